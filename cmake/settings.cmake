@@ -1,0 +1,21 @@
+# Compiler settings shared by every target of the project.
+add_library(zavlin_flags INTERFACE)
+target_compile_features(zavlin_flags INTERFACE cxx_std_20)
+target_compile_options(zavlin_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+  -Wunused -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(ZAVLIN_WERROR)
+  target_compile_options(zavlin_flags INTERFACE -Werror)
+endif()
+
+# zavlin_add_tests(<name> <sources...> LIBS <libs...>): one GoogleTest binary per component.
+function(zavlin_add_tests name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT ZAVLIN_TESTS OR NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE zavlin_flags ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZAVLIN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
