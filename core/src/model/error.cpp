@@ -7,20 +7,6 @@
 
 namespace zavlin {
 
-std::string IoError::message() const {
-    if (!text.empty()) return text;
-    return code.message();
-}
-
-IoError IoError::from_errno(int errno_value) {
-    return IoError{std::error_code(errno_value, std::generic_category()), {}};
-}
-
-IoError IoError::from_errno_at(int errno_value, const std::filesystem::path& path) {
-    const std::error_code code(errno_value, std::generic_category());
-    return IoError{code, fmt::format("{} at path \"{}\"", code.message(), path_to_text(path))};
-}
-
 std::string ParseError::message() const {
     if (line == 0) return text;
     return fmt::format("{} at line {} column {}", text, line, column);

@@ -11,20 +11,9 @@
 #include <vector>
 
 #include "util/expected.hpp"
+#include "util/io_error.hpp"
 
 namespace zavlin {
-
-// An operating-system error. `text`, when set, replaces the system's description of `code`.
-struct IoError {
-    std::error_code code;
-    std::string text;
-
-    std::string message() const;
-
-    // The error of `errno_value`; with a path the text reads "{system text} at path \"{path}\"".
-    static IoError from_errno(int errno_value);
-    static IoError from_errno_at(int errno_value, const std::filesystem::path& path);
-};
 
 // A failure of the HTTP client (connection, TLS, time-out, truncated body...).
 struct TransportError {
@@ -44,7 +33,7 @@ struct ParseError {
 
 class CoreError {
 public:
-    struct Io { std::filesystem::path path; IoError source; };
+    using Io = PathIoError;
     struct PlainIo { IoError source; };
     struct Http { std::string url; TransportError source; };
     struct HttpStatus { std::string url; std::uint16_t status; };

@@ -1,0 +1,99 @@
+#include "util/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+
+namespace zavlin {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view k_name_chars =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A fast per-thread generator; each atomic write seeds its own from it.
+std::uint64_t next_thread_seed() {
+    thread_local std::mt19937_64 thread_rng{std::random_device{}()};
+    return thread_rng();
+}
+
+std::string temp_name(std::mt19937_64& rng) {
+    std::uniform_int_distribution<std::size_t> pick(0, k_name_chars.size() - 1);
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) name += k_name_chars[pick(rng)];
+    return name;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+PathIoError failure(const fs::path& at, IoError source) { return PathIoError{at, std::move(source)}; }
+
+}  // namespace
+
+Expected<void, PathIoError> write_file_atomically(const fs::path& target, std::string_view bytes) {
+    // 1. The folder, created with its parents when missing.
+    fs::path parent = target.parent_path();
+    if (parent.empty()) parent = ".";
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec) return failure(parent, IoError{ec, {}});
+
+    // 2. Temporary files are named absolutely so a later chdir cannot misplace them.
+    fs::path folder = parent;
+    if (!folder.is_absolute()) {
+        const fs::path cwd = fs::current_path(ec);
+        if (ec) return failure(parent, IoError{ec, {}});
+        folder = cwd / folder;
+    }
+
+    // 3. Exclusive creation of a fresh name; system randomness reseeds before the fourth try.
+    std::mt19937_64 rng{next_thread_seed()};
+    fs::path temp;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < k_atomic_write_attempts; ++attempt) {
+        if (attempt == 3) {
+            std::uint64_t seed = 0;
+            if (::getentropy(&seed, sizeof seed) == 0) rng.seed(seed);
+        }
+        temp = folder / temp_name(rng);
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) break;
+        if (errno != EEXIST && errno != EADDRINUSE)
+            return failure(parent, IoError::from_errno_at(errno, temp));
+    }
+    if (fd < 0) {
+        return failure(parent, IoError{std::make_error_code(std::errc::file_exists),
+                                       "too many temporary files exist"});
+    }
+
+    // 4. Write and rename; any failure removes the temporary file.
+    if (!write_all(fd, bytes)) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure(target, IoError::from_errno_at(err, temp));
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure(target, IoError::from_errno(err));
+    }
+    ::close(fd);
+    return {};
+}
+
+}  // namespace zavlin

@@ -1,0 +1,23 @@
+#pragma once
+// The one routine through which persistent files are written: a new temporary file beside the
+// target (".tmp" and six random letters or digits, mode 0600), then a rename over the target.
+// Readers see the old or the new content, never a mix; no sync is requested.
+
+#include <filesystem>
+#include <string_view>
+
+#include "util/expected.hpp"
+#include "util/io_error.hpp"
+
+namespace zavlin {
+
+// Writes `bytes` to `target`, creating its folder chain first. On failure the target keeps its
+// previous content and no temporary file is left behind. The error names the parent folder
+// (creation of the folder or the temporary file) or the target (write, rename).
+Expected<void, PathIoError> write_file_atomically(const std::filesystem::path& target,
+                                                  std::string_view bytes);
+
+// How many names are tried before giving up with "too many temporary files exist".
+inline constexpr unsigned k_atomic_write_attempts = 65536;
+
+}  // namespace zavlin
