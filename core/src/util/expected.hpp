@@ -21,6 +21,8 @@ private:
 
 template <class T, class E>
 class [[nodiscard]] Expected {
+    static_assert(!std::is_same_v<T, E>, "a value and an error of one type cannot be told apart");
+
 public:
     Expected()
         requires std::is_default_constructible_v<T>
