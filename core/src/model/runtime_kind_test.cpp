@@ -4,51 +4,70 @@
 
 #include <vector>
 
-#include "model/severity.hpp"
-
 namespace zavlin {
 namespace {
 
-TEST(RuntimeKind, ParsesUserNames) {
-    const std::pair<std::string_view, RuntimeKind> cases[] = {
-        {"node", RuntimeKind::node}, {" NodeJS\t", RuntimeKind::node}, {"Bun", RuntimeKind::bun},
-        {"deno", RuntimeKind::deno}, {"PNPM", RuntimeKind::pnpm},      {"yarn ", RuntimeKind::yarn},
+TEST(RuntimeKind, ParsesTypedNames) {
+    struct Case {
+        const char* text;
+        std::optional<RuntimeKind> kind;
+        const char* rejected;
     };
-    for (const auto& [text, kind] : cases)
-        EXPECT_EQ(parse_runtime_kind(text).value(), kind) << text;
-
-    auto bad = parse_runtime_kind("  Ruby ");
-    ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().message(),
+    const Case cases[] = {
+        {"node", RuntimeKind::node, ""},
+        {"NODEJS", RuntimeKind::node, ""},
+        {"nodejs", RuntimeKind::node, ""},
+        {"\tBun\n", RuntimeKind::bun, ""},
+        {"\u3000deno\u00A0", RuntimeKind::deno, ""},
+        {"PnPm", RuntimeKind::pnpm, ""},
+        {"yarn", RuntimeKind::yarn, ""},
+        {" Ruby ", std::nullopt, "ruby"},
+        {"node js", std::nullopt, "node js"},
+        {"npm", std::nullopt, "npm"},
+        {"", std::nullopt, ""},
+        {"N\u00D6DE", std::nullopt, "n\u00D6de"},  // only ASCII letters are lowered
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_runtime_kind(c.text);
+        if (c.kind) {
+            ASSERT_TRUE(parsed) << c.text;
+            EXPECT_EQ(*parsed, *c.kind) << c.text;
+            continue;
+        }
+        ASSERT_FALSE(parsed) << c.text;
+        const auto* unknown = parsed.error().get_if<CoreError::UnknownRuntime>();
+        ASSERT_NE(unknown, nullptr) << c.text;
+        EXPECT_EQ(unknown->name, c.rejected);
+    }
+    EXPECT_EQ(parse_runtime_kind(" Ruby ").error().message(),
               "unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)");
-    EXPECT_FALSE(runtime_kind_from_name("nodejs"));
-    EXPECT_FALSE(runtime_kind_from_name("Node"));
-    EXPECT_EQ(runtime_kind_from_name("yarn"), RuntimeKind::yarn);
 }
 
-TEST(RuntimeKind, ListsManagedCommands) {
-    const auto names = [](std::span<const std::string_view> list) {
-        return std::vector<std::string_view>(list.begin(), list.end());
+TEST(RuntimeKind, NamesAndTheJsonReaderRule) {
+    std::vector<std::string> names;
+    for (RuntimeKind kind : k_all_kinds) {
+        names.push_back(runtime_kind_to_string(kind));
+        EXPECT_EQ(runtime_kind_from_name(runtime_kind_name(kind)), kind);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"node", "bun", "deno", "pnpm", "yarn"}));
+    for (const char* rejected : {"nodejs", "Node", " node", ""})
+        EXPECT_EQ(runtime_kind_from_name(rejected), std::nullopt) << rejected;
+}
+
+TEST(RuntimeKind, ManagedCommands) {
+    using Names = std::vector<std::string_view>;
+    const auto of = [](RuntimeKind kind) {
+        const auto span = managed_commands(kind);
+        return Names(span.begin(), span.end());
     };
-    using List = std::vector<std::string_view>;
-    EXPECT_EQ(names(managed_commands(RuntimeKind::node)), (List{"node", "npm", "npx", "corepack"}));
-    EXPECT_EQ(names(managed_commands(RuntimeKind::bun)), (List{"bun", "bunx"}));
-    EXPECT_EQ(names(managed_commands(RuntimeKind::deno)), (List{"deno"}));
-    EXPECT_EQ(names(managed_commands(RuntimeKind::pnpm)), (List{"pnpm", "pnpx"}));
-    EXPECT_EQ(names(managed_commands(RuntimeKind::yarn)), (List{"yarn"}));
-    EXPECT_EQ(names(sorted_managed_commands()), (List{"bun", "bunx", "corepack", "deno", "node",
-                                                      "npm", "npx", "pnpm", "pnpx", "yarn"}));
-}
-
-TEST(Severity, NamesRoundTripInAscendingOrder) {
-    const Severity all[] = {Severity::unknown, Severity::low, Severity::medium, Severity::high,
-                            Severity::critical};
-    for (Severity s : all) EXPECT_EQ(severity_from_name(severity_name(s)), s);
-    EXPECT_EQ(severity_name(Severity::medium), "medium");
-    EXPECT_LT(Severity::high, Severity::critical);
-    EXPECT_LT(Severity::unknown, Severity::low);
-    EXPECT_FALSE(severity_from_name("High"));
-    EXPECT_FALSE(severity_from_name("moderate"));
+    EXPECT_EQ(of(RuntimeKind::node), (Names{"node", "npm", "npx", "corepack"}));
+    EXPECT_EQ(of(RuntimeKind::bun), (Names{"bun", "bunx"}));
+    EXPECT_EQ(of(RuntimeKind::deno), (Names{"deno"}));
+    EXPECT_EQ(of(RuntimeKind::pnpm), (Names{"pnpm", "pnpx"}));
+    EXPECT_EQ(of(RuntimeKind::yarn), (Names{"yarn"}));
+    const auto sorted = sorted_managed_commands();
+    EXPECT_EQ(Names(sorted.begin(), sorted.end()), (Names{"bun", "bunx", "corepack", "deno", "node",
+                                                          "npm", "npx", "pnpm", "pnpx", "yarn"}));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <random>
 
+#include "util/path_text.hpp"
+
 namespace zavlin {
 namespace fs = std::filesystem;
 namespace {
@@ -44,6 +46,21 @@ PathIoError failure(const fs::path& at, IoError source) { return PathIoError{at,
 }  // namespace
 
 Expected<void, PathIoError> write_file_atomically(const fs::path& target, std::string_view bytes) {
+    // Each write draws from its own generator, seeded from the thread's; system randomness
+    // reseeds it before the fourth try.
+    std::mt19937_64 rng{next_thread_seed()};
+    return write_file_atomically_with_names(target, bytes, [&rng](unsigned attempt) {
+        if (attempt == 3) {
+            std::uint64_t seed = 0;
+            if (::getentropy(&seed, sizeof seed) == 0) rng.seed(seed);
+        }
+        return temp_name(rng);
+    });
+}
+
+Expected<void, PathIoError> write_file_atomically_with_names(const fs::path& target,
+                                                             std::string_view bytes,
+                                                             const TempNameSource& names) {
     // 1. The folder, created with its parents when missing.
     fs::path parent = target.parent_path();
     if (parent.empty()) parent = ".";
@@ -59,16 +76,11 @@ Expected<void, PathIoError> write_file_atomically(const fs::path& target, std::s
         folder = cwd / folder;
     }
 
-    // 3. Exclusive creation of a fresh name; system randomness reseeds before the fourth try.
-    std::mt19937_64 rng{next_thread_seed()};
+    // 3. Exclusive creation of a fresh name.
     fs::path temp;
     int fd = -1;
     for (unsigned attempt = 0; attempt < k_atomic_write_attempts; ++attempt) {
-        if (attempt == 3) {
-            std::uint64_t seed = 0;
-            if (::getentropy(&seed, sizeof seed) == 0) rng.seed(seed);
-        }
-        temp = folder / temp_name(rng);
+        temp = folder / names(attempt);
         fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) break;
         if (errno != EEXIST && errno != EADDRINUSE)
@@ -76,7 +88,8 @@ Expected<void, PathIoError> write_file_atomically(const fs::path& target, std::s
     }
     if (fd < 0) {
         return failure(parent, IoError{std::make_error_code(std::errc::file_exists),
-                                       "too many temporary files exist"});
+                                       "too many temporary files exist at path \"" +
+                                           path_to_text(folder) + "\""});
     }
 
     // 4. Write and rename; any failure removes the temporary file.

@@ -4,6 +4,8 @@
 // Readers see the old or the new content, never a mix; no sync is requested.
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "util/expected.hpp"
@@ -19,5 +21,14 @@ Expected<void, PathIoError> write_file_atomically(const std::filesystem::path& t
 
 // How many names are tried before giving up with "too many temporary files exist".
 inline constexpr unsigned k_atomic_write_attempts = 65536;
+
+// The temporary file's name for an attempt (numbered from 0).
+using TempNameSource = std::function<std::string(unsigned attempt)>;
+
+// write_file_atomically with the temporary names taken from `names` instead of drawn at random;
+// the seam through which tests make name collisions happen.
+Expected<void, PathIoError> write_file_atomically_with_names(const std::filesystem::path& target,
+                                                             std::string_view bytes,
+                                                             const TempNameSource& names);
 
 }  // namespace zavlin

@@ -6,19 +6,21 @@ namespace zavlin {
 namespace {
 
 // Decodes the well-formed code point at `i` and its length; malformed bytes decode as U+FFFD
-// (never white space) with length 1.
+// (never white space) with length 1. Overlong forms are malformed: "\xC0\xA0" is not a space.
 char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
     const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
     const std::uint8_t b0 = b(i);
     *len = 1;
     if (b0 < 0x80) return b0;
-    std::size_t n = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+    const std::size_t n = b0 >= 0xF8 ? 0 : b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
     if (n == 0 || i + n > s.size()) return 0xFFFD;
     char32_t c = b0 & (0x7F >> n);
     for (std::size_t k = 1; k < n; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return 0xFFFD;
         c = (c << 6) | (b(i + k) & 0x3F);
     }
+    constexpr char32_t k_shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < k_shortest[n]) return 0xFFFD;
     *len = n;
     return c;
 }

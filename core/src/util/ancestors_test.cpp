@@ -1,0 +1,69 @@
+#include "util/ancestors.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zavlin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> texts(const std::vector<fs::path>& paths) {
+    std::vector<std::string> out;
+    for (const auto& p : paths) out.push_back(p.native());
+    return out;
+}
+
+TEST(Ancestors, WalksUpToTheRootOrTheWorkingFolder) {
+    struct Case {
+        const char* dir;
+        std::vector<std::string> walk;
+    };
+    const Case cases[] = {
+        {"/a/b", {"/a/b", "/a", "/"}},
+        {"/a/b/", {"/a/b/", "/a", "/"}},  // the folder itself as passed, once
+        {"/a//./b", {"/a//./b", "/a", "/"}},
+        {"/a/../b", {"/a/../b", "/a/..", "/a", "/"}},
+        {"/", {"/"}},
+        {"//", {"//"}},
+        {"proj", {"proj", ""}},
+        {"a/b", {"a/b", "a", ""}},
+        {"./a", {"./a", ""}},
+        {"..", {"..", ""}},
+        {"", {""}},
+        {".", {"."}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texts(ancestors(c.dir)), c.walk) << c.dir;
+}
+
+TEST(Ancestors, StopsAfterTheStopFolder) {
+    struct Case {
+        const char* dir;
+        const char* stop;
+        std::vector<std::string> walk;
+    };
+    const Case cases[] = {
+        {"/home/me/p/q", "/home/me", {"/home/me/p/q", "/home/me/p", "/home/me"}},
+        {"/home/me/p", "/home/me/", {"/home/me/p", "/home/me"}},
+        {"/home/me", "/home/me", {"/home/me"}},
+        {"/srv/p", "/home/me", {"/srv/p", "/srv", "/"}},  // outside the stop folder
+        {"/home/me-2/p", "/home/me", {"/home/me-2/p", "/home/me-2", "/home", "/"}},
+        {"/", "/home/me", {"/"}},
+        {"p/q", "p", {"p/q", "p"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(texts(ancestors_up_to(c.dir, c.stop)), c.walk) << c.dir;
+}
+
+TEST(Ancestors, LexicalParent) {
+    EXPECT_EQ(lexical_parent("/a/b/"), fs::path("/a"));
+    EXPECT_EQ(lexical_parent("/a"), fs::path("/"));
+    EXPECT_EQ(lexical_parent("a"), fs::path(""));
+    EXPECT_EQ(lexical_parent("/"), std::nullopt);
+    EXPECT_EQ(lexical_parent(""), std::nullopt);
+    EXPECT_EQ(lexical_parent("."), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zavlin
