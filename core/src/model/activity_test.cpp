@@ -7,40 +7,6 @@ namespace {
 
 using namespace std::chrono;
 
-TEST(ParseIsoDate, ReadsTheFirstTenBytesAsACalendarDate) {
-    struct Case {
-        std::string text;
-        std::optional<year_month_day> date;
-    };
-    const Case cases[] = {
-        {"2024-05-01", 2024y / May / 1},
-        {"2024-05-01T09:30:00Z", 2024y / May / 1},
-        {"2024-02-29", 2024y / February / 29},
-        {"0000-01-01", 0y / January / 1},
-        {"2024-05-01\xC3\xA9", 2024y / May / 1},  // a whole character after the date
-        {"2024-02-30", std::nullopt},
-        {"2023-02-29", std::nullopt},
-        {"2024-13-01", std::nullopt},
-        {"2024-00-10", std::nullopt},
-        {"2024-05-00", std::nullopt},
-        {"2024-05-0", std::nullopt},  // nine bytes
-        {"", std::nullopt},
-        {"2024-5-01x", std::nullopt},
-        {"2024/05/01", std::nullopt},
-        {" 2024-05-01", std::nullopt},
-        {"+024-05-01", std::nullopt},
-        {"2024-05-01\xA9", std::nullopt},  // the eleventh byte continues a character
-    };
-    for (const auto& c : cases) EXPECT_EQ(parse_iso_date(c.text), c.date) << c.text;
-}
-
-TEST(TodayUtc, IsTheSystemClocksUtcDate) {
-    const auto before = floor<days>(system_clock::now());
-    const auto today = sys_days(today_utc());
-    const auto after = floor<days>(system_clock::now());
-    EXPECT_TRUE(today == before || today == after);
-}
-
 TEST(Activity, CountsDaysSinceTheCommitAndFallsBackToLastModified) {
     const year_month_day today = 2024y / June / 30;
     const auto commit = [](std::string date) {

@@ -6,7 +6,7 @@ namespace zavlin {
 
 ProjectGitView build_project_git_view(const std::optional<GitInfo>& git,
                                       const std::optional<std::string>& last_modified,
-                                      std::chrono::year_month_day today) {
+                                      CalendarDate today) {
     ProjectGitView view;
     if (git) {
         view.branch = git->branch;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/git_info.hpp"
+#include "util/time.hpp"
 
 namespace zavlin {
 
@@ -27,6 +28,6 @@ struct ProjectGitView {
 // `git` (all absent without it), the days since the last commit, and activity over 90 days.
 ProjectGitView build_project_git_view(const std::optional<GitInfo>& git,
                                       const std::optional<std::string>& last_modified,
-                                      std::chrono::year_month_day today);
+                                      CalendarDate today);
 
 }  // namespace zavlin
