@@ -17,7 +17,8 @@ std::optional<std::string> read_whole_file(const std::string& path) {
     std::string bytes;
     struct stat st {};
     // One read for the common case; the loop still copes with a file that changes size.
-    const std::size_t hint = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    const std::size_t hint =
+        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     bytes.resize(hint + 1);
     std::size_t filled = 0;
     for (;;) {
@@ -47,7 +48,8 @@ std::optional<CacheImage> CacheImage::load(const std::string& path) {
 std::optional<CacheImage> CacheImage::from_bytes(std::string bytes) {
     const ShimDbReader in(bytes);
     const auto header = read_shim_db_header(in);
-    if (!header || !header->has_magic() || header->version != k_shim_db_version) return std::nullopt;
+    if (!header || !header->has_magic() || header->version != k_shim_db_version)
+        return std::nullopt;
     // Table positions in 64 bits, so nothing wraps.
     const std::uint64_t size = bytes.size();
     const std::uint64_t entries_end =
@@ -88,7 +90,8 @@ std::optional<ShimDbEntry> CacheImage::lookup_entry(std::string_view key) const 
 std::optional<std::string_view> CacheImage::find_tool(const ShimDbEntry& entry,
                                                       std::string_view tool) const {
     for (std::uint32_t k = 0; k < entry.tool_count; ++k) {
-        const auto record = read_shim_db_tool(reader(), m_header, std::uint64_t{entry.first_tool} + k);
+        const auto record =
+            read_shim_db_tool(reader(), m_header, std::uint64_t{entry.first_tool} + k);
         if (!record) return std::nullopt;
         const auto name = db_string(record->name);
         if (!name) return std::nullopt;

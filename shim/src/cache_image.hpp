@@ -26,7 +26,8 @@ public:
     // an entry met on the way has an unreadable path.
     std::optional<ShimDbEntry> lookup_entry(std::string_view key) const;
     // The executable recorded for `tool` in `entry` (first matching record wins).
-    std::optional<std::string_view> find_tool(const ShimDbEntry& entry, std::string_view tool) const;
+    std::optional<std::string_view> find_tool(const ShimDbEntry& entry,
+                                              std::string_view tool) const;
     // Stamp record `index` of the table, or nothing when it is not inside the file.
     std::optional<ShimDbStamp> stamp(std::uint64_t index) const {
         return read_shim_db_stamp(reader(), m_header, index);

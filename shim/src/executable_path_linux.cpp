@@ -1,9 +1,9 @@
-#include "executable_path.hpp"
-
 #include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
+
+#include "executable_path.hpp"
 
 namespace zavlin::shim {
 

@@ -9,8 +9,8 @@ namespace zavlin::shim {
 namespace {
 
 // The names a folder declares its runtimes in, in the order the resolver tries them.
-constexpr std::string_view k_version_files[] = {".zavlinrc",     ".nvmrc",         ".node-version",
-                                                ".bun-version",  ".tool-versions", "package.json"};
+constexpr std::string_view k_version_files[] = {".zavlinrc",    ".nvmrc",         ".node-version",
+                                                ".bun-version", ".tool-versions", "package.json"};
 
 }  // namespace
 

@@ -2,9 +2,10 @@
 // Whether a cached answer still holds: watched files unchanged, no version file added between
 // the working directory and the entry's folder.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace zavlin::shim {
 

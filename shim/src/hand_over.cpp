@@ -51,9 +51,8 @@ void exec_resolved(const Invocation& call, std::string_view path) {
     for (int i = 1; i < call.argc; ++i) args.push_back(call.argv[i]);
     replace_process(target, std::move(args));
     const int error = errno;
-    shim_fatal("`" + call.tool + "` resolved to " + target +
-               " but it could not be executed: " + system_error_text(error) +
-               "\nReinstall that version: zavlin install \xE2\x80\xA6");
+    shim_fatal("`" + call.tool + "` resolved to " + target + " but it could not be executed: " +
+               system_error_text(error) + "\nReinstall that version: zavlin install \xE2\x80\xA6");
 }
 
 void exec_via_cli(const Invocation& call, std::optional<std::string_view> header_cli) {

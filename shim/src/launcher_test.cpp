@@ -20,8 +20,8 @@ bool has_line(const std::string& text, const std::string& line) {
 // The six version-file stamps of a project folder, as the rebuild records them.
 std::vector<ShimStamp> folder_stamps(const fs::path& dir) {
     std::vector<ShimStamp> out;
-    for (const char* name : {".bun-version", ".node-version", ".nvmrc", ".tool-versions",
-                             ".zavlinrc", "package.json"})
+    for (const char* name :
+         {".bun-version", ".node-version", ".nvmrc", ".tool-versions", ".zavlinrc", "package.json"})
         out.push_back(stamp_of(dir / name));
     return out;
 }
@@ -70,8 +70,17 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
         {"argv0 zavlin-shim, link name decides", "zavlin-shim", "npm", {}, "npm", m_home.string()},
         {"argv0 empty", "", "npm", {}, "npm", m_home.string()},
         {"argv0 ending in ..", "x/..", "npm", {}, "npm", m_home.string()},
-        {"ZAVLIN_HOME empty is unset", "node", "node", {{"ZAVLIN_HOME", ""}}, "node", m_home.string()},
-        {"ZAVLIN_HOME as set", "node", "node", {{"ZAVLIN_HOME", other.string() + "/"}}, "node",
+        {"ZAVLIN_HOME empty is unset",
+         "node",
+         "node",
+         {{"ZAVLIN_HOME", ""}},
+         "node",
+         m_home.string()},
+        {"ZAVLIN_HOME as set",
+         "node",
+         "node",
+         {{"ZAVLIN_HOME", other.string() + "/"}},
+         "node",
          other.string() + "/"},
     };
     for (const auto& c : cases) {
@@ -110,9 +119,10 @@ TEST_F(Launcher, InvokedDirectlyIsFatal) {
     r.env = base_env();
     const RunResult result = run_process(r);
     EXPECT_EQ(result.status, 127);
-    EXPECT_EQ(result.err,
-              "zavlin: zavlin-shim was invoked directly.\nIt stands in for a command such as `node`; "
-              "run that command instead, or `zavlin setup` to install the shims.\n");
+    EXPECT_EQ(
+        result.err,
+        "zavlin: zavlin-shim was invoked directly.\nIt stands in for a command such as `node`; "
+        "run that command instead, or `zavlin setup` to install the shims.\n");
 }
 
 TEST_F(Launcher, DebugFlagIsRawBytes) {
@@ -121,7 +131,7 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
         std::optional<std::string> value;
         bool traces;
     };
-    const Case cases[] = {{std::nullopt, false}, {"", false}, {"0", false},
+    const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false},
                           {"00", true},          {"false", true}, {"1", true}};
     for (const auto& c : cases) {
         ProcessSpec r;
@@ -156,7 +166,8 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
         std::string answer;  // the runtime that runs, or "cli"
         std::string trace;   // a line expected on standard error
     };
-    const std::string nvmrc_changed = (m_inner / ".nvmrc").string() + " changed since the cache was built";
+    const std::string nvmrc_changed =
+        (m_inner / ".nvmrc").string() + " changed since the cache was built";
     const Case cases[] = {
         {"version file in the working folder", [] {}, [&] { write_file(m_deep / ".nvmrc", "20"); },
          m_deep, "cli", "zavlin: a config file exists below the cached entry; slow path"},
@@ -166,13 +177,15 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
         {"stamped version file unchanged", [&] { write_file(m_inner / ".nvmrc", "22"); }, [] {},
          m_deep, m_node22.string(), "zavlin: cache hit for " + m_inner.string()},
         {"stamped version file rewritten", [&] { write_file(m_inner / ".nvmrc", "22"); },
-         [&] { write_file(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli", "zavlin: " + nvmrc_changed},
+         [&] { write_file(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli",
+         "zavlin: " + nvmrc_changed},
         {"absent file created", [] {}, [&] { write_file(m_inner / ".nvmrc", "18"); }, m_deep, "cli",
          "zavlin: " + nvmrc_changed},
         {"stamped file touched, same content",
          [&] {
              write_file(m_inner / "package.json", "{}");
-             fs::last_write_time(m_inner / "package.json", fs::file_time_type::clock::now() - std::chrono::hours(1));
+             fs::last_write_time(m_inner / "package.json",
+                                 fs::file_time_type::clock::now() - std::chrono::hours(1));
          },
          [&] { fs::last_write_time(m_inner / "package.json", fs::file_time_type::clock::now()); },
          m_deep, "cli",
@@ -205,12 +218,14 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
 
     RunResult result = run("node", {}, deep);
     EXPECT_EQ(result.fields().at(1), m_node18.string());
-    EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults")) << result.err;
+    EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
+        << result.err;
 
     write_file(m_user / "x" / ".tool-versions", "nodejs 20");
     result = run("node", {}, deep);
     EXPECT_EQ(result.fields().at(0), "cli");
-    EXPECT_TRUE(has_line(result.err, "zavlin: a config file exists below the cached entry; slow path"));
+    EXPECT_TRUE(
+        has_line(result.err, "zavlin: a config file exists below the cached entry; slow path"));
 
     // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
     ProcessSpec r;
@@ -221,7 +236,8 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     r.env.erase("HOME");
     fs::remove(m_user / "x" / ".tool-versions");
     result = run_process(r);
-    EXPECT_EQ(result.fields().at(0), "cli") << "the .nvmrc in the user folder now lies below the stop";
+    EXPECT_EQ(result.fields().at(0), "cli")
+        << "the .nvmrc in the user folder now lies below the stop";
 }
 
 TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
@@ -249,11 +265,13 @@ TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
         SCOPED_TRACE(c.name);
         write_db(c.db, recorded.string());
         const RunResult result = run(c.tool, {"x"}, c.cwd);
-        EXPECT_EQ(result.fields(), (Fields{"recorded", recorded.string(), "__exec", c.tool, "--", "x"}));
+        EXPECT_EQ(result.fields(),
+                  (Fields{"recorded", recorded.string(), "__exec", c.tool, "--", "x"}));
         if (!c.trace.empty()) {
             EXPECT_TRUE(has_line(result.err, c.trace)) << result.err;
         }
-        EXPECT_TRUE(has_line(result.err, "zavlin: slow path via " + recorded.string())) << result.err;
+        EXPECT_TRUE(has_line(result.err, "zavlin: slow path via " + recorded.string()))
+            << result.err;
         EXPECT_EQ(stale(), c.tool);
     }
 
@@ -299,11 +317,13 @@ TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
         if (c.bytes) write_raw_db(*c.bytes);
         const RunResult result = run("node", {"--inspect", ""}, m_deep);
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.fields(), (Fields{"cli", m_cli.string(), "__exec", "node", "--", "--inspect", ""}));
+        EXPECT_EQ(result.fields(),
+                  (Fields{"cli", m_cli.string(), "__exec", "node", "--", "--inspect", ""}));
         EXPECT_EQ(result.err, "zavlin: tool=node\nzavlin: home=" + m_home.string() +
                                   "\nzavlin: cwd=" + m_deep.string() +
                                   "\nzavlin: no usable shim.db, taking the slow path\n"
-                                  "zavlin: slow path via " + m_cli.string() + "\n");
+                                  "zavlin: slow path via " +
+                                  m_cli.string() + "\n");
         EXPECT_EQ(stale(), "node");
     }
 }
@@ -330,7 +350,7 @@ TEST_F(Launcher, TruncatedCacheAlwaysRunsSomething) {
 TEST_F(Launcher, ArgumentsArriveByteForByte) {
     write_db(layered());
     const std::vector<std::string> args{"two words", "", "\xFF\xFE not utf-8", "-v", "--",
-                                        "--flag=1", " "};
+                                        "--flag=1",  " "};
     Fields expected{"runtime", m_node22.string(), m_deep.string()};
     expected.insert(expected.end(), args.begin(), args.end());
     EXPECT_EQ(run("node", args, m_deep).fields(), expected);
@@ -365,9 +385,9 @@ TEST_F(Launcher, SlowPathWithoutCliIsFatal) {
     write_file(m_deep / ".nvmrc", "20");
     const RunResult result = run("node", {}, m_deep);
     EXPECT_EQ(result.status, 127);
-    EXPECT_TRUE(result.err.ends_with(
-        "zavlin: no cached answer for `node` and the zavlin CLI is missing.\n"
-        "Reinstall the shims with `zavlin setup`.\n"))
+    EXPECT_TRUE(
+        result.err.ends_with("zavlin: no cached answer for `node` and the zavlin CLI is missing.\n"
+                             "Reinstall the shims with `zavlin setup`.\n"))
         << result.err;
     EXPECT_EQ(stale(), "node");
 }
@@ -387,8 +407,8 @@ TEST_F(Launcher, FailedExecsAreFatal) {
     fs::permissions(m_cli, fs::perms(0644));
     result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
     EXPECT_EQ(result.status, 127);
-    EXPECT_EQ(result.err, "zavlin: could not run " + m_cli.string() +
-                              ": Permission denied (os error 13)\n");
+    EXPECT_EQ(result.err,
+              "zavlin: could not run " + m_cli.string() + ": Permission denied (os error 13)\n");
 }
 
 TEST_F(Launcher, MarkerFailureDoesNotStopTheHandOver) {
@@ -400,7 +420,8 @@ TEST_F(Launcher, MarkerFailureDoesNotStopTheHandOver) {
 TEST_F(Launcher, RuntimeStartsWithDefaultSigpipe) {
     // SigIgn in /proc is a hex mask; SIGPIPE (13) is bit 12.
     const fs::path probe = m_home / "runtimes" / "node" / "22.0.0" / "bin" / "node";
-    std::ofstream(probe, std::ios::trunc) << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n";
+    std::ofstream(probe, std::ios::trunc)
+        << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n";
     write_db(layered());
     for (const bool via_launcher : {false, true}) {
         ProcessSpec r;
@@ -409,6 +430,7 @@ TEST_F(Launcher, RuntimeStartsWithDefaultSigpipe) {
         r.env = base_env();
         r.ignore_sigpipe = true;
         const RunResult result = run_process(r);
+        ASSERT_FALSE(result.out.empty()) << result.err;
         const unsigned long mask = std::stoul(result.out, nullptr, 16);
         EXPECT_EQ((mask & 0x1000) != 0, !via_launcher) << result.out;
     }

@@ -13,9 +13,9 @@ TEST(LexicalPath, FileNameSkipsSeparatorsAndDots) {
         std::optional<std::string> name;
     };
     const Case cases[] = {
-        {"node", "node"},       {"/h/bin/node", "node"}, {"bin/npm/", "npm"}, {"a/.", "a"},
-        {"a//b", "b"},          {"", std::nullopt},      {"/", std::nullopt}, {"//", std::nullopt},
-        {".", std::nullopt},    {"x/..", std::nullopt},  {"..", std::nullopt},
+        {"node", "node"},    {"/h/bin/node", "node"}, {"bin/npm/", "npm"},  {"a/.", "a"},
+        {"a//b", "b"},       {"", std::nullopt},      {"/", std::nullopt},  {"//", std::nullopt},
+        {".", std::nullopt}, {"x/..", std::nullopt},  {"..", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = file_name(c.path);
@@ -55,12 +55,9 @@ TEST(Invocation, ToolNameAndHomeFromTheExecutable) {
         std::optional<std::string> home;
     };
     const Case cases[] = {
-        {"/h/bin/node", "/h"},
-        {"/bin/node", "/"},
-        {"/node", std::nullopt},
-        {"/h/./bin//node", "/h"},
-        {"/a/b/../bin/node", "/a/b/.."},
-        {"bin/node", "."},
+        {"/h/bin/node", "/h"},           {"/bin/node", "/"},
+        {"/node", std::nullopt},         {"/h/./bin//node", "/h"},
+        {"/a/b/../bin/node", "/a/b/.."}, {"bin/node", "."},
     };
     for (const auto& c : cases) EXPECT_EQ(find_home(c.exe), c.home) << c.exe;
     EXPECT_EQ(find_home(std::nullopt), std::nullopt);

@@ -3,4 +3,6 @@
 
 #include "run_shim.hpp"
 
-int main(int argc, char** argv) { zavlin::shim::run_shim(argc, argv); }
+int main(int argc, char** argv) {
+    zavlin::shim::run_shim(argc, argv);
+}

@@ -74,7 +74,8 @@ void run_shim(int argc, char** argv) {
 
     // 3. The home: $ZAVLIN_HOME, else two levels above the executable.
     auto home = find_home(exe);
-    if (!home) shim_fatal("could not locate ~/.zavlin (set ZAVLIN_HOME, or run `zavlin setup` again).");
+    if (!home)
+        shim_fatal("could not locate ~/.zavlin (set ZAVLIN_HOME, or run `zavlin setup` again).");
     call.home = std::move(*home);
 
     // 4-5. Where we are; a deleted folder starts the walk at the root.

@@ -18,7 +18,15 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
     const ShimDbText cli = intern_string(strings, cli_path);
 
     // 2. Records in entry order; each entry's tools and stamps continue the previous runs.
+    std::size_t tool_count = 0, stamp_count = 0;
+    for (const auto& [dir, entry] : entries) {
+        tool_count += entry.tools.size();
+        stamp_count += entry.stamps.size();
+    }
     std::string entry_table, tool_table, stamp_table;
+    entry_table.reserve(k_shim_db_entry_size * entries.size());
+    tool_table.reserve(k_shim_db_tool_size * tool_count);
+    stamp_table.reserve(k_shim_db_stamp_size * stamp_count);
     std::uint32_t tools_written = 0, stamps_written = 0;
     for (const auto& [dir, entry] : entries) {
         ShimDbEntry record;
@@ -33,9 +41,8 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
             ++tools_written;
         }
         for (const ShimStamp& stamp : entry.stamps) {
-            append_shim_db_stamp(stamp_table,
-                                 {intern_string(strings, path_to_text(stamp.path)), stamp.mtime_ns,
-                                  stamp.size});
+            append_shim_db_stamp(stamp_table, {intern_string(strings, path_to_text(stamp.path)),
+                                               stamp.mtime_ns, stamp.size});
             ++stamps_written;
         }
         record.tool_count = static_cast<std::uint16_t>(entry.tools.size());

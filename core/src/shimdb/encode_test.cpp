@@ -107,9 +107,8 @@ TEST(StringInterner, StoresEachTextOnceAndCutsLongTexts) {
         std::uint16_t length;
     };
     const Case cases[] = {
-        {"node", 0, 4},      {"node", 0, 4},           {"no", 4, 2},  // never a part of another
-        {"", 6, 0},          {long_a, 6, 65535},       {long_b, 65541, 65535},
-        {long_a, 6, 65535},
+        {"node", 0, 4}, {"node", 0, 4},     {"no", 4, 2},  // never a part of another
+        {"", 6, 0},     {long_a, 6, 65535}, {long_b, 65541, 65535}, {long_a, 6, 65535},
     };
     for (const auto& c : cases) {
         const ShimDbText ref = intern_string(strings, c.text);

@@ -94,7 +94,8 @@ private:
         if (!contains(pos, sizeof(T))) return std::nullopt;
         T value = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i) {
-            const auto byte = static_cast<unsigned char>(m_bytes[static_cast<std::size_t>(pos) + i]);
+            const auto byte =
+                static_cast<unsigned char>(m_bytes[static_cast<std::size_t>(pos) + i]);
             value = static_cast<T>(value | static_cast<T>(static_cast<T>(byte) << (8 * i)));
         }
         return value;
@@ -120,7 +121,9 @@ struct ShimDbHeader {
     std::uint32_t generation = 0;
     ShimDbText cli_path;
 
-    bool has_magic() const { return std::string_view(magic.data(), magic.size()) == k_shim_db_magic; }
+    bool has_magic() const {
+        return std::string_view(magic.data(), magic.size()) == k_shim_db_magic;
+    }
 };
 
 struct ShimDbEntry {
@@ -200,7 +203,8 @@ inline std::optional<ShimDbStamp> read_shim_db_stamp(const ShimDbReader& in, con
 
 // The bytes of a text reference; nothing when they run past the end. UTF-8 is not checked.
 inline std::optional<std::string_view> read_shim_db_text(const ShimDbReader& in,
-                                                         std::uint32_t string_table, ShimDbText text) {
+                                                         std::uint32_t string_table,
+                                                         ShimDbText text) {
     return in.slice(std::uint64_t{string_table} + text.offset, text.length);
 }
 
@@ -212,7 +216,9 @@ void put(std::string& out, T value) {
     for (std::size_t i = 0; i < sizeof(T); ++i)
         out.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
 }
-inline void put_zeros(std::string& out, std::size_t count) { out.append(count, '\0'); }
+inline void put_zeros(std::string& out, std::size_t count) {
+    out.append(count, '\0');
+}
 }  // namespace shim_db_detail
 
 inline void append_shim_db_header(std::string& out, const ShimDbHeader& h) {

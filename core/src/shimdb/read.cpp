@@ -1,10 +1,10 @@
 #include "shimdb/read.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fmt/format.h>
 
 #include "model/home.hpp"
 #include "shimdb/layout.hpp"
@@ -43,7 +43,8 @@ Result<std::string> text_of(std::string_view bytes, const ShimDbHeader& header, 
 }  // namespace
 
 CoreError shim_db_corrupt(std::string_view detail) {
-    return CoreError::Config{fmt::format("shim.db is corrupt: {}. Run `zv rehash` to rebuild it.", detail)};
+    return CoreError::Config{
+        fmt::format("shim.db is corrupt: {}. Run `zv rehash` to rebuild it.", detail)};
 }
 
 std::uint32_t shim_db_u32(std::string_view bytes, std::uint64_t pos) {
@@ -88,7 +89,8 @@ Result<DecodedShimDb> decode_shim_db(std::string_view bytes) {
         for (std::uint32_t k = 0; k < record->tool_count; ++k) {
             const std::uint64_t index = std::uint64_t{record->first_tool} + k;
             const auto tool = read_shim_db_tool(in, *header, index);
-            if (!tool) return shim_db_corrupt(fmt::format("tool record {} lies outside the file", index));
+            if (!tool)
+                return shim_db_corrupt(fmt::format("tool record {} lies outside the file", index));
             auto command = text_of(bytes, *header, tool->name);
             if (!command) return std::move(command).error();
             auto executable = text_of(bytes, *header, tool->executable);
@@ -98,7 +100,8 @@ Result<DecodedShimDb> decode_shim_db(std::string_view bytes) {
         for (std::uint32_t k = 0; k < record->stamp_count; ++k) {
             const std::uint64_t index = std::uint64_t{record->first_stamp} + k;
             const auto stamp = read_shim_db_stamp(in, *header, index);
-            if (!stamp) return shim_db_corrupt(fmt::format("stamp record {} lies outside the file", index));
+            if (!stamp)
+                return shim_db_corrupt(fmt::format("stamp record {} lies outside the file", index));
             auto stamp_path = text_of(bytes, *header, stamp->path);
             if (!stamp_path) return std::move(stamp_path).error();
             entry.stamps.push_back({std::move(*stamp_path), stamp->mtime_ns, stamp->size});

@@ -50,10 +50,9 @@ std::string one_entry(std::uint16_t tools, std::uint32_t first_tool, std::uint16
 ShimEntryMap sample_entries() {
     ShimEntryMap entries;
     entries[""] = {{{"node", "/h/runtimes/node/20.1.0/bin/node"}}, {{"/h/config.json", 0, 0}}};
-    entries["/work/app"] = {{{"node", "/h/runtimes/node/22.0.0/bin/node"},
-                             {"npm", "/h/runtimes/node/22.0.0/bin/npm"}},
-                            {{"/work/app/.nvmrc", 1700000000123456789u, 3},
-                             {"/work/app/package.json", 0, 0}}};
+    entries["/work/app"] = {
+        {{"node", "/h/runtimes/node/22.0.0/bin/node"}, {"npm", "/h/runtimes/node/22.0.0/bin/npm"}},
+        {{"/work/app/.nvmrc", 1700000000123456789u, 3}, {"/work/app/package.json", 0, 0}}};
     entries["/work/lib"] = {{{"bun", "/h/runtimes/bun/1.1.0/bin/bun"}}, {}};
     return entries;
 }
@@ -99,11 +98,13 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
          corrupt("stamp record 2147483647 lies outside the file")},
         // Accepted: reserved version bytes, a string table ending the file, unchecked table
         // offsets without records, a text ending exactly at the end.
-        {"nonzero bytes 5 to 7", [] {
+        {"nonzero bytes 5 to 7",
+         [] {
              std::string b = image_of(header_with(0, 48, 48, 48));
              b[5] = b[6] = b[7] = 9;
              return b;
-         }(), ""},
+         }(),
+         ""},
         {"tool table offset past the end but unused", image_of(header_with(0, 999, 999, 48)), ""},
         {"entry with tool record ending the file", one_entry(0, 0, 0, 0, tool_fits.substr(2)), ""},
     };
@@ -154,7 +155,8 @@ TEST(DecodeShimDb, RandomAndMutatedImagesNeverCrash) {
             // Random bytes behind a valid magic and version, so the decoder gets past the header.
             bytes = "ZVLN\x01";
             bytes.resize(48 + static_cast<std::size_t>(random() % 200));
-            for (std::size_t i = 5; i < bytes.size(); ++i) bytes[i] = static_cast<char>(byte(random));
+            for (std::size_t i = 5; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(byte(random));
         } else {
             bytes = full.substr(0, full.size() - static_cast<std::size_t>(random() % 8));
             for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
@@ -202,7 +204,8 @@ TEST(ShimDbHelpers, U32AndStringAreBoundsChecked) {
     EXPECT_EQ(shim_db_u32(bytes, 0), 0x04030201u);
     EXPECT_EQ(shim_db_u32(bytes, 4), 0u);
     EXPECT_EQ(*shim_db_string(bytes, 4, 1, 2), "bc");
-    EXPECT_EQ(shim_db_string(bytes, 4, 1, 3).error().message(), "shim.db is corrupt: string out of range");
+    EXPECT_EQ(shim_db_string(bytes, 4, 1, 3).error().message(),
+              "shim.db is corrupt: string out of range");
     EXPECT_EQ(shim_db_string(bytes, 0xFFFFFFFF, 0xFFFFFFFF, 1).error().message(),
               "shim.db is corrupt: string out of range");
 }

@@ -5,7 +5,8 @@
 namespace zavlin {
 
 ShimDbText intern_string(StringInterner& interner, std::string_view text) {
-    if (auto found = interner.stored.find(text); found != interner.stored.end()) return found->second;
+    if (auto found = interner.stored.find(text); found != interner.stored.end())
+        return found->second;
     // The key stays the whole text even when the stored copy is cut, so two long texts that
     // share their first 65,535 bytes are still stored apart.
     const std::size_t length = std::min(text.size(), k_shim_db_max_text);

@@ -12,7 +12,7 @@
 namespace zavlin {
 
 struct StringInterner {
-    std::string bytes;                          // the string table so far
+    std::string bytes;                                      // the string table so far
     std::map<std::string, ShimDbText, std::less<>> stored;  // whole text -> its reference
 };
 

@@ -47,8 +47,10 @@ std::vector<std::string> RunResult::fields() const {
 }
 
 RunResult run_process(const ProcessSpec& run) {
-    const fs::path out_file = fs::temp_directory_path() / ("zavlin-run-out-" + std::to_string(getpid()));
-    const fs::path err_file = fs::temp_directory_path() / ("zavlin-run-err-" + std::to_string(getpid()));
+    const fs::path out_file =
+        fs::temp_directory_path() / ("zavlin-run-out-" + std::to_string(getpid()));
+    const fs::path err_file =
+        fs::temp_directory_path() / ("zavlin-run-err-" + std::to_string(getpid()));
     std::vector<std::string> argv_text{run.argv0.value_or(run.exe.string())};
     argv_text.insert(argv_text.end(), run.args.begin(), run.args.end());
     std::vector<std::string> env_text;
@@ -111,7 +113,8 @@ fs::path LauncherHome::command(const std::string& name) {
 fs::path LauncherHome::runtime(const std::string& kind, const std::string& version,
                                const std::string& name) {
     const fs::path path = m_home / "runtimes" / kind / version / "bin" / name;
-    make_executable_script(path, "printf '%s\\0' runtime \"$0\" \"$(pwd -P 2>/dev/null)\" \"$@\"\n");
+    make_executable_script(path,
+                           "printf '%s\\0' runtime \"$0\" \"$(pwd -P 2>/dev/null)\" \"$@\"\n");
     return path;
 }
 
@@ -129,14 +132,8 @@ void LauncherHome::write_db(const ShimEntryMap& entries, std::optional<std::stri
     write_raw_db(encode_shim_db(entries, 1, cli.value_or(cli_binary_path(m_home).string())));
 }
 
-void LauncherHome::write_raw_db(const std::string& bytes) { write_file(m_home / "shim.db", bytes); }
-
-ShimStamp stamp_of(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {path, 0, 0};
-    const auto nanos = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1'000'000'000u +
-                       static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
-    return {path, nanos, static_cast<std::uint64_t>(st.st_size)};
+void LauncherHome::write_raw_db(const std::string& bytes) {
+    write_file(m_home / "shim.db", bytes);
 }
 
 void LauncherHome::write_file(const fs::path& path, const std::string& text) {

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "shimdb/encode.hpp"
+#include "testing/file_stamp.hpp"
 
 namespace zavlin::shim::fixture {
 
 struct RunResult {
-    int status = -1;       // exit status, or -1 when the process did not exit normally
+    int status = -1;  // exit status, or -1 when the process did not exit normally
     std::string out;
     std::string err;
     // Standard output split at NUL bytes: what the stand-in scripts print.
@@ -24,12 +25,12 @@ struct RunResult {
 };
 
 struct ProcessSpec {
-    std::filesystem::path exe;                   // the file to execute
-    std::optional<std::string> argv0;            // defaults to exe
+    std::filesystem::path exe;         // the file to execute
+    std::optional<std::string> argv0;  // defaults to exe
     std::vector<std::string> args;
     std::filesystem::path cwd;
-    std::map<std::string, std::string> env;      // the whole environment
-    bool remove_cwd = false;                     // delete cwd after entering it
+    std::map<std::string, std::string> env;  // the whole environment
+    bool remove_cwd = false;                 // delete cwd after entering it
     bool ignore_sigpipe = false;
 };
 
@@ -37,9 +38,6 @@ RunResult run_process(const ProcessSpec& run);
 
 // The whole file; empty when it cannot be read.
 std::string slurp(const std::filesystem::path& path);
-
-// The file's current time and size (both 0 when missing), as the rebuild records them.
-ShimStamp stamp_of(const std::filesystem::path& path);
 
 class LauncherHome : public ::testing::Test {
 protected:
