@@ -24,6 +24,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+WALK_CMD_GIVEN=${WALK_CMD:-}
 if [ -z "${WALK_CMD:-}" ]; then
   cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build" --target walk_bench >/dev/null
@@ -76,11 +77,17 @@ read -r -a walk <<<"$WALK_CMD"
 "${walk[@]}" "$tree" >&2
 find "$tree" -name package.json >/dev/null
 
+# The bench program alone can also time the bare walk (no marker checks, no package.json reads).
+bare=()
+[ -z "${WALK_CMD_GIVEN:-}" ] && bare=("${walk[@]}" --walk-only)
+
 walk_times=()
 find_times=()
+bare_times=()
 for _ in $(seq "$runs"); do
   walk_times+=("$(time_ms "${walk[@]}" "$tree")")
   find_times+=("$(time_ms find "$tree" -name package.json)")
+  [ ${#bare[@]} -gt 0 ] && bare_times+=("$(time_ms "${bare[@]}" "$tree")")
 done
 walk_median=$(printf '%s\n' "${walk_times[@]}" | median)
 find_median=$(printf '%s\n' "${find_times[@]}" | median)
@@ -89,3 +96,8 @@ echo "runs: $runs"
 echo "walk ($WALK_CMD): ${walk_times[*]} ms -> median $walk_median ms"
 echo "find -name package.json: ${find_times[*]} ms -> median $find_median ms"
 awk -v w="$walk_median" -v f="$find_median" 'BEGIN { printf "ratio walk/find: %.2f\n", (f > 0 ? w / f : 0) }'
+if [ ${#bare_times[@]} -gt 0 ]; then
+  bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
+  echo "bare walk (--walk-only): ${bare_times[*]} ms -> median $bare_median ms"
+  awk -v w="$bare_median" -v f="$find_median" 'BEGIN { printf "ratio bare walk/find: %.2f\n", (f > 0 ? w / f : 0) }'
+fi

@@ -1,6 +1,7 @@
 // Walks the given roots with the project scan's walker settings and does the scan's per-folder
 // work (marker checks, reading package.json), then prints how many folders and projects it saw.
-// Used by run.sh to time the walk against find(1).
+// Used by run.sh to time the walk against find(1). With --walk-only the visitor only counts
+// folders, which times the walker alone.
 
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/dir_walker.hpp"
@@ -33,11 +35,13 @@ bool has_marker(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: walk_bench ROOT...\n");
+    const bool walk_only = argc > 1 && std::string_view(argv[1]) == "--walk-only";
+    const int first_root = walk_only ? 2 : 1;
+    if (argc <= first_root) {
+        std::fprintf(stderr, "usage: walk_bench [--walk-only] ROOT...\n");
         return 2;
     }
-    const std::vector<fs::path> roots(argv + 1, argv + argc);
+    const std::vector<fs::path> roots(argv + first_root, argv + argc);
 
     zavlin::WalkOptions options;
     options.git_ignore = true;
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     const auto report = zavlin::walk_dirs(roots, options, {}, [&](const zavlin::WalkEntry& entry) {
         if (!entry.is_dir()) return;
         ++visited;
-        if (!has_marker(entry.path)) return;
+        if (walk_only || !has_marker(entry.path)) return;
         std::string text;
         if (std::FILE* file = std::fopen((entry.path / "package.json").c_str(), "rb")) {
             char buffer[4096];
