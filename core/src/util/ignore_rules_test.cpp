@@ -134,6 +134,13 @@ TEST(IgnoreRules, AgreesWithGitCheckIgnore) {
     std::string pattern = (fs::temp_directory_path() / "zavlin-ignore-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const fs::path repo = pattern;
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } cleanup{repo};
 
     const std::string gitignore =
         "# comment\n"
@@ -261,8 +268,6 @@ TEST(IgnoreRules, AgreesWithGitCheckIgnore) {
         const std::string name = is_dir ? path.substr(0, path.size() - 1) : path;
         EXPECT_EQ(is_ignored_with_parents(rules, name, is_dir), by_git.count(name) == 1) << name;
     }
-    std::error_code ec;
-    fs::remove_all(repo, ec);
 }
 
 }  // namespace
