@@ -1,6 +1,9 @@
 #include "main/command_table.hpp"
 
 #include "cmd/data/commands.hpp"
+#include "cmd/runtime/install.hpp"
+#include "cmd/runtime/uninstall.hpp"
+#include "cmd/runtime/use.hpp"
 
 namespace zavlin {
 namespace {
@@ -206,14 +209,14 @@ constexpr Visibility k_shown = Visibility::shown;
 
 constexpr CommandRow k_commands[] = {
     {"install", "Install a runtime, e.g. `zv install node@20.18.0`, `zv install node@lts`", k_shown,
-     k_install_args, placeholder<Install>},
+     k_install_args, handler<Install, run_install>},
     {"uninstall", "Remove an installed runtime, e.g. `zv uninstall node@18.20.4`", k_shown,
-     k_uninstall_args, placeholder<Uninstall>},
+     k_uninstall_args, handler<Uninstall, run_uninstall>},
     {"ls", "List installed runtimes", k_shown, k_ls_args, placeholder<Ls>},
     {"ls-remote", "List versions available upstream", k_shown, k_ls_remote_args,
      placeholder<LsRemote>},
     {"use", "Set the global default version, e.g. `zv use node@20.18.0`", k_shown, k_use_args,
-     placeholder<Use>},
+     handler<Use, run_use>},
     {"pin", "Pin runtimes for this project by writing `.zavlinrc`", k_shown, k_pin_args,
      placeholder<Pin>},
     {"unpin", "Remove a project's `.zavlinrc` pins", k_shown, k_unpin_args, placeholder<Unpin>},

@@ -1,0 +1,46 @@
+#include "cmd/runtime/use.hpp"
+
+#include <fmt/format.h>
+
+#include "cmd/runtime/console.hpp"
+#include "cmd/runtime/rehash_line.hpp"
+#include "cmd/runtime/spec_argument.hpp"
+#include "model/core_context.hpp"
+#include "model/installed.hpp"
+#include "model/rehash.hpp"
+#include "ui/paint.hpp"
+
+namespace zavlin {
+
+CommandResult run_use(const Use& args) {
+    auto spec = parse_spec_argument(args.spec);
+    if (!spec) return spec.error();
+    auto context = open_core_context();
+    if (!context) return CliError(context.error());
+
+    // 1. The newest installed version the request accepts.
+    auto matched = best_installed_match(context->home, spec->kind, spec->version);
+    if (!matched) return CliError(matched.error());
+    if (!*matched) {
+        return CliError(fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}",
+                                    runtime_kind_name(spec->kind),
+                                    version_spec_to_string(spec->version),
+                                    runtime_spec_text(*spec)));
+    }
+    const InstalledRuntime& runtime = **matched;
+    const std::string version = version_to_string(runtime.version);
+
+    // 2. The default names the exact version, not the request.
+    context->config.defaults[runtime.kind] = version;
+    if (auto saved = save_config(*context); !saved) return CliError(saved.error());
+
+    // 3-4.
+    auto summary = rebuild_shim_db(*context);
+    if (!summary) return CliError(summary.error());
+    write_stdout(fmt::format("{} global default for {} is now v{}\n", green("ok"),
+                             runtime_kind_name(runtime.kind), version));
+    write_stdout(shim_db_rebuilt_line(summary->entries));
+    return ExitStatus{0};
+}
+
+}  // namespace zavlin

@@ -1,0 +1,13 @@
+#pragma once
+// `zv use SPEC`: make the best installed match of a spec its kind's global default, then rehash.
+
+#include "main/cli_args.hpp"
+#include "main/cli_error.hpp"
+
+namespace zavlin {
+
+// Stores the matched version's exact text (`use node@20` stores e.g. 20.18.0) as the default
+// in config.json, rehashes and reports. Fails when nothing installed matches. Exit 0.
+CommandResult run_use(const Use& args);
+
+}  // namespace zavlin

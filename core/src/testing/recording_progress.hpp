@@ -1,0 +1,28 @@
+#pragma once
+// A progress sink that writes down every call, for tests of the install pipeline.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resolve/install_progress.hpp"
+
+namespace zavlin::testing {
+
+// Calls read "start {label} {total or -}", "advance {bytes}", "finish".
+class RecordingProgress final : public InstallProgress {
+public:
+    void start(std::string_view label, std::optional<std::uint64_t> total) override {
+        calls.push_back("start " + std::string(label) + " " +
+                        (total ? std::to_string(*total) : std::string("-")));
+    }
+    void advance(std::uint64_t downloaded) override {
+        calls.push_back("advance " + std::to_string(downloaded));
+    }
+    void finish() override { calls.push_back("finish"); }
+
+    std::vector<std::string> calls;
+};
+
+}  // namespace zavlin::testing
