@@ -43,7 +43,7 @@ public:
 private:
     RuntimeKind m_kind;
     std::string m_api;
-    std::string_view m_platform;
+    std::string m_platform;
 };
 
 }  // namespace zavlin

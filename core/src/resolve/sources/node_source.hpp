@@ -25,7 +25,7 @@ public:
 
 private:
     std::string m_base;
-    std::string_view m_platform;
+    std::string m_platform;
 };
 
 }  // namespace zavlin
