@@ -61,6 +61,8 @@ public:
     bool ok() const { return m_slave_fd >= 0 && ::isatty(m_slave_fd) == 1; }
     // The terminal side a program writes to.
     int slave() const { return m_slave_fd; }
+    // The controlling side, from which what the program wrote is read.
+    int master() const { return m_master.get(); }
 
 private:
     Fd m_master;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "checksum/base64.hpp"
@@ -22,6 +23,19 @@ std::string script(RuntimeKind kind, std::string_view version) {
 // The extra file a tampered archive carries.
 ArchiveFile intruder(std::string_view folder) {
     return {fmt::format("{}evil.sh", folder), "#!/bin/sh\necho tampered\n", 0755};
+}
+
+// Bytes gzip cannot shrink, the same on every run.
+std::string filler(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state & 0xff);
+    }
+    return bytes;
 }
 
 std::string sha512_integrity(std::string_view bytes) {
@@ -74,6 +88,7 @@ ServedRelease ReleaseFixtures::add_node(const FixtureRelease& release) {
         {top + "bin/node", script(RuntimeKind::node, v), 0755},
         {top + "README.md", "Node.js\n"},
     };
+    if (release.filler_bytes > 0) files.push_back({top + "lib/filler.bin", filler(release.filler_bytes)});
     const std::string published = tar_gz_bytes(files);
     if (release.tampered) files.push_back(intruder(top + "bin/"));
     const std::string served = tar_gz_bytes(files);

@@ -7,6 +7,7 @@
 //     releases.add({RuntimeKind::node, "20.11.1", "iron"});
 //     // ZAVLIN_SERVICE_BASE=server.base_url() now serves node's index, tarball and SHASUMS256.txt
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct FixtureRelease {
     std::optional<std::string> lts;  // node only: the LTS codename
     // Serve a well-formed archive other than the one whose digest is published.
     bool tampered = false;
+    // node only: bytes of incompressible filler added to the tarball, so it spans several
+    // pieces of the download.
+    std::size_t filler_bytes = 0;
 };
 
 // What the server offers for one release.
