@@ -20,9 +20,11 @@ std::string script(RuntimeKind kind, std::string_view version) {
     return fmt::format("#!/bin/sh\necho \"{} {}\"\n", runtime_kind_name(kind), version);
 }
 
-// The extra file a tampered archive carries.
-ArchiveFile intruder(std::string_view folder) {
-    return {fmt::format("{}evil.sh", folder), "#!/bin/sh\necho tampered\n", 0755};
+// The files of a tampered archive: one more script in `folder`. (Archives are built once per
+// content: the gzip header carries the time of writing.)
+std::vector<ArchiveFile> with_intruder(std::vector<ArchiveFile> files, std::string_view folder) {
+    files.push_back({fmt::format("{}evil.sh", folder), "#!/bin/sh\necho tampered\n", 0755});
+    return files;
 }
 
 // Bytes gzip cannot shrink, the same on every run.
@@ -90,8 +92,8 @@ ServedRelease ReleaseFixtures::add_node(const FixtureRelease& release) {
     };
     if (release.filler_bytes > 0) files.push_back({top + "lib/filler.bin", filler(release.filler_bytes)});
     const std::string published = tar_gz_bytes(files);
-    if (release.tampered) files.push_back(intruder(top + "bin/"));
-    const std::string served = tar_gz_bytes(files);
+    const std::string served =
+        release.tampered ? tar_gz_bytes(with_intruder(files, top + "bin/")) : published;
 
     m_server.route(fmt::format("/node/v{}/SHASUMS256.txt", v),
                    FixtureResponse::ok(fmt::format("{}  node-v{}.tar.gz\n{}  {}\n",
@@ -127,8 +129,8 @@ ServedRelease ReleaseFixtures::add_github(const FixtureRelease& release) {
         files = {{"deno", script(RuntimeKind::deno, v), 0755}};
     }
     const std::string published = zip_bytes(files);
-    if (release.tampered) files.push_back(intruder(folder));
-    const std::string served = zip_bytes(files);
+    const std::string served =
+        release.tampered ? zip_bytes(with_intruder(files, folder)) : published;
 
     const std::string base = fmt::format("/dl/{}/{}/", runtime_kind_name(release.kind), v);
     nlohmann::json assets = nlohmann::json::array();
@@ -182,8 +184,8 @@ ServedRelease ReleaseFixtures::add_npm(const FixtureRelease& release) {
         };
     }
     const std::string published = tar_gz_bytes(files);
-    if (release.tampered) files.push_back(intruder("package/"));
-    const std::string served = tar_gz_bytes(files);
+    const std::string served =
+        release.tampered ? tar_gz_bytes(with_intruder(files, "package/")) : published;
 
     const std::string path = fmt::format("/dl/{}/-/{}", package, file_name);
     nlohmann::json& index = m_indexes[release.kind];

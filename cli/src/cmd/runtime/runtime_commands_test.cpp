@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <regex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -82,11 +85,13 @@ protected:
         const int spawned =
             ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
+        m_child = pid;
         ChildRun run;
         EXPECT_EQ(spawned, 0);
         if (spawned != 0) return run;
         int status = 0;
         ::waitpid(pid, &status, 0);
+        m_child = 0;
         if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
         run.out = testing::read_text(out_path);
         if (err_to == Stderr::terminal) {
@@ -107,6 +112,7 @@ protected:
         return format_bytes(*directory_size(dir_of(kind, version)));
     }
 
+    std::atomic<pid_t> m_child{0};  // the running program, for the server to kill
     TempDir m_tmp{"zavlin-runtime-commands"};
     FixtureServer m_server;
     ReleaseFixtures m_releases{m_server};
@@ -227,6 +233,29 @@ TEST_F(RuntimeCommands, ATamperedArchiveIsRefusedAndLeavesNothing) {
                            "or a compromised mirror.\n");
     EXPECT_TRUE(fs::is_empty(runtimes_dir(home())));
     EXPECT_FALSE(fs::exists(config_path(home())));
+}
+
+TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
+    const auto served = m_releases.add({RuntimeKind::node, "20.11.1"});
+    // The program dies while it waits for the archive.
+    m_server.route(served.archive_path, [this, served](const LoggedRequest&) {
+        while (m_child.load() == 0) std::this_thread::yield();
+        ::kill(m_child.load(), SIGKILL);
+        return FixtureResponse::ok(served.archive);
+    });
+    const ChildRun killed = zavlin({"install", "node@20.11.1"});
+    EXPECT_EQ(killed.exit_status, -1);
+
+    // At most a hidden staging folder remains, which the inventory never lists.
+    for (const auto& entry : fs::directory_iterator(runtimes_dir(home()))) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".node-20.11.1-", 0), 0u) << entry.path();
+    }
+    EXPECT_TRUE(list_installed(home(), RuntimeKind::node)->empty());
+
+    m_server.route(served.archive_path, FixtureResponse::ok(served.archive));
+    const ChildRun retried = zavlin({"install", "node@20.11.1"});
+    EXPECT_EQ(retried.exit_status, 0) << retried.err;
+    EXPECT_EQ(list_installed(home(), RuntimeKind::node)->size(), 1u);
 }
 
 TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
