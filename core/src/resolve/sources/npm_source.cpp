@@ -31,9 +31,9 @@ struct Packument {
 template <>
 struct JsonRecord<Dist> {
     static constexpr std::string_view name = "Dist";
-    static constexpr auto fields = std::tuple{json_field("tarball", &Dist::tarball),
-                                              json_field("integrity", &Dist::integrity),
-                                              json_field("shasum", &Dist::shasum)};
+    static constexpr auto fields =
+        std::tuple{json_field("tarball", &Dist::tarball), json_field("integrity", &Dist::integrity),
+                   json_field("shasum", &Dist::shasum)};
 };
 
 template <>
@@ -92,7 +92,8 @@ Result<AssetPlan> NpmRegistrySource::plan_asset(const RemoteRelease& release, Ar
     if (dist == nullptr)
         return config_error(fmt::format("{} v{} has no npm tarball recorded", m_package, version));
     if (!dist->checksum)
-        return CoreError::ChecksumMissing{fmt::format("{}@{}", m_package, version), packument_url()};
+        return CoreError::ChecksumMissing{fmt::format("{}@{}", m_package, version),
+                                          packument_url()};
     // The tarball address comes from the registry's document: refuse now what the download
     // would refuse later.
     if (auto allowed = check_feed_url(dist->tarball); !allowed) return std::move(allowed).error();
