@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "util/ignore_files.hpp"
+#include "util/path_compare.hpp"
 #include "util/io_error.hpp"
 
 namespace zavlin {
@@ -25,22 +26,9 @@ namespace {
 
 constexpr unsigned k_max_threads = 12;
 
-// A path reduced to its components for comparison: doubled and trailing slashes and "."
-// components dropped, ".." and symbolic links left alone. "/a//./b/" gives "/a/b", "./x" gives
-// "x", "." gives "".
+// A path reduced to its components for comparison ("/a//./b/" gives "/a/b", "." gives "").
 std::string component_key(std::string_view path) {
-    std::string key = path.starts_with('/') ? "/" : "";
-    std::size_t i = 0;
-    while (i < path.size()) {
-        while (i < path.size() && path[i] == '/') ++i;
-        const std::size_t end = std::min(path.find('/', i), path.size());
-        const std::string_view part = path.substr(i, end - i);
-        i = end;
-        if (part.empty() || part == ".") continue;
-        if (!key.empty() && key.back() != '/') key += '/';
-        key += part;
-    }
-    return key;
+    return normalize_lexically_keep_dotdot(fs::path(path)).native();
 }
 
 // Whether the path of `key` lies at or below the path of `prefix`, component by component.

@@ -11,11 +11,11 @@
 namespace zavlin {
 
 struct AssetPlan {
-    ChecksumSource checksum;            // where the expected digest comes from
-    std::string url;                    // download address of the archive
-    std::string file_name;              // stored name while installing; label of messages
-    unsigned strip_components = 0;      // leading path components dropped when unpacking
-    Arch arch = Arch::x64;              // architecture of the build downloaded
+    ChecksumSource checksum;        // where the expected digest comes from
+    std::string url;                // download address of the archive
+    std::string file_name;          // stored name while installing; label of messages
+    unsigned strip_components = 0;  // leading path components dropped when unpacking
+    Arch arch = Arch::x64;          // architecture of the build downloaded
     ArchiveFormat format = ArchiveFormat::TarGz;
 };
 

@@ -12,8 +12,7 @@ std::optional<std::string> find_asset_url(const RemoteRelease& release, std::str
     return std::nullopt;
 }
 
-Result<ChecksumSource> github_checksum_source(const RemoteRelease& release,
-                                              std::string_view file) {
+Result<ChecksumSource> github_checksum_source(const RemoteRelease& release, std::string_view file) {
     // A per-file digest is preferred over the release-wide list.
     if (auto url = find_asset_url(release, fmt::format("{}.sha256sum", file)))
         return ChecksumSource{ChecksumFile{std::move(*url), std::string(file)}};

@@ -15,12 +15,18 @@ constexpr int k_max_pages = 3;
 // A parsed value as a plain JSON value: object keys sorted, the later of a repeated key kept.
 nlohmann::json to_plain_json(const JsonNode& node) {
     switch (node.type()) {
-        case JsonNode::Type::null: return nullptr;
-        case JsonNode::Type::boolean: return node.as_bool();
-        case JsonNode::Type::integer: return node.as_integer();
-        case JsonNode::Type::unsigned_integer: return node.as_unsigned();
-        case JsonNode::Type::floating: return node.as_double();
-        case JsonNode::Type::string: return node.as_string();
+        case JsonNode::Type::null:
+            return nullptr;
+        case JsonNode::Type::boolean:
+            return node.as_bool();
+        case JsonNode::Type::integer:
+            return node.as_integer();
+        case JsonNode::Type::unsigned_integer:
+            return node.as_unsigned();
+        case JsonNode::Type::floating:
+            return node.as_double();
+        case JsonNode::Type::string:
+            return node.as_string();
         case JsonNode::Type::array: {
             nlohmann::json array = nlohmann::json::array();
             for (const JsonNode& item : node.items()) array.push_back(to_plain_json(item));

@@ -48,15 +48,20 @@ Expected<void, JsonError> read_assets(std::vector<WireAsset>& assets, const Json
 
 Expected<WireRelease, JsonError> read_release(const JsonNode& node) {
     WireRelease release;
-    auto read = read_struct(node, k_release_shape,
-                            [&](std::size_t field, const JsonNode& value) -> Expected<void, JsonError> {
-                                switch (field) {
-                                    case 0: return read_value_into(release.tag_name, value);
-                                    case 1: return read_value_into(release.draft, value);
-                                    case 2: return read_value_into(release.published_at, value);
-                                    default: return read_assets(release.assets, value);
-                                }
-                            });
+    auto read =
+        read_struct(node, k_release_shape,
+                    [&](std::size_t field, const JsonNode& value) -> Expected<void, JsonError> {
+                        switch (field) {
+                            case 0:
+                                return read_value_into(release.tag_name, value);
+                            case 1:
+                                return read_value_into(release.draft, value);
+                            case 2:
+                                return read_value_into(release.published_at, value);
+                            default:
+                                return read_assets(release.assets, value);
+                        }
+                    });
     if (!read) return std::move(read).error();
     return release;
 }
@@ -88,7 +93,8 @@ std::optional<std::string_view> tag_version(RuntimeKind kind, std::string_view t
 std::string asset_file_name(RuntimeKind kind, ReleasePlatform platform, Arch arch) {
     const bool arm = arch == Arch::arm64;
     if (kind == RuntimeKind::bun) {
-        return fmt::format("bun-{}-{}.zip", platform == ReleasePlatform::darwin ? "darwin" : "linux",
+        return fmt::format("bun-{}-{}.zip",
+                           platform == ReleasePlatform::darwin ? "darwin" : "linux",
                            arm ? "aarch64" : "x64");
     }
     return fmt::format("deno-{}-{}.zip", arm ? "aarch64" : "x86_64",
@@ -97,7 +103,8 @@ std::string asset_file_name(RuntimeKind kind, ReleasePlatform platform, Arch arc
 
 }  // namespace
 
-GitHubReleaseSource::GitHubReleaseSource(RuntimeKind kind, std::string api, std::string_view platform)
+GitHubReleaseSource::GitHubReleaseSource(RuntimeKind kind, std::string api,
+                                         std::string_view platform)
     : m_kind(kind), m_api(std::move(api)), m_platform(platform) {}
 
 std::string_view GitHubReleaseSource::repository() const {
@@ -110,14 +117,16 @@ Result<std::string> GitHubReleaseSource::fetch_index(const HttpAgent& agent) con
 
 Result<std::vector<RemoteRelease>> GitHubReleaseSource::parse_index(std::string_view text) const {
     std::vector<WireRelease> wire;
-    auto decoded = read_sequence_document(text, [&](const JsonNode& item) -> Expected<void, JsonError> {
-        auto release = read_release(item);
-        if (!release) return std::move(release).error();
-        wire.push_back(std::move(*release));
-        return {};
-    });
+    auto decoded =
+        read_sequence_document(text, [&](const JsonNode& item) -> Expected<void, JsonError> {
+            auto release = read_release(item);
+            if (!release) return std::move(release).error();
+            wire.push_back(std::move(*release));
+            return {};
+        });
     if (!decoded)
-        return CoreError::Json{fmt::format("{} releases", repository()), std::move(decoded).error()};
+        return CoreError::Json{fmt::format("{} releases", repository()),
+                               std::move(decoded).error()};
 
     std::vector<RemoteRelease> releases;
     for (WireRelease& release : wire) {
@@ -147,10 +156,9 @@ Result<AssetPlan> GitHubReleaseSource::plan_asset(const RemoteRelease& release, 
     const std::string file_name = asset_file_name(m_kind, platform, arch);
     auto url = find_asset_url(release, file_name);
     if (!url) {
-        return CoreError::UnsupportedPlatform{std::string(runtime_kind_name(m_kind)),
-                                              version_to_string(release.version),
-                                              arch_display_name(arch),
-                                              release_platform_display_name(platform)};
+        return CoreError::UnsupportedPlatform{
+            std::string(runtime_kind_name(m_kind)), version_to_string(release.version),
+            arch_display_name(arch), release_platform_display_name(platform)};
     }
     auto checksum = github_checksum_source(release, file_name);
     if (!checksum) return std::move(checksum).error();
@@ -173,7 +181,8 @@ Result<AssetPlan> GitHubReleaseSource::plan_asset(const RemoteRelease& release, 
 Result<std::string> GitHubReleaseSource::finish_layout(const std::filesystem::path& dir,
                                                        const RemoteRelease& release) const {
     const GitHubFamily family = family_of(m_kind);
-    const std::string label = fmt::format("{} v{}", family.executable, version_to_string(release.version));
+    const std::string label =
+        fmt::format("{} v{}", family.executable, version_to_string(release.version));
     if (auto found = require_executable(dir / family.executable, label); !found)
         return std::move(found).error();
     if (m_kind == RuntimeKind::bun) {

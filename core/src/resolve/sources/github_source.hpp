@@ -20,8 +20,7 @@ Result<std::string> fetch_github_releases(const HttpAgent& agent, std::string_vi
 std::optional<std::string> find_asset_url(const RemoteRelease& release, std::string_view name);
 
 // `file`.sha256sum if published, else the release's SHASUMS256.txt, else ChecksumMissing.
-Result<ChecksumSource> github_checksum_source(const RemoteRelease& release,
-                                              std::string_view file);
+Result<ChecksumSource> github_checksum_source(const RemoteRelease& release, std::string_view file);
 
 class GitHubReleaseSource final : public ReleaseSource {
 public:

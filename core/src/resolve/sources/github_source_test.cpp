@@ -14,8 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string describe(const ChecksumSource& checksum) {
-    if (const auto* list = std::get_if<ChecksumList>(&checksum)) return "list " + list->url + " " + list->file;
-    if (const auto* file = std::get_if<ChecksumFile>(&checksum)) return "file " + file->url + " " + file->file;
+    if (const auto* list = std::get_if<ChecksumList>(&checksum))
+        return "list " + list->url + " " + list->file;
+    if (const auto* file = std::get_if<ChecksumFile>(&checksum))
+        return "file " + file->url + " " + file->file;
     return "integrity " + std::get<Integrity>(checksum).text;
 }
 
@@ -33,7 +35,8 @@ RemoteRelease github_release(RuntimeKind kind, std::string_view version,
 
 std::vector<std::string> versions_of(const std::vector<RemoteRelease>& releases) {
     std::vector<std::string> versions;
-    for (const RemoteRelease& release : releases) versions.push_back(version_to_string(release.version));
+    for (const RemoteRelease& release : releases)
+        versions.push_back(version_to_string(release.version));
     return versions;
 }
 
@@ -66,33 +69,42 @@ TEST_F(GitHubPages, ReadsUpToThreePagesOfAHundred) {
         serve(repository, count);
         auto text = fetch_github_releases(agent, server.url("/github"), repository);
         ASSERT_TRUE(text) << text.error().message();
-        EXPECT_EQ(server.request_count("/github/repos/" + repository + "/releases"), requests) << count;
+        EXPECT_EQ(server.request_count("/github/repos/" + repository + "/releases"), requests)
+            << count;
         const auto joined = nlohmann::json::parse(*text);
         EXPECT_EQ(joined.size(), static_cast<std::size_t>(std::min(count, 300))) << count;
         if (count > 0) {
             EXPECT_EQ(joined.back()["zeta"], std::min(count, 300) - 1);  // feed order
         }
     }
-    EXPECT_EQ(server.requests().front().target, "/github/repos/test/r0/releases?per_page=100&page=1");
+    EXPECT_EQ(server.requests().front().target,
+              "/github/repos/test/r0/releases?per_page=100&page=1");
 }
 
 TEST_F(GitHubPages, JoinsPagesCompactlyWithSortedKeys) {
-    server.route(std::string(k_path),
-                 FixtureResponse::ok(R"([ {"tag_name": "v1.0.0", "assets": [{"name": "a", "browser_download_url": "u", "id": 1.5}], "body": null} ])"));
+    server.route(
+        std::string(k_path),
+        FixtureResponse::ok(
+            R"([ {"tag_name": "v1.0.0", "assets": [{"name": "a", "browser_download_url": "u", "id": 1.5}], "body": null} ])"));
     auto text = fetch_github_releases(agent, server.url("/github"), "oven-sh/bun");
     ASSERT_TRUE(text) << text.error().message();
-    EXPECT_EQ(*text, R"([{"assets":[{"browser_download_url":"u","id":1.5,"name":"a"}],"body":null,"tag_name":"v1.0.0"}])");
+    EXPECT_EQ(
+        *text,
+        R"([{"assets":[{"browser_download_url":"u","id":1.5,"name":"a"}],"body":null,"tag_name":"v1.0.0"}])");
 }
 
 TEST_F(GitHubPages, PageFailuresEndTheFetch) {
     server.route(std::string(k_path), FixtureResponse::ok(R"({"message":"rate limited"})"));
     auto not_array = fetch_github_releases(agent, server.url("/github"), "oven-sh/bun");
     ASSERT_FALSE(not_array);
-    EXPECT_TRUE(not_array.error().message().starts_with("could not parse oven-sh/bun releases page 1: "))
+    EXPECT_TRUE(
+        not_array.error().message().starts_with("could not parse oven-sh/bun releases page 1: "))
         << not_array.error().message();
 
     server.route(std::string(k_path), FixtureResponse::ok("[1,"));
-    EXPECT_TRUE(fetch_github_releases(agent, server.url("/github"), "oven-sh/bun").error().is<CoreError::Json>());
+    EXPECT_TRUE(fetch_github_releases(agent, server.url("/github"), "oven-sh/bun")
+                    .error()
+                    .is<CoreError::Json>());
 
     auto missing = fetch_github_releases(agent, server.url("/github"), "denoland/deno");
     ASSERT_FALSE(missing);
@@ -121,7 +133,8 @@ TEST(GitHubSource, ParsesTagsDraftsAndDates) {
     EXPECT_EQ((*releases)[1].lts, std::nullopt);
 
     const GitHubReleaseSource deno(RuntimeKind::deno, "https://api.github.com", "darwin");
-    auto deno_releases = deno.parse_index(R"([{"tag_name":"v2.0.0-rc.1"},{"tag_name":"vv2.0.6"},{"tag_name":"1.46.3"},{"tag_name":"bun-v1.0.0"}])");
+    auto deno_releases = deno.parse_index(
+        R"([{"tag_name":"v2.0.0-rc.1"},{"tag_name":"vv2.0.6"},{"tag_name":"1.46.3"},{"tag_name":"bun-v1.0.0"}])");
     ASSERT_TRUE(deno_releases) << deno_releases.error().message();
     EXPECT_EQ(versions_of(*deno_releases), (std::vector<std::string>{"2.0.6", "1.46.3"}));
     EXPECT_EQ((*deno_releases)[0].kind, RuntimeKind::deno);
@@ -135,11 +148,14 @@ TEST(GitHubSource, MalformedReleasesFailWithTheRepositoryLabel) {
         {R"([{"tag_name":"v1.0.0","assets":null}])", "invalid type: null, expected a sequence"},
         {R"([[]])", "invalid length 0, expected struct Release with 4 elements"},
         {R"([["v1.0.0",false,null,[],5]])", "trailing characters"},
-        {R"([["v1.0.0",false,null,[["a"]]]])", "invalid length 1, expected struct Asset with 2 elements"},
+        {R"([["v1.0.0",false,null,[["a"]]]])",
+         "invalid length 1, expected struct Asset with 2 elements"},
         {R"([["v1.0.0",false,null,[["a","u","x"]]]])", "trailing characters"},
-        {R"([{"tag_name":"v1.0.0","assets":[{"name":"a"}]}])", "missing field `browser_download_url`"},
+        {R"([{"tag_name":"v1.0.0","assets":[{"name":"a"}]}])",
+         "missing field `browser_download_url`"},
         {R"(["v1.0.0"])", "invalid type: string \"v1.0.0\", expected struct Release"},
-        {R"([{"tag_name":"v1.0.0","assets":[7]}])", "invalid type: integer `7`, expected struct Asset"},
+        {R"([{"tag_name":"v1.0.0","assets":[7]}])",
+         "invalid type: integer `7`, expected struct Asset"},
         {R"([{"tag_name":"v1.0.0","draft":"no"}])", "invalid type: string"},
     };
     const GitHubReleaseSource deno(RuntimeKind::deno, "https://api.github.com", "darwin");
@@ -150,7 +166,8 @@ TEST(GitHubSource, MalformedReleasesFailWithTheRepositoryLabel) {
         EXPECT_TRUE(message.starts_with("could not parse denoland/deno releases: ")) << message;
         EXPECT_NE(message.find(expected), std::string::npos) << message;
     }
-    auto arrays = deno.parse_index(R"([["v1.0.0",false,null,[["deno.zip","https://u/deno.zip"]]],["v1.0.1"]])");
+    auto arrays = deno.parse_index(
+        R"([["v1.0.0",false,null,[["deno.zip","https://u/deno.zip"]]],["v1.0.1"]])");
     ASSERT_TRUE(arrays) << arrays.error().message();
     EXPECT_EQ(find_asset_url((*arrays)[1], "deno.zip"), "https://u/deno.zip");
 }
@@ -183,7 +200,8 @@ TEST(GitHubSource, PlansTheZipOfThePlatformAndArchitecture) {
         const AssetPlan& plan = resolved->plan;
         EXPECT_EQ(plan.file_name, c.file_name);
         EXPECT_EQ(plan.url, "https://github.com/download/" + c.file_name);
-        EXPECT_EQ(describe(plan.checksum), "list https://github.com/download/SHASUMS256.txt " + c.file_name);
+        EXPECT_EQ(describe(plan.checksum),
+                  "list https://github.com/download/SHASUMS256.txt " + c.file_name);
         EXPECT_EQ(plan.strip_components, c.strip);
         EXPECT_EQ(plan.arch, c.arch);
         EXPECT_EQ(plan.format, ArchiveFormat::Zip);
@@ -228,8 +246,8 @@ TEST(GitHubSource, RefusesFeedAddressesTheDownloadWouldRefuse) {
     assets = {{zip, "http://example.com/" + zip}, {zip + ".sha256sum", "https://example.com/sum"}};
     auto plain = deno.plan_asset(release, Arch::x64);
     ASSERT_FALSE(plain);
-    EXPECT_TRUE(plain.error().message().starts_with("network error while fetching http://example.com/" +
-                                                   zip + ": refused: "))
+    EXPECT_TRUE(plain.error().message().starts_with(
+        "network error while fetching http://example.com/" + zip + ": refused: "))
         << plain.error().message();
 
     assets = {{zip, "https://example.com/" + zip}, {zip + ".sha256sum", "file:///etc/passwd"}};
@@ -249,12 +267,16 @@ TEST(GitHubSource, FinishLayoutChecksTheExecutableAndLinksBunx) {
 
     auto missing = bun.finish_layout(first, github_release(RuntimeKind::bun, "1.1.34", {}));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message(), "unexpected layout in bun v1.1.34 archive: expected an "
-                                         "executable at " + (first / "bun").string());
+    EXPECT_EQ(missing.error().message(),
+              "unexpected layout in bun v1.1.34 archive: expected an "
+              "executable at " +
+                  (first / "bun").string());
     auto no_deno = deno.finish_layout(first, github_release(RuntimeKind::deno, "2.0.6", {}));
     ASSERT_FALSE(no_deno);
-    EXPECT_EQ(no_deno.error().message(), "unexpected layout in deno v2.0.6 archive: expected an "
-                                         "executable at " + (first / "deno").string());
+    EXPECT_EQ(no_deno.error().message(),
+              "unexpected layout in deno v2.0.6 archive: expected an "
+              "executable at " +
+                  (first / "deno").string());
 
     for (const fs::path& version : {first, second}) {
         testing::write_text(version / "bun", "bun");

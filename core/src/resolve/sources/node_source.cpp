@@ -36,21 +36,26 @@ Expected<std::optional<std::string>, JsonError> read_lts(const JsonNode& node) {
 
 Expected<IndexEntry, JsonError> read_entry(const JsonNode& node) {
     IndexEntry entry;
-    auto read = read_struct(node, k_entry_shape,
-                            [&](std::size_t field, const JsonNode& value) -> Expected<void, JsonError> {
-                                switch (field) {
-                                    case 0: return read_value_into(entry.version, value);
-                                    case 1: return read_value_into(entry.date, value);
-                                    case 2: {
-                                        auto lts = read_lts(value);
-                                        if (!lts) return std::move(lts).error();
-                                        entry.lts = std::move(*lts);
-                                        return {};
-                                    }
-                                    case 3: return read_value_into(entry.security, value);
-                                    default: return read_value_into(entry.files, value);
-                                }
-                            });
+    auto read =
+        read_struct(node, k_entry_shape,
+                    [&](std::size_t field, const JsonNode& value) -> Expected<void, JsonError> {
+                        switch (field) {
+                            case 0:
+                                return read_value_into(entry.version, value);
+                            case 1:
+                                return read_value_into(entry.date, value);
+                            case 2: {
+                                auto lts = read_lts(value);
+                                if (!lts) return std::move(lts).error();
+                                entry.lts = std::move(*lts);
+                                return {};
+                            }
+                            case 3:
+                                return read_value_into(entry.security, value);
+                            default:
+                                return read_value_into(entry.files, value);
+                        }
+                    });
     if (!read) return std::move(read).error();
     return entry;
 }
@@ -83,12 +88,13 @@ Result<std::string> NodeDistSource::fetch_index(const HttpAgent& agent) const {
 
 Result<std::vector<RemoteRelease>> NodeDistSource::parse_index(std::string_view text) const {
     std::vector<IndexEntry> entries;
-    auto decoded = read_sequence_document(text, [&](const JsonNode& item) -> Expected<void, JsonError> {
-        auto entry = read_entry(item);
-        if (!entry) return std::move(entry).error();
-        entries.push_back(std::move(*entry));
-        return {};
-    });
+    auto decoded =
+        read_sequence_document(text, [&](const JsonNode& item) -> Expected<void, JsonError> {
+            auto entry = read_entry(item);
+            if (!entry) return std::move(entry).error();
+            entries.push_back(std::move(*entry));
+            return {};
+        });
     if (!decoded) return CoreError::Json{std::string(k_index_label), std::move(decoded).error()};
 
     std::vector<RemoteRelease> releases;
@@ -120,11 +126,12 @@ Result<AssetPlan> NodeDistSource::plan_asset(const RemoteRelease& release, Arch 
         if (files == nullptr ||
             std::find(files->files.begin(), files->files.end(), key) == files->files.end())
             continue;
-        const std::string file_name =
-            fmt::format("node-v{}-{}-{}.tar.gz", version,
-                        platform == ReleasePlatform::darwin ? "darwin" : "linux", build_name(build));
+        const std::string file_name = fmt::format(
+            "node-v{}-{}-{}.tar.gz", version,
+            platform == ReleasePlatform::darwin ? "darwin" : "linux", build_name(build));
         return AssetPlan{
-            .checksum = ChecksumList{fmt::format("{}/v{}/SHASUMS256.txt", m_base, version), file_name},
+            .checksum =
+                ChecksumList{fmt::format("{}/v{}/SHASUMS256.txt", m_base, version), file_name},
             .url = fmt::format("{}/v{}/{}", m_base, version, file_name),
             .file_name = file_name,
             .strip_components = 1,

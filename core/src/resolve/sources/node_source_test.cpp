@@ -30,8 +30,10 @@ RemoteRelease node_release(std::string_view version, std::vector<std::string> fi
 }
 
 std::string describe(const ChecksumSource& checksum) {
-    if (const auto* list = std::get_if<ChecksumList>(&checksum)) return "list " + list->url + " " + list->file;
-    if (const auto* file = std::get_if<ChecksumFile>(&checksum)) return "file " + file->url + " " + file->file;
+    if (const auto* list = std::get_if<ChecksumList>(&checksum))
+        return "list " + list->url + " " + list->file;
+    if (const auto* file = std::get_if<ChecksumFile>(&checksum))
+        return "file " + file->url + " " + file->file;
     return "integrity " + std::get<Integrity>(checksum).text;
 }
 
@@ -39,7 +41,8 @@ TEST(NodeSource, ParsesTheIndexNewestFirst) {
     auto releases = darwin_source().parse_index(k_index);
     ASSERT_TRUE(releases) << releases.error().message();
     std::vector<std::string> versions;
-    for (const RemoteRelease& release : *releases) versions.push_back(version_to_string(release.version));
+    for (const RemoteRelease& release : *releases)
+        versions.push_back(version_to_string(release.version));
     EXPECT_EQ(versions, (std::vector<std::string>{"24.0.0-rc.1", "23.1.0", "22.11.0", "22.10.0",
                                                   "20.18.0", "18.20.4"}));
     const RemoteRelease& jod = (*releases)[2];
@@ -48,8 +51,8 @@ TEST(NodeSource, ParsesTheIndexNewestFirst) {
     EXPECT_TRUE(jod.security);
     EXPECT_EQ(jod.kind, RuntimeKind::node);
     EXPECT_EQ(jod.payload, ReleasePayload(NodeFiles{{"osx-arm64-tar", "osx-x64-tar"}}));
-    EXPECT_EQ((*releases)[1].lts, std::nullopt);  // false
-    EXPECT_EQ((*releases)[3].lts, std::nullopt);  // true
+    EXPECT_EQ((*releases)[1].lts, std::nullopt);   // false
+    EXPECT_EQ((*releases)[3].lts, std::nullopt);   // true
     EXPECT_EQ((*releases)[5].date, std::nullopt);  // null
     EXPECT_EQ((*releases)[5].lts, "Hydrogen");
     EXPECT_EQ((*releases)[5].payload, ReleasePayload(NodeFiles{}));
@@ -63,8 +66,10 @@ TEST(NodeSource, MalformedIndexesFailWithTheFeedLabel) {
     };
     const Case cases[] = {
         {R"({"version":"v1.0.0"})", "invalid type: object, expected a sequence"},
-        {R"([{"version":"v1.0.0","lts":7}])", "data did not match any variant of untagged enum LtsField"},
-        {R"([{"version":"v1.0.0","lts":null}])", "data did not match any variant of untagged enum LtsField"},
+        {R"([{"version":"v1.0.0","lts":7}])",
+         "data did not match any variant of untagged enum LtsField"},
+        {R"([{"version":"v1.0.0","lts":null}])",
+         "data did not match any variant of untagged enum LtsField"},
         {R"([{"version":"v1.0.0","version":"v2.0.0"}])", "duplicate field `version`"},
         {R"([{"date":"2024-01-01"}])", "missing field `version`"},
         {R"([[]])", "invalid length 0, expected struct IndexEntry with 5 elements"},
@@ -83,7 +88,8 @@ TEST(NodeSource, MalformedIndexesFailWithTheFeedLabel) {
 }
 
 TEST(NodeSource, EntriesMayBeArraysOfValuesInKeyOrder) {
-    auto releases = darwin_source().parse_index(R"([["v1.2.3","2020-01-01","Argon",true,["osx-x64-tar"]],["v1.0.0"]])");
+    auto releases = darwin_source().parse_index(
+        R"([["v1.2.3","2020-01-01","Argon",true,["osx-x64-tar"]],["v1.0.0"]])");
     ASSERT_TRUE(releases) << releases.error().message();
     ASSERT_EQ(releases->size(), 2u);
     EXPECT_EQ((*releases)[0].lts, "Argon");
@@ -101,24 +107,57 @@ TEST(NodeSource, PlansTheTarballOfThePlatformAndArchitecture) {
         std::string error = "";
     };
     const Case cases[] = {
-        {"darwin", Arch::arm64, {"osx-arm64-tar", "osx-x64-tar"}, "node-v22.11.0-darwin-arm64.tar.gz", Arch::arm64},
+        {"darwin",
+         Arch::arm64,
+         {"osx-arm64-tar", "osx-x64-tar"},
+         "node-v22.11.0-darwin-arm64.tar.gz",
+         Arch::arm64},
         {"darwin", Arch::arm64, {"osx-x64-tar"}, "node-v22.11.0-darwin-x64.tar.gz", Arch::x64},
-        {"darwin", Arch::x64, {"osx-arm64-tar", "osx-x64-tar"}, "node-v22.11.0-darwin-x64.tar.gz", Arch::x64},
-        {"darwin", Arch::x64, {"osx-arm64-tar"}, "", Arch::x64,
+        {"darwin",
+         Arch::x64,
+         {"osx-arm64-tar", "osx-x64-tar"},
+         "node-v22.11.0-darwin-x64.tar.gz",
+         Arch::x64},
+        {"darwin",
+         Arch::x64,
+         {"osx-arm64-tar"},
+         "",
+         Arch::x64,
          "node 22.11.0 does not ship a macOS x86_64 build, and no fallback is available"},
-        {"darwin", Arch::arm64, {"linux-arm64"}, "", Arch::x64,
+        {"darwin",
+         Arch::arm64,
+         {"linux-arm64"},
+         "",
+         Arch::x64,
          "node 22.11.0 does not ship a macOS arm64 build, and no fallback is available"},
-        {"linux", Arch::x64, {"linux-x64", "osx-x64-tar"}, "node-v22.11.0-linux-x64.tar.gz", Arch::x64},
-        {"linux", Arch::arm64, {"linux-arm64", "linux-x64"}, "node-v22.11.0-linux-arm64.tar.gz", Arch::arm64},
-        {"linux", Arch::arm64, {"linux-x64"}, "", Arch::x64,
+        {"linux",
+         Arch::x64,
+         {"linux-x64", "osx-x64-tar"},
+         "node-v22.11.0-linux-x64.tar.gz",
+         Arch::x64},
+        {"linux",
+         Arch::arm64,
+         {"linux-arm64", "linux-x64"},
+         "node-v22.11.0-linux-arm64.tar.gz",
+         Arch::arm64},
+        {"linux",
+         Arch::arm64,
+         {"linux-x64"},
+         "",
+         Arch::x64,
          "node 22.11.0 does not ship a Linux arm64 build, and no fallback is available"},
-        {"linux", Arch::x64, {"osx-x64-tar"}, "", Arch::x64,
+        {"linux",
+         Arch::x64,
+         {"osx-x64-tar"},
+         "",
+         Arch::x64,
          "node 22.11.0 does not ship a Linux x86_64 build, and no fallback is available"},
     };
     for (const Case& c : cases) {
         const NodeDistSource source("https://nodejs.org/dist", c.platform);
         auto plan = source.plan_asset(node_release("22.11.0", c.files), c.arch);
-        SCOPED_TRACE(std::string(c.platform) + " " + std::string(arch_name(c.arch)) + " " + c.file_name);
+        SCOPED_TRACE(std::string(c.platform) + " " + std::string(arch_name(c.arch)) + " " +
+                     c.file_name);
         if (c.file_name.empty()) {
             ASSERT_FALSE(plan);
             EXPECT_TRUE(plan.error().is<CoreError::UnsupportedPlatform>());
@@ -159,9 +198,10 @@ TEST(NodeSource, SelectsByRequest) {
     auto releases = darwin_source().parse_index(k_index);
     ASSERT_TRUE(releases);
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"latest", "23.1.0"},      {"lts", "22.11.0"},      {"lts/iron", "20.18.0"},
-        {"lts/Hydrogen", "18.20.4"}, {"^22", "22.11.0"},    {">=20 <22", "20.18.0"},
-        {"22.10.0", "22.10.0"},    {"24.0.0-rc.1", "24.0.0-rc.1"},
+        {"latest", "23.1.0"},    {"lts", "22.11.0"},
+        {"lts/iron", "20.18.0"}, {"lts/Hydrogen", "18.20.4"},
+        {"^22", "22.11.0"},      {">=20 <22", "20.18.0"},
+        {"22.10.0", "22.10.0"},  {"24.0.0-rc.1", "24.0.0-rc.1"},
     };
     for (const auto& [request, expected] : cases) {
         auto selected = darwin_source().select(*releases, *parse_version_spec(request));
@@ -191,8 +231,10 @@ TEST(NodeSource, FetchesTheIndexAndChecksTheLayout) {
     const RemoteRelease release = node_release("22.11.0", {});
     auto absent = source.finish_layout(dir.path(), release);
     ASSERT_FALSE(absent);
-    EXPECT_EQ(absent.error().message(), "unexpected layout in node v22.11.0 archive: expected an "
-                                        "executable at " + (dir / "bin/node").string());
+    EXPECT_EQ(absent.error().message(),
+              "unexpected layout in node v22.11.0 archive: expected an "
+              "executable at " +
+                  (dir / "bin/node").string());
     std::filesystem::create_directories(dir / "bin/node");  // a folder is not an executable
     EXPECT_FALSE(source.finish_layout(dir.path(), release));
     std::filesystem::remove(dir / "bin/node");

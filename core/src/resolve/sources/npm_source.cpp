@@ -31,9 +31,9 @@ struct Packument {
 template <>
 struct JsonRecord<Dist> {
     static constexpr std::string_view name = "Dist";
-    static constexpr auto fields = std::tuple{json_field("tarball", &Dist::tarball),
-                                              json_field("integrity", &Dist::integrity),
-                                              json_field("shasum", &Dist::shasum)};
+    static constexpr auto fields =
+        std::tuple{json_field("tarball", &Dist::tarball), json_field("integrity", &Dist::integrity),
+                   json_field("shasum", &Dist::shasum)};
 };
 
 template <>
@@ -57,7 +57,10 @@ std::string NpmRegistrySource::packument_url() const {
 }
 
 Result<std::string> NpmRegistrySource::fetch_index(const HttpAgent& agent) const {
-    return fetch_text(agent, packument_url());
+    // A full package document lists every version ever published; the registry's documents for
+    // pnpm and yarn run to tens of megabytes, past the limit that suits other feeds.
+    constexpr std::size_t k_packument_limit = 256u << 20;
+    return fetch_text(agent, packument_url(), k_packument_limit);
 }
 
 Result<std::vector<RemoteRelease>> NpmRegistrySource::parse_index(std::string_view text) const {
@@ -92,7 +95,8 @@ Result<AssetPlan> NpmRegistrySource::plan_asset(const RemoteRelease& release, Ar
     if (dist == nullptr)
         return config_error(fmt::format("{} v{} has no npm tarball recorded", m_package, version));
     if (!dist->checksum)
-        return CoreError::ChecksumMissing{fmt::format("{}@{}", m_package, version), packument_url()};
+        return CoreError::ChecksumMissing{fmt::format("{}@{}", m_package, version),
+                                          packument_url()};
     // The tarball address comes from the registry's document: refuse now what the download
     // would refuse later.
     if (auto allowed = check_feed_url(dist->tarball); !allowed) return std::move(allowed).error();

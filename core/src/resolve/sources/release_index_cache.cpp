@@ -22,7 +22,8 @@ Result<CacheState> cache_state(const std::filesystem::path& path, TimePoint now)
         return io_error_at_errno(path);
     }
     const TimePoint modified{std::chrono::duration_cast<TimePoint::duration>(
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec))};
+        std::chrono::seconds(info.st_mtim.tv_sec) +
+        std::chrono::nanoseconds(info.st_mtim.tv_nsec))};
     if (modified > now) return CacheState::stale;  // a clock set back, or a copied file
     const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - modified);
     return age < k_release_index_max_age ? CacheState::fresh : CacheState::stale;
@@ -39,8 +40,8 @@ Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& contex
     return cached_release_list(context, kind, system_now);
 }
 
-Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context,
-                                                       RuntimeKind kind, const Clock& clock) {
+Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context, RuntimeKind kind,
+                                                       const Clock& clock) {
     const auto source = release_source(context, kind);
     const std::filesystem::path path = release_index_path(context.home, kind);
 

@@ -26,7 +26,7 @@ std::filesystem::path release_index_path(const std::filesystem::path& home, Runt
 Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context,
                                                        RuntimeKind kind);
 // The same with "now" read from `clock`.
-Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context,
-                                                       RuntimeKind kind, const Clock& clock);
+Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context, RuntimeKind kind,
+                                                       const Clock& clock);
 
 }  // namespace zavlin

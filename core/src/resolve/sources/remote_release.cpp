@@ -5,10 +5,9 @@
 namespace zavlin {
 
 void sort_newest_first(std::vector<RemoteRelease>& releases) {
-    std::stable_sort(releases.begin(), releases.end(),
-                     [](const RemoteRelease& a, const RemoteRelease& b) {
-                         return b.version < a.version;
-                     });
+    std::stable_sort(
+        releases.begin(), releases.end(),
+        [](const RemoteRelease& a, const RemoteRelease& b) { return b.version < a.version; });
 }
 
 }  // namespace zavlin

@@ -16,8 +16,9 @@ Expected<void, JsonError> read_struct(const JsonNode& node, const StructShape& s
     if (node.type() == JsonNode::Type::array) {
         const auto& items = node.items();
         if (items.size() < shape.required)
-            return node.error_at_end(fmt::format("invalid length {}, expected struct {} with {} elements",
-                                                 items.size(), shape.name, count));
+            return node.error_at_end(
+                fmt::format("invalid length {}, expected struct {} with {} elements", items.size(),
+                            shape.name, count));
         if (items.size() > count) return items[count].error("trailing characters");
         for (std::size_t index = 0; index < items.size(); ++index)
             if (auto read = read_field(index, items[index]); !read) return read;
