@@ -45,9 +45,12 @@ TEST(JsonLinesProgress, OneCompactSortedObjectPerCall) {
             progress.finish();
         });
         EXPECT_EQ(out, c.start_line + "\n" +
-                           R"({"downloaded":131072,"event":"progress"})" "\n"
-                           R"({"downloaded":262144,"event":"progress"})" "\n"
-                           R"({"event":"downloaded"})" "\n");
+                           R"({"downloaded":131072,"event":"progress"})"
+                           "\n"
+                           R"({"downloaded":262144,"event":"progress"})"
+                           "\n"
+                           R"({"event":"downloaded"})"
+                           "\n");
     }
 }
 

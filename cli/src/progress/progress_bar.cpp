@@ -20,8 +20,7 @@ std::string progress_bar_line(std::uint64_t done, std::optional<std::uint64_t> t
     // An unknown or zero length gives no ratio to draw.
     if (!total || *total == 0) return fmt::format("\r  downloading {}   ", format_bytes(done));
 
-    const double ratio =
-        std::min(static_cast<double>(done) / static_cast<double>(*total), 1.0);
+    const double ratio = std::min(static_cast<double>(done) / static_cast<double>(*total), 1.0);
     // lround rounds halves away from zero.
     const long filled = std::lround(ratio * k_progress_bar_width);
     std::string bar;
@@ -33,7 +32,8 @@ std::string progress_bar_line(std::uint64_t done, std::optional<std::uint64_t> t
 }
 
 ProgressBar::ProgressBar()
-    : ProgressBar(stderr, ::isatty(STDERR_FILENO) == 1, [] { return std::chrono::steady_clock::now(); }) {}
+    : ProgressBar(stderr, ::isatty(STDERR_FILENO) == 1,
+                  [] { return std::chrono::steady_clock::now(); }) {}
 
 ProgressBar::ProgressBar(std::FILE* out, bool enabled, MonotonicClock now)
     : m_out(out),

@@ -17,10 +17,12 @@ namespace fs = std::filesystem;
 
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
     if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
-    const unsigned __int128 total = static_cast<unsigned __int128>(seconds) * 1'000'000'000u +
-                                    static_cast<unsigned __int128>(nanoseconds);
     constexpr auto k_max = std::numeric_limits<std::uint64_t>::max();
-    return total > k_max ? k_max : static_cast<std::uint64_t>(total);
+    const auto whole = static_cast<std::uint64_t>(seconds);
+    const auto part = static_cast<std::uint64_t>(nanoseconds);
+    // whole * 10^9 + part fits exactly when whole <= (max - part) / 10^9.
+    if (whole > (k_max - part) / 1'000'000'000u) return k_max;
+    return whole * 1'000'000'000u + part;
 }
 
 ShimStamp stamp_file(const fs::path& path) {

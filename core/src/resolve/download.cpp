@@ -77,8 +77,8 @@ Result<DownloadedArchive> download_archive(const HttpAgent& agent, std::string_v
     DownloadedArchive archive{sink.digest_hex(), sink.bytes()};
     // The crypto library failing leaves no digest; nothing unverified may pass.
     if (archive.sha256_hex.size() != 64) {
-        return CoreError::PlainIo{IoError{std::make_error_code(std::errc::io_error),
-                                          "the archive could not be hashed"}};
+        return CoreError::PlainIo{
+            IoError{std::make_error_code(std::errc::io_error), "the archive could not be hashed"}};
     }
     return archive;
 }

@@ -25,11 +25,17 @@ TEST(DownloadArchive, StreamsToDiskHashesAndReportsEachPiece) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"exactly one buffer", k_chunk, Framing::length,
+        {"exactly one buffer",
+         k_chunk,
+         Framing::length,
          {"start a.tgz 131072", "advance 131072", "finish"}},
-        {"three pieces", 2 * k_chunk + 5, Framing::length,
+        {"three pieces",
+         2 * k_chunk + 5,
+         Framing::length,
          {"start a.tgz 262149", "advance 131072", "advance 262144", "advance 262149", "finish"}},
-        {"no length", k_chunk + 1, Framing::chunked,
+        {"no length",
+         k_chunk + 1,
+         Framing::chunked,
          {"start a.tgz -", "advance 131072", "advance 131073", "finish"}},
         {"empty", 0, Framing::length, {"start a.tgz 0", "finish"}},
     };
@@ -54,8 +60,9 @@ TEST(DownloadArchive, StreamsToDiskHashesAndReportsEachPiece) {
 
 TEST(DownloadArchive, FailuresBeforeAndDuringTheBody) {
     FixtureServer server;
-    server.route("/cut.tgz", FixtureResponse::ok(std::string(3 * k_chunk, 'x'))
-                                 .with_framing(Framing::truncated));
+    server.route(
+        "/cut.tgz",
+        FixtureResponse::ok(std::string(3 * k_chunk, 'x')).with_framing(Framing::truncated));
     server.route("/gone.tgz", FixtureResponse::status_only(404));
     TempDir tmp;
 

@@ -60,8 +60,7 @@ Result<void> create_folders(const fs::path& folder) {
 }
 
 // Steps 4 to 19, once `source` has chosen `resolved`.
-Result<InstalledRuntime> install_resolved_release(CoreContext& context,
-                                                  const ReleaseSource& source,
+Result<InstalledRuntime> install_resolved_release(CoreContext& context, const ReleaseSource& source,
                                                   const ResolvedRelease& resolved,
                                                   InstallProgress& progress) {
     const RuntimeKind kind = source.kind();

@@ -64,11 +64,23 @@ TEST_F(InstallRuntime, InstallsEveryKindWithMetadataAndFirstDefaults) {
         std::optional<std::string> lts;
     };
     const Case cases[] = {
-        {{RuntimeKind::node, "20.11.1", "iron"}, "node@lts", "bin", "node", "iron"},
-        {{RuntimeKind::bun, "1.1.34"}, "bun@1.1", ".", "bunx", std::nullopt},
-        {{RuntimeKind::deno, "2.0.6"}, "deno", ".", "deno", std::nullopt},
-        {{RuntimeKind::pnpm, "9.12.0"}, "pnpm@9", ".zavlin-bin", "pnpx", std::nullopt},
-        {{RuntimeKind::yarn, "1.22.22"}, "yarn@1.22.22", ".zavlin-bin", "yarn", std::nullopt},
+        {{.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"},
+         "node@lts",
+         "bin",
+         "node",
+         "iron"},
+        {{.kind = RuntimeKind::bun, .version = "1.1.34"}, "bun@1.1", ".", "bunx", std::nullopt},
+        {{.kind = RuntimeKind::deno, .version = "2.0.6"}, "deno", ".", "deno", std::nullopt},
+        {{.kind = RuntimeKind::pnpm, .version = "9.12.0"},
+         "pnpm@9",
+         ".zavlin-bin",
+         "pnpx",
+         std::nullopt},
+        {{.kind = RuntimeKind::yarn, .version = "1.22.22"},
+         "yarn@1.22.22",
+         ".zavlin-bin",
+         "yarn",
+         std::nullopt},
     };
     CoreContext ctx = context();
     for (const Case& c : cases) {
@@ -127,9 +139,9 @@ TEST_F(InstallRuntime, InstallsEveryKindWithMetadataAndFirstDefaults) {
 }
 
 TEST_F(InstallRuntime, KeepsDefaultsRefusesReinstallsAndReplacesLeftovers) {
-    m_releases.add({RuntimeKind::node, "20.11.1"});
-    m_releases.add({RuntimeKind::node, "18.19.0"});
-    const auto leftover = m_releases.add({RuntimeKind::node, "21.0.0"});
+    m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1"});
+    m_releases.add({.kind = RuntimeKind::node, .version = "18.19.0"});
+    const auto leftover = m_releases.add({.kind = RuntimeKind::node, .version = "21.0.0"});
     CoreContext ctx = context();
     RecordingProgress progress;
 
@@ -169,21 +181,26 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
     };
     const auto url = [this](std::string_view path) { return m_server.url(path); };
     const Case cases[] = {
-        {"tampered tarball", {RuntimeKind::node, "20.11.1", {}, true}, {},
+        {"tampered tarball",
+         {.kind = RuntimeKind::node, .version = "20.11.1", .tampered = true},
+         {},
          [](const testing::ServedRelease& s) {
-             return "checksum mismatch for " + s.file_name + "\n  expected sha256: " +
-                    s.published_sha256 + "\n  actual   sha256: " +
-                    testing::sha256_hex_of(s.archive) +
+             return "checksum mismatch for " + s.file_name +
+                    "\n  expected sha256: " + s.published_sha256 +
+                    "\n  actual   sha256: " + testing::sha256_hex_of(s.archive) +
                     "\nThe download was discarded. This may indicate a corrupted transfer or a "
                     "compromised mirror.";
          },
          true},
-        {"tampered npm tarball", {RuntimeKind::pnpm, "9.12.0", {}, true}, {},
+        {"tampered npm tarball",
+         {.kind = RuntimeKind::pnpm, .version = "9.12.0", .tampered = true},
+         {},
          [](const testing::ServedRelease& s) {
              return "checksum mismatch for " + s.file_name + "\n  expected sha256: sha512-";
          },
          true},
-        {"checksum list missing", {RuntimeKind::node, "20.12.0"},
+        {"checksum list missing",
+         {.kind = RuntimeKind::node, .version = "20.12.0"},
          [this](const testing::ServedRelease&) {
              m_server.route("/node/v20.12.0/SHASUMS256.txt", FixtureResponse::status_only(404));
          },
@@ -192,12 +209,14 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
                     ": HTTP 404";
          },
          true},
-        {"connection cut", {RuntimeKind::deno, "2.0.6"},
+        {"connection cut",
+         {.kind = RuntimeKind::deno, .version = "2.0.6"},
          [this](const testing::ServedRelease& s) {
              m_server.route(s.archive_path, FixtureResponse::ok(s.archive).with_framing(
                                                 FixtureResponse::Framing::truncated));
          },
-         [](const testing::ServedRelease&) { return std::string("io error: "); }, false},
+         [](const testing::ServedRelease&) { return std::string("io error: "); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,9 +225,9 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
         CoreContext ctx = context(c.name);
         RecordingProgress progress;
 
-        const auto installed = install(ctx, std::string(runtime_kind_name(c.release.kind)) + "@" +
-                                                c.release.version,
-                                       progress);
+        const auto installed =
+            install(ctx, std::string(runtime_kind_name(c.release.kind)) + "@" + c.release.version,
+                    progress);
         ASSERT_FALSE(installed);
         EXPECT_EQ(installed.error().message().rfind(c.message(served), 0), 0u)
             << installed.error().message();
@@ -220,7 +239,7 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
 }
 
 TEST_F(InstallRuntime, LosingTheRaceForTheVersionFolderIsAnIoError) {
-    const auto served = m_releases.add({RuntimeKind::bun, "1.1.34"});
+    const auto served = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
     CoreContext ctx = context();
     const fs::path dir = version_dir(ctx.home, RuntimeKind::bun, "1.1.34");
     // Another install finishes first, while this one downloads.
@@ -234,7 +253,8 @@ TEST_F(InstallRuntime, LosingTheRaceForTheVersionFolderIsAnIoError) {
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().message().rfind("io error at " + dir.string() + ": ", 0), 0u)
         << installed.error().message();
-    EXPECT_EQ(runtimes_content(), (std::vector<std::string>{"bun", "bun/1.1.34", "bun/1.1.34/bun"}));
+    EXPECT_EQ(runtimes_content(),
+              (std::vector<std::string>{"bun", "bun/1.1.34", "bun/1.1.34/bun"}));
     EXPECT_EQ(testing::read_text(dir / "bun"), "the other install's bun");
 }
 

@@ -90,16 +90,17 @@ ServedRelease ReleaseFixtures::add_node(const FixtureRelease& release) {
         {top + "bin/node", script(RuntimeKind::node, v), 0755},
         {top + "README.md", "Node.js\n"},
     };
-    if (release.filler_bytes > 0) files.push_back({top + "lib/filler.bin", filler(release.filler_bytes)});
+    if (release.filler_bytes > 0)
+        files.push_back({top + "lib/filler.bin", filler(release.filler_bytes)});
     const std::string published = tar_gz_bytes(files);
     const std::string served =
         release.tampered ? tar_gz_bytes(with_intruder(files, top + "bin/")) : published;
 
-    m_server.route(fmt::format("/node/v{}/SHASUMS256.txt", v),
-                   FixtureResponse::ok(fmt::format("{}  node-v{}.tar.gz\n{}  {}\n",
-                                                   std::string(64, '0'), v,
-                                                   sha256_hex_of(published), file_name),
-                                       "text/plain"));
+    m_server.route(
+        fmt::format("/node/v{}/SHASUMS256.txt", v),
+        FixtureResponse::ok(fmt::format("{}  node-v{}.tar.gz\n{}  {}\n", std::string(64, '0'), v,
+                                        sha256_hex_of(published), file_name),
+                            "text/plain"));
     nlohmann::json& index = m_indexes[RuntimeKind::node];
     if (!index.is_array()) index = nlohmann::json::array();
     index.push_back({{"version", "v" + v},
@@ -134,21 +135,22 @@ ServedRelease ReleaseFixtures::add_github(const FixtureRelease& release) {
 
     const std::string base = fmt::format("/dl/{}/{}/", runtime_kind_name(release.kind), v);
     nlohmann::json assets = nlohmann::json::array();
-    assets.push_back({{"name", file_name}, {"browser_download_url", m_server.url(base + file_name)}});
+    assets.push_back(
+        {{"name", file_name}, {"browser_download_url", m_server.url(base + file_name)}});
     if (bun) {
         // bun publishes one list for every build.
-        m_server.route(base + "SHASUMS256.txt",
-                       FixtureResponse::ok(fmt::format("{}  {}\n", sha256_hex_of(published),
-                                                       file_name),
-                                           "text/plain"));
+        m_server.route(
+            base + "SHASUMS256.txt",
+            FixtureResponse::ok(fmt::format("{}  {}\n", sha256_hex_of(published), file_name),
+                                "text/plain"));
         assets.push_back({{"name", "SHASUMS256.txt"},
                           {"browser_download_url", m_server.url(base + "SHASUMS256.txt")}});
     } else {
         const std::string digest_name = file_name + ".sha256sum";
-        m_server.route(base + digest_name,
-                       FixtureResponse::ok(fmt::format("{}  {}\n", sha256_hex_of(published),
-                                                       file_name),
-                                           "text/plain"));
+        m_server.route(
+            base + digest_name,
+            FixtureResponse::ok(fmt::format("{}  {}\n", sha256_hex_of(published), file_name),
+                                "text/plain"));
         assets.push_back(
             {{"name", digest_name}, {"browser_download_url", m_server.url(base + digest_name)}});
     }
@@ -179,7 +181,8 @@ ServedRelease ReleaseFixtures::add_npm(const FixtureRelease& release) {
         };
     } else {
         files = {
-            {"package/package.json", R"({"name":"yarn","version":")" + v + R"(","bin":"bin/yarn.js"})"},
+            {"package/package.json",
+             R"({"name":"yarn","version":")" + v + R"(","bin":"bin/yarn.js"})"},
             {"package/bin/yarn.js", script(RuntimeKind::yarn, v)},
         };
     }
@@ -189,7 +192,10 @@ ServedRelease ReleaseFixtures::add_npm(const FixtureRelease& release) {
 
     const std::string path = fmt::format("/dl/{}/-/{}", package, file_name);
     nlohmann::json& index = m_indexes[release.kind];
-    if (!index.is_object()) index = {{"name", package}, {"versions", nlohmann::json::object()}, {"time", nlohmann::json::object()}};
+    if (!index.is_object())
+        index = {{"name", package},
+                 {"versions", nlohmann::json::object()},
+                 {"time", nlohmann::json::object()}};
     index["versions"][v] = {{"version", v},
                             {"dist",
                              {{"tarball", m_server.url(path)},

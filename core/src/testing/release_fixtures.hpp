@@ -9,11 +9,10 @@
 
 #include <cstddef>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "model/platform.hpp"
 #include "model/runtime_kind.hpp"
@@ -24,7 +23,7 @@ namespace zavlin::testing {
 struct FixtureRelease {
     RuntimeKind kind = RuntimeKind::node;
     std::string version;             // e.g. "20.11.1"
-    std::optional<std::string> lts;  // node only: the LTS codename
+    std::optional<std::string> lts = std::nullopt;  // node only: the LTS codename
     // Serve a well-formed archive other than the one whose digest is published.
     bool tampered = false;
     // node only: bytes of incompressible filler added to the tarball, so it spans several
@@ -34,9 +33,9 @@ struct FixtureRelease {
 
 // What the server offers for one release.
 struct ServedRelease {
-    std::string archive_path;  // request path of the archive
-    std::string file_name;     // the archive's file name as the source names it
-    std::string archive;       // the bytes served
+    std::string archive_path;      // request path of the archive
+    std::string file_name;         // the archive's file name as the source names it
+    std::string archive;           // the bytes served
     std::string published_sha256;  // SHA-256 of the archive the feed vouches for
 };
 

@@ -119,11 +119,10 @@ CommandResult run_install(const Install& args) {
 
     // 9. The form for people.
     const auto arch = shown_arch(*installed);
-    write_stdout(fmt::format("{} {} v{} ({}{}) \u2192 {}\n", green("installed"),
-                             runtime_kind_name(kind), version_to_string(installed->version),
-                             arch ? *arch : "unknown arch",
-                             rosetta_of(*installed) ? ", rosetta" : "",
-                             path_to_text(installed->dir)));
+    write_stdout(
+        fmt::format("{} {} v{} ({}{}) \u2192 {}\n", green("installed"), runtime_kind_name(kind),
+                    version_to_string(installed->version), arch ? *arch : "unknown arch",
+                    rosetta_of(*installed) ? ", rosetta" : "", path_to_text(installed->dir)));
     write_stdout(fmt::format("  {} on disk\n", format_bytes(*size)));
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());

@@ -2,7 +2,6 @@
 // `zv install SPEC [--json]`: download, verify and install one runtime version, then rehash.
 
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 #include "main/cli_args.hpp"

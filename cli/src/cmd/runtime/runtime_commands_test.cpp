@@ -10,8 +10,8 @@
 #include <atomic>
 #include <csignal>
 #include <regex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/config.hpp"
@@ -121,12 +121,12 @@ protected:
 const std::string k_arch(arch_display_name(k_build_arch));
 
 TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
-    m_releases.add({RuntimeKind::node, "20.11.1", "iron"});
-    m_releases.add({RuntimeKind::node, "18.19.0", "hydrogen"});
-    const auto bun = m_releases.add({RuntimeKind::bun, "1.1.34"});
-    m_releases.add({RuntimeKind::deno, "2.0.6"});
-    m_releases.add({RuntimeKind::pnpm, "9.12.0"});
-    m_releases.add({RuntimeKind::yarn, "1.22.22"});
+    m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
+    m_releases.add({.kind = RuntimeKind::node, .version = "18.19.0", .lts = "hydrogen"});
+    const auto bun = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
+    m_releases.add({.kind = RuntimeKind::deno, .version = "2.0.6"});
+    m_releases.add({.kind = RuntimeKind::pnpm, .version = "9.12.0"});
+    m_releases.add({.kind = RuntimeKind::yarn, .version = "1.22.22"});
 
     // The first install of node, with every line of both streams.
     const ChildRun first = zavlin({"install", "node@lts"});
@@ -171,7 +171,8 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
     // `use` stores the exact version the request matched.
     const ChildRun use = zavlin({"use", "node@18"});
     EXPECT_EQ(use.exit_status, 0) << use.err;
-    EXPECT_EQ(use.out, "ok global default for node is now v18.19.0\n  shim.db rebuilt: 1 entries\n");
+    EXPECT_EQ(use.out,
+              "ok global default for node is now v18.19.0\n  shim.db rebuilt: 1 entries\n");
     EXPECT_EQ(defaults().at(RuntimeKind::node), "18.19.0");
 
     // Removing the default leaves config.json alone.
@@ -212,7 +213,9 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
         EXPECT_EQ(run.out, "");
         const std::string err = run.err.substr(run.err.find("error:"));
         EXPECT_EQ(err.substr(0, r.err.size()), r.err);
-        if (r.err.back() == '\n') EXPECT_EQ(err, r.err);
+        if (r.err.back() == '\n') {
+            EXPECT_EQ(err, r.err);
+        }
     }
     // The failed installs never asked for an archive again.
     EXPECT_EQ(m_server.request_count("/node/v20.11.1/node-v20.11.1-linux-" +
@@ -221,22 +224,24 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
 }
 
 TEST_F(RuntimeCommands, ATamperedArchiveIsRefusedAndLeavesNothing) {
-    const auto served = m_releases.add({RuntimeKind::node, "20.11.1", {}, true});
+    const auto served =
+        m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .tampered = true});
     const ChildRun run = zavlin({"install", "node@20.11.1"});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Resolving node@20.11.1\u2026\n  \u2193 " + served.file_name +
-                           "\nerror: installing node v20.11.1\n  caused by: checksum mismatch for " +
-                           served.file_name + "\n  expected sha256: " + served.published_sha256 +
-                           "\n  actual   sha256: " + testing::sha256_hex_of(served.archive) +
-                           "\nThe download was discarded. This may indicate a corrupted transfer "
-                           "or a compromised mirror.\n");
+    EXPECT_EQ(run.err,
+              "Resolving node@20.11.1\u2026\n  \u2193 " + served.file_name +
+                  "\nerror: installing node v20.11.1\n  caused by: checksum mismatch for " +
+                  served.file_name + "\n  expected sha256: " + served.published_sha256 +
+                  "\n  actual   sha256: " + testing::sha256_hex_of(served.archive) +
+                  "\nThe download was discarded. This may indicate a corrupted transfer "
+                  "or a compromised mirror.\n");
     EXPECT_TRUE(fs::is_empty(runtimes_dir(home())));
     EXPECT_FALSE(fs::exists(config_path(home())));
 }
 
 TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
-    const auto served = m_releases.add({RuntimeKind::node, "20.11.1"});
+    const auto served = m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1"});
     // The program dies while it waits for the archive.
     m_server.route(served.archive_path, [this, served](const LoggedRequest&) {
         while (m_child.load() == 0) std::this_thread::yield();
@@ -259,7 +264,10 @@ TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
 }
 
 TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
-    m_releases.add({RuntimeKind::node, "20.11.1", "iron", false, 300 * 1024});
+    m_releases.add({.kind = RuntimeKind::node,
+                    .version = "20.11.1",
+                    .lts = "iron",
+                    .filler_bytes = 300 * 1024});
     const ChildRun run = zavlin({"install", "node@20.11.1", "--json"});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -283,7 +291,7 @@ TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
 TEST_F(RuntimeCommands, TheBarIsDrawnOnlyOnATerminal) {
     testing::PseudoTerminal probe;
     if (!probe.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    const auto served = m_releases.add({RuntimeKind::bun, "1.1.34"});
+    const auto served = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
     const ChildRun run = zavlin({"install", "bun@1.1.34"}, Stderr::terminal);
     EXPECT_EQ(run.exit_status, 0) << run.err;
 

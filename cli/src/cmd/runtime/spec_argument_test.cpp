@@ -9,7 +9,7 @@ namespace {
 
 TEST(SpecArgument, ShowsTheKindAndTheRequest) {
     const std::pair<std::string, std::string> cases[] = {
-        {"node@lts", "node@lts"},     {"nodejs@20", "node@20"}, {"bun", "bun@latest"},
+        {"node@lts", "node@lts"},     {"nodejs@20", "node@20"},     {"bun", "bun@latest"},
         {"deno@2.0.6", "deno@2.0.6"}, {"yarn@^1.22", "yarn@^1.22"},
     };
     for (const auto& [typed, shown] : cases) {
@@ -34,12 +34,9 @@ TEST(ConfiguredDefault, OnlyTheExactVersionTextCounts) {
         bool expected;
     };
     const Case cases[] = {
-        {{{RuntimeKind::node, "20.18.0"}}, true},
-        {{{RuntimeKind::node, "20"}}, false},
-        {{{RuntimeKind::node, "lts"}}, false},
-        {{{RuntimeKind::node, "v20.18.0"}}, false},
-        {{{RuntimeKind::bun, "20.18.0"}}, false},
-        {{}, false},
+        {{{RuntimeKind::node, "20.18.0"}}, true}, {{{RuntimeKind::node, "20"}}, false},
+        {{{RuntimeKind::node, "lts"}}, false},    {{{RuntimeKind::node, "v20.18.0"}}, false},
+        {{{RuntimeKind::bun, "20.18.0"}}, false}, {{}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(is_configured_default(c.defaults, RuntimeKind::node, version), c.expected);

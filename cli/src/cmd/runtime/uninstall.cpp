@@ -53,8 +53,8 @@ CommandResult run_uninstall(const Uninstall& args) {
     if (auto removed = remove_dir_tree(dir); !removed) return CliError(removed.error());
 
     // 6.
-    write_stdout(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name,
-                             version, format_bytes(*size), path_to_text(dir)));
+    write_stdout(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
+                             format_bytes(*size), path_to_text(dir)));
 
     // 7. Shims stop offering the removed version.
     auto summary = rebuild_shim_db(*context);
