@@ -59,7 +59,7 @@ Result<void> create_folders(const fs::path& folder) {
     return {};
 }
 
-// Steps 4 to 19, once `source` has chosen `resolved`.
+// The install proper, once `source` has chosen `resolved`.
 Result<InstalledRuntime> install_resolved_release(CoreContext& context, const ReleaseSource& source,
                                                   const ResolvedRelease& resolved,
                                                   InstallProgress& progress) {
@@ -68,23 +68,23 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     const std::string version = version_to_string(resolved.release.version);
     const fs::path target = version_dir(context.home, kind, version);
 
-    // 4. A version with metadata is installed; a folder without it is a leftover to replace.
+    // A version with metadata is installed; a folder without it is a leftover to replace.
     std::error_code ec;
     if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
         return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
     }
     if (auto removed = remove_dir_tree(target); !removed) return removed.error();
 
-    // 5. The staging folder; it goes away with everything in it when this function returns.
+    // The staging folder; it goes away with everything in it when this function returns.
     auto staging = StagingFolder::create(runtimes_dir(context.home), kind, version);
     if (!staging) return staging.error();
 
-    // 6-11. Download, hash and verify; nothing below runs on unverified bytes.
+    // Download, hash and verify; nothing below runs on unverified bytes.
     const fs::path archive = staging->path() / plan.file_name;
     auto sha256 = download_verified(context.agent, plan, archive, progress);
     if (!sha256) return sha256.error();
 
-    // 12. Unpack into the folder that becomes the version folder.
+    // Unpack into the folder that becomes the version folder.
     const fs::path root = staging->root();
     if (auto made = create_folders(root); !made) return made.error();
     if (auto unpacked = unpack_archive(archive, root, plan.format, plan.strip_components);
@@ -92,14 +92,14 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
         return unpacked.error();
     }
 
-    // 13. The archive is not part of the version.
+    // The archive is not part of the version.
     if (::unlink(archive.c_str()) != 0) return io_error_at_errno(archive);
 
-    // 14. Check the layout and complete it (bunx, .zavlin-bin).
+    // Check the layout and complete it (bunx, .zavlin-bin).
     auto bin_dir = source.finish_layout(root, resolved.release);
     if (!bin_dir) return bin_dir.error();
 
-    // 15. The metadata travels inside the folder, so the version appears complete.
+    // The metadata travels inside the folder, so the version appears complete.
     const RuntimeMetadata metadata{
         .kind = kind,
         .version = resolved.release.version,
@@ -113,22 +113,21 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     };
     if (auto written = write_runtime_metadata(root, metadata); !written) return written.error();
 
-    // 16. One rename puts the whole version in place; readers never see half of it.
+    // One rename puts the whole version in place; readers never see half of it.
     if (auto made = create_folders(target.parent_path()); !made) return made.error();
     if (std::rename(root.c_str(), target.c_str()) != 0) return io_error_at_errno(target);
 
-    // 17. Read the version back as the inventory sees it.
+    // Read the version back as the inventory sees it.
     auto installed = read_installed_version(context.home, kind, resolved.release.version);
     if (!installed) return installed.error();
     if (!*installed) return CoreError::NotInstalled{runtime_kind_to_string(kind), version};
 
-    // 18. The first version of a family becomes its default.
+    // The first version of a family becomes its default.
     if (!context.config.defaults.contains(kind)) {
         context.config.defaults[kind] = version;
         if (auto saved = save_config(context); !saved) return saved.error();
     }
 
-    // 19.
     return std::move(**installed);
 }
 
@@ -136,15 +135,15 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
 
 Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec& spec,
                                          InstallProgress& progress) {
-    // 1. The home's skeleton, runtimes included.
+    // The home's skeleton, runtimes included.
     if (auto made = ensure_home_dirs(context.home); !made) return made.error();
 
-    // 2. The family's releases, from the hour-long cache when it is fresh.
+    // The family's releases, from the hour-long cache when it is fresh.
     const auto source = release_source(context, spec.kind);
     auto releases = cached_release_list(context, spec.kind);
     if (!releases) return releases.error();
 
-    // 3. The release the request picks and the archive to fetch for this build.
+    // The release the request picks and the archive to fetch for this build.
     auto resolved = source->resolve(*releases, spec.version, context.arch);
     if (!resolved) return resolved.error();
 

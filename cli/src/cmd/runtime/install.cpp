@@ -69,10 +69,10 @@ CommandResult run_install(const Install& args) {
     if (!context) return CliError(context.error());
     const std::string spec_text = runtime_spec_text(*spec);
 
-    // 1. Whether the family had a default before this install.
+    // Whether the family had a default before this install.
     const bool had_default = context->config.defaults.contains(spec->kind);
 
-    // 2-3. Name the release before downloading it.
+    // Name the release before downloading it.
     if (!args.json) write_stderr(fmt::format("Resolving {}\u2026\n", spec_text));
     auto resolved = resolve_release(*context, *spec);
     if (!resolved) {
@@ -80,7 +80,7 @@ CommandResult run_install(const Install& args) {
     }
     const std::string version = version_to_string(resolved->release.version);
 
-    // 4. An arm64 machine about to get the x86-64 build.
+    // An arm64 machine about to get the x86-64 build.
     if (resolved->rosetta && !args.json) {
         write_stderr(fmt::format(
             "  {} {} v{} has no {} arm64 build; installing the x86_64 build, which runs under "
@@ -89,7 +89,7 @@ CommandResult run_install(const Install& args) {
             k_build_platform_display_name));
     }
 
-    // 5-6. Install with the progress display the output form asks for.
+    // Install with the progress display the output form asks for.
     std::unique_ptr<InstallProgress> progress;
     if (args.json) {
         progress = std::make_unique<JsonLinesProgress>();
@@ -105,11 +105,11 @@ CommandResult run_install(const Install& args) {
     const bool is_default =
         is_configured_default(context->config.defaults, kind, installed->version);
 
-    // 7. The size on disk of what was just installed.
+    // The size on disk of what was just installed.
     auto size = directory_size(installed->dir);
     if (!size) return CliError(size.error());
 
-    // 8. The scripting form: rehash, then the result line after the progress lines.
+    // The scripting form: rehash, then the result line after the progress lines.
     if (args.json) {
         auto summary = rebuild_shim_db(*context);
         if (!summary) return CliError(summary.error());
@@ -117,7 +117,7 @@ CommandResult run_install(const Install& args) {
         return ExitStatus{0};
     }
 
-    // 9. The form for people.
+    // The form for people.
     const auto arch = shown_arch(*installed);
     write_stdout(
         fmt::format("{} {} v{} ({}{}) \u2192 {}\n", green("installed"), runtime_kind_name(kind),

@@ -25,7 +25,7 @@ CommandResult run_uninstall(const Uninstall& args) {
     if (!context) return CliError(context.error());
     const std::string_view kind_name = runtime_kind_name(spec->kind);
 
-    // 1. Only an exact version names one folder to remove.
+    // Only an exact version names one folder to remove.
     const auto* exact = spec->version.get_if<VersionSpec::Exact>();
     if (exact == nullptr) {
         return CliError(fmt::format(
@@ -35,28 +35,26 @@ CommandResult run_uninstall(const Uninstall& args) {
     }
     const std::string version = version_to_string(exact->version);
 
-    // 2. It must be installed.
+    // It must be installed.
     auto installed = read_installed_version(context->home, spec->kind, exact->version);
     if (!installed) return CliError(installed.error());
     if (!*installed) return CliError(fmt::format("{} v{} is not installed", kind_name, version));
 
-    // 3. What removing it frees.
+    // What removing it frees.
     auto size = directory_size((*installed)->dir);
     if (!size) return CliError(size.error());
 
-    // 4-5. Remove the folder, unless it went away meanwhile.
+    // Remove the folder, unless it went away meanwhile.
     const auto dir = version_dir(context->home, spec->kind, version);
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
         return CliError(CoreError::NotInstalled{std::string(kind_name), version});
     }
     if (auto removed = remove_dir_tree(dir); !removed) return CliError(removed.error());
-
-    // 6.
     write_stdout(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
                              format_bytes(*size), path_to_text(dir)));
 
-    // 7. Shims stop offering the removed version.
+    // Shims stop offering the removed version.
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());
     write_stdout(shim_db_rebuilt_line(summary->entries));

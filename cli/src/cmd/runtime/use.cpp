@@ -18,7 +18,7 @@ CommandResult run_use(const Use& args) {
     auto context = open_core_context();
     if (!context) return CliError(context.error());
 
-    // 1. The newest installed version the request accepts.
+    // The newest installed version the request accepts.
     auto matched = best_installed_match(context->home, spec->kind, spec->version);
     if (!matched) return CliError(matched.error());
     if (!*matched) {
@@ -30,11 +30,9 @@ CommandResult run_use(const Use& args) {
     const InstalledRuntime& runtime = **matched;
     const std::string version = version_to_string(runtime.version);
 
-    // 2. The default names the exact version, not the request.
+    // The default names the exact version, not the request.
     context->config.defaults[runtime.kind] = version;
     if (auto saved = save_config(*context); !saved) return CliError(saved.error());
-
-    // 3-4.
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());
     write_stdout(fmt::format("{} global default for {} is now v{}\n", green("ok"),
