@@ -41,6 +41,7 @@ ChildRun run_child(const ChildSpec& spec) {
     if (pid == 0) {
         // Only async-signal-safe calls from here on.
         if (::chdir(spec.cwd.c_str()) != 0) ::_exit(200);
+        if (spec.remove_cwd && ::rmdir(spec.cwd.c_str()) != 0) ::_exit(203);
         std::signal(SIGPIPE, SIG_DFL);
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -54,27 +55,31 @@ ChildRun run_child(const ChildSpec& spec) {
     }
     ChildRun run;
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
     run.out = read_text(out_file);
     run.err = read_text(err_file);
     return run;
 }
 
-ZavlinHome::ZavlinHome() : m_root("zavlin-road"), m_user(m_root / "user"), m_home(m_user / ".zavlin") {
+ZavlinHome::ZavlinHome()
+    : m_root("zavlin-road"), m_user(m_root / "user"), m_home(m_user / ".zavlin") {
     fs::create_directories(m_home);
 }
 
-fs::path ZavlinHome::executable(std::string_view kind, std::string_view version, std::string_view command) const {
+fs::path ZavlinHome::executable(std::string_view kind, std::string_view version,
+                                std::string_view command) const {
     return m_home / "runtimes" / kind / version / "bin" / command;
 }
 
 fs::path ZavlinHome::install(std::string_view kind, std::string_view version,
                              const std::vector<std::string>& commands) {
     const fs::path dir = m_home / "runtimes" / kind / version;
-    write_text(dir / ".zavlin-meta.json",
-               "{\"kind\":\"" + std::string(kind) + "\",\"version\":\"" + std::string(version) +
-                   "\",\"arch\":\"x64\",\"lts\":\"no\",\"source_url\":\"https://e.test/a.tgz\","
-                   "\"sha256\":\"ab\",\"installed_at\":\"2024-05-01T00:00:00Z\",\"bin_dir\":\"bin\"}");
+    write_text(
+        dir / ".zavlin-meta.json",
+        "{\"kind\":\"" + std::string(kind) + "\",\"version\":\"" + std::string(version) +
+            "\",\"arch\":\"x64\",\"lts\":\"no\",\"source_url\":\"https://e.test/a.tgz\","
+            "\"sha256\":\"ab\",\"installed_at\":\"2024-05-01T00:00:00Z\",\"bin_dir\":\"bin\"}");
     for (const std::string& command : commands) {
         const fs::path script = executable(kind, version, command);
         write_text(script,
@@ -107,7 +112,12 @@ std::map<std::string, std::string> ZavlinHome::env() const {
 
 ChildRun ZavlinHome::zavlin(const std::vector<std::string>& args, const fs::path& cwd,
                             const std::map<std::string, std::string>& extra) const {
-    ChildSpec spec{.exe = ZAVLIN_CLI_PATH, .argv0 = std::nullopt, .args = args, .cwd = cwd, .env = env()};
+    ChildSpec spec{.exe = ZAVLIN_CLI_PATH,
+                   .argv0 = std::nullopt,
+                   .args = args,
+                   .cwd = cwd,
+                   .env = env(),
+                   .remove_cwd = false};
     for (const auto& [key, value] : extra) spec.env[key] = value;
     return run_child(spec);
 }

@@ -28,6 +28,7 @@ struct ChildSpec {
     std::vector<std::string> args;
     std::filesystem::path cwd;
     std::map<std::string, std::string> env;  // the whole environment
+    bool remove_cwd = false;                 // delete cwd once inside it
 };
 
 // Starts the program and waits for it; standard input is /dev/null.

@@ -17,7 +17,8 @@ std::optional<RuntimeKind> kind_providing(std::string_view command) {
     return std::nullopt;
 }
 
-Result<KindLookup> resolve_kind_in_dir(const CoreContext& context, RuntimeKind kind, const fs::path& dir) {
+Result<KindLookup> resolve_kind_in_dir(const CoreContext& context, RuntimeKind kind,
+                                       const fs::path& dir) {
     auto index = build_installed_index(context.home);
     if (!index) return std::move(index).error();
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
@@ -30,7 +31,9 @@ Result<CommandResolution> resolve_command(const CoreContext& context, std::strin
                                           const fs::path& dir) {
     // 1. The kind that provides the command.
     const auto kind = kind_providing(command);
-    if (!kind) return config_error(fmt::format("`{}` is not provided by any runtime zavlin manages", command));
+    if (!kind)
+        return config_error(
+            fmt::format("`{}` is not provided by any runtime zavlin manages", command));
 
     // 2-3. The kind's answer; only a resolved one can name an executable.
     auto lookup = resolve_kind_in_dir(context, *kind, dir);

@@ -104,7 +104,8 @@ CommandResult run_current(const Current& args) {
             rows.push_back({name, version_to_string(resolved->version),
                             dim(default_origin_label(resolved->declaration))});
         } else if (const auto* unresolved = kind.unresolved()) {
-            rows.push_back({name, red("unresolved"), dim(default_origin_label(unresolved->declaration))});
+            rows.push_back(
+                {name, red("unresolved"), dim(default_origin_label(unresolved->declaration))});
             problems.push_back(resolution_problem(context->home, kind, name));
         } else if (args.all) {
             rows.push_back({name, dim("\u2014"), dim("not declared, no global default")});
@@ -130,7 +131,8 @@ CommandResult run_current(const Current& args) {
     // 4. Warnings of the version files read, then the problems in kind order.
     std::string err;
     for (const FileWarning& warning : resolution.warnings) {
-        err += fmt::format("\n{} {}\n  {}\n", yellow("warning:"), path_to_text(warning.file), warning.message);
+        err += fmt::format("\n{} {}\n  {}\n", yellow("warning:"), path_to_text(warning.file),
+                           warning.message);
     }
     for (const std::string& problem : problems) err += fmt::format("\n{}\n", problem);
     write(stderr, err);

@@ -27,9 +27,10 @@ protected:
 };
 
 TEST_F(Current, TableWarningsAndProblems) {
-    const fs::path mixed = project("mixed", {{".zavlinrc", "garbage\n"},
-                                             {".nvmrc", "20\n"},
-                                             {"package.json", R"({"packageManager": "pnpm@9.1.0"})"}});
+    const fs::path mixed =
+        project("mixed", {{".zavlinrc", "garbage\n"},
+                          {".nvmrc", "20\n"},
+                          {"package.json", R"({"packageManager": "pnpm@9.1.0"})"}});
     const fs::path malformed = project("malformed", {{".nvmrc", "banana\n"}});
     const fs::path empty = project("empty", {});
     const std::string bad_request = parse_version_spec("banana").error().message();
@@ -48,33 +49,65 @@ TEST_F(Current, TableWarningsAndProblems) {
     };
     const Case cases[] = {
         {"resolved and unresolved kinds, warnings first",
-         {"current"}, mixed, {}, 1,
-         mixed.native() + "\n\n"
-         "  runtime  version     source\n"
-         "  node     20.18.0     " + (mixed / ".nvmrc").native() + " (.nvmrc)\n"
-         "  pnpm     unresolved  " + (mixed / "package.json").native() + " (package.json packageManager)\n",
-         "\nwarning: " + (mixed / ".zavlinrc").native() + "\n  line 1: expected `<runtime> <version>`, got `garbage`\n"
-         "\nthis directory requires pnpm `9.1.0`, and no installed version satisfies it.\n"
-         "  Declared in: " + (mixed / "package.json").native() + " (package.json packageManager)\n"
-         "  Install one: zv install pnpm@9.1.0\n"},
-        {"a request that is no version", {"current", "--dir", malformed.native()}, h.root(), {}, 1,
-         malformed.native() + "\n\n"
-         "  runtime  version     source\n"
-         "  node     unresolved  " + (malformed / ".nvmrc").native() + " (.nvmrc)\n",
-         "\nnode version `banana` in " + (malformed / ".nvmrc").native() + " (.nvmrc) could not be understood: " +
-             bad_request + "\n"},
-        {"nothing declared, no defaults", {"current"}, empty, {}, 0, empty.native() + "\n\n" + nothing, ""},
-        {"--all lists every kind", {"current", "--all"}, empty, {{"node", "18"}}, 0,
-         empty.native() + "\n\n"
-         "  runtime  version  source\n"
-         "  node     18.20.4  global default (config.json)\n"
-         "  bun      \u2014        not declared, no global default\n"
-         "  deno     \u2014        not declared, no global default\n"
-         "  pnpm     \u2014        not declared, no global default\n"
-         "  yarn     \u2014        not declared, no global default\n",
+         {"current"},
+         mixed,
+         {},
+         1,
+         mixed.native() +
+             "\n\n"
+             "  runtime  version     source\n"
+             "  node     20.18.0     " +
+             (mixed / ".nvmrc").native() +
+             " (.nvmrc)\n"
+             "  pnpm     unresolved  " +
+             (mixed / "package.json").native() + " (package.json packageManager)\n",
+         "\nwarning: " + (mixed / ".zavlinrc").native() +
+             "\n  line 1: expected `<runtime> <version>`, got `garbage`\n"
+             "\nthis directory requires pnpm `9.1.0`, and no installed version satisfies it.\n"
+             "  Declared in: " +
+             (mixed / "package.json").native() +
+             " (package.json packageManager)\n"
+             "  Install one: zv install pnpm@9.1.0\n"},
+        {"a request that is no version",
+         {"current", "--dir", malformed.native()},
+         h.root(),
+         {},
+         1,
+         malformed.native() +
+             "\n\n"
+             "  runtime  version     source\n"
+             "  node     unresolved  " +
+             (malformed / ".nvmrc").native() + " (.nvmrc)\n",
+         "\nnode version `banana` in " + (malformed / ".nvmrc").native() +
+             " (.nvmrc) could not be understood: " + bad_request + "\n"},
+        {"nothing declared, no defaults",
+         {"current"},
+         empty,
+         {},
+         0,
+         empty.native() + "\n\n" + nothing,
          ""},
-        {"a folder that does not exist", {"current", "--dir", (h.user() / "gone").native()}, empty, {}, 1, "",
-         "error: no such directory: " + (h.user() / "gone").native() + "\n  caused by: No such file or directory\n"},
+        {"--all lists every kind",
+         {"current", "--all"},
+         empty,
+         {{"node", "18"}},
+         0,
+         empty.native() + "\n\n"
+                          "  runtime  version  source\n"
+                          "  node     18.20.4  global default (config.json)\n"
+                          "  bun      \u2014        not declared, no global default\n"
+                          "  deno     \u2014        not declared, no global default\n"
+                          "  pnpm     \u2014        not declared, no global default\n"
+                          "  yarn     \u2014        not declared, no global default\n",
+         ""},
+        {"a folder that does not exist",
+         {"current", "--dir", (h.user() / "gone").native()},
+         empty,
+         {},
+         1,
+         "",
+         "error: no such directory: " + (h.user() / "gone").native() +
+             "\n  caused by: No such file or directory\n"},
     };
     for (const auto& c : cases) {
         h.set_defaults(c.defaults);
@@ -86,27 +119,34 @@ TEST_F(Current, TableWarningsAndProblems) {
 }
 
 TEST_F(Current, JsonReportsEveryKindAndAlwaysSucceeds) {
-    const fs::path mixed = project("mixed", {{".zavlinrc", "garbage\n"},
-                                             {".nvmrc", "banana"},
-                                             {"package.json", R"({"packageManager": "pnpm@9.1.0"})"}});
+    const fs::path mixed =
+        project("mixed", {{".zavlinrc", "garbage\n"},
+                          {".nvmrc", "banana"},
+                          {"package.json", R"({"packageManager": "pnpm@9.1.0"})"}});
     h.set_defaults({{"bun", "1"}, {"deno", "2"}});
     h.install("deno", "2.0.0", {"deno"});
     const std::string bad_request = parse_version_spec("banana").error().message();
     const std::string m = mixed.native();
     const std::string expected =
         "{\n"
-        "  \"dir\": \"" + m + "\",\n"
+        "  \"dir\": \"" +
+        m +
+        "\",\n"
         "  \"resolutions\": [\n"
         "    {\n"
         "      \"kind\": \"node\",\n"
         "      \"status\": \"unsatisfied\",\n"
         "      \"source\": {\n"
         "        \"kind\": \"nvmrc\",\n"
-        "        \"file\": \"" + m + "/.nvmrc\",\n"
+        "        \"file\": \"" +
+        m +
+        "/.nvmrc\",\n"
         "        \"raw\": \"banana\"\n"
         "      },\n"
         "      \"reason\": \"malformed\",\n"
-        "      \"detail\": \"" + bad_request + "\"\n"
+        "      \"detail\": \"" +
+        bad_request +
+        "\"\n"
         "    },\n"
         "    {\n"
         "      \"kind\": \"bun\",\n"
@@ -133,7 +173,9 @@ TEST_F(Current, JsonReportsEveryKindAndAlwaysSucceeds) {
         "      \"status\": \"unsatisfied\",\n"
         "      \"source\": {\n"
         "        \"kind\": \"package-manager-field\",\n"
-        "        \"file\": \"" + m + "/package.json\",\n"
+        "        \"file\": \"" +
+        m +
+        "/package.json\",\n"
         "        \"raw\": \"9.1.0\"\n"
         "      },\n"
         "      \"reason\": \"not-installed\"\n"
@@ -145,7 +187,9 @@ TEST_F(Current, JsonReportsEveryKindAndAlwaysSucceeds) {
         "  ],\n"
         "  \"warnings\": [\n"
         "    {\n"
-        "      \"file\": \"" + m + "/.zavlinrc\",\n"
+        "      \"file\": \"" +
+        m +
+        "/.zavlinrc\",\n"
         "      \"message\": \"line 1: expected `<runtime> <version>`, got `garbage`\"\n"
         "    }\n"
         "  ]\n"
@@ -165,7 +209,8 @@ TEST_F(Current, JsonRefusesPathsThatAreNotUtf8) {
     // The table shows such a path with the replacement character instead.
     const testing::ChildRun table = h.zavlin({"current"}, odd);
     EXPECT_EQ(table.status, 0);
-    EXPECT_EQ(table.out.rfind((h.user() / "odd-\xEF\xBF\xBD").native() + "\n\n", 0), 0u) << table.out;
+    EXPECT_EQ(table.out.rfind((h.user() / "odd-\xEF\xBF\xBD").native() + "\n\n", 0), 0u)
+        << table.out;
 }
 
 }  // namespace

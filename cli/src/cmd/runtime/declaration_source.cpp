@@ -13,7 +13,8 @@ Expected<nlohmann::ordered_json, CliError> path_json(const std::filesystem::path
     return nlohmann::ordered_json(path.native());
 }
 
-Expected<nlohmann::ordered_json, CliError> declaration_source_json(const DeclarationSource& source) {
+Expected<nlohmann::ordered_json, CliError> declaration_source_json(
+    const DeclarationSource& source) {
     nlohmann::ordered_json file = nullptr;
     if (source.file) {
         auto text = path_json(*source.file);

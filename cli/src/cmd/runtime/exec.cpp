@@ -20,7 +20,8 @@ CommandResult run_exec(const Exec& args) {
     // 2. The executable, or why there is none.
     auto answer = resolve_command(*context, args.executable, *dir);
     if (!answer) return CliError(answer.error());
-    if (!answer->executable) return CliError(resolution_problem(context->home, answer->resolution, args.executable));
+    if (!answer->executable)
+        return CliError(resolution_problem(context->home, answer->resolution, args.executable));
 
     // 3-4. The enclosing project joins the registry, so the rebuilt cache covers it.
     if (const auto project = nearest_project_folder(*dir, context->user_home)) {

@@ -26,7 +26,8 @@ protected:
         const auto registry = load_registry(h.home());
         EXPECT_TRUE(registry);
         if (registry)
-            for (const auto& project : registry->projects) out.push_back(project.path.native() + " " + project.name);
+            for (const auto& project : registry->projects)
+                out.push_back(project.path.native() + " " + project.name);
         return out;
     }
     std::vector<std::string> cached_entries() const {
@@ -56,7 +57,12 @@ TEST_F(Exec, BecomesTheResolvedExecutableWithArgumentsUnchanged) {
         Fields fields;
     };
     const Case cases[] = {
-        {"the separator is dropped", {"node", "--", "--version"}, src, {}, 0, {"runtime", node20, src, "--version"}},
+        {"the separator is dropped",
+         {"node", "--", "--version"},
+         src,
+         {},
+         0,
+         {"runtime", node20, src, "--version"}},
         {"no arguments", {"node"}, app, {}, 0, {"runtime", node20, app}},
         {"words byte for byte",
          {"node", "--", "a b", "", "\xff\xfe", "-x", "--", "--help"},
@@ -65,9 +71,18 @@ TEST_F(Exec, BecomesTheResolvedExecutableWithArgumentsUnchanged) {
          0,
          {"runtime", node20, src, "a b", "", "\xff\xfe", "-x", "--", "--help"}},
         {"options without a separator", {"node", "-v"}, src, {}, 0, {"runtime", node20, src, "-v"}},
-        {"the exit status passes through", {"node", "--", "x"}, src, {{"ZAVLIN_TEST_EXIT", "7"}}, 7,
+        {"the exit status passes through",
+         {"node", "--", "x"},
+         src,
+         {{"ZAVLIN_TEST_EXIT", "7"}},
+         7,
          {"runtime", node20, src, "x"}},
-        {"the global default outside projects", {"npm", "--", "ls"}, h.user(), {}, 0, {"runtime", npm18, h.user(), "ls"}},
+        {"the global default outside projects",
+         {"npm", "--", "ls"},
+         h.user(),
+         {},
+         0,
+         {"runtime", npm18, h.user(), "ls"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"__exec"};
@@ -126,19 +141,36 @@ TEST_F(Exec, FailsWithoutRunningAnything) {
         std::string err;
     };
     const Case cases[] = {
-        {"a name no runtime provides", {"ruby"}, plain, "",
+        {"a name no runtime provides",
+         {"ruby"},
+         plain,
+         "",
          "error: `ruby` is not provided by any runtime zavlin manages\n"},
-        {"nothing declared", {"node", "--", "x"}, plain, "",
-         "error: nothing here declares a node version, and none of the 2 installed version(s) is the default.\n"
+        {"nothing declared",
+         {"node", "--", "x"},
+         plain,
+         "",
+         "error: nothing here declares a node version, and none of the 2 installed version(s) is "
+         "the default.\n"
          "  Use it everywhere: zv use node@20.18.0\n  Or just here:      zv pin node@20.18.0\n"},
-        {"nothing installed satisfies", {"npm"}, wants99, "",
+        {"nothing installed satisfies",
+         {"npm"},
+         wants99,
+         "",
          "error: this directory requires node `99`, and no installed version satisfies it.\n"
-         "  Declared in: " + (wants99 / ".nvmrc").native() + " (.nvmrc)\n  Install one: zv install node@99\n"},
-        {"the command is missing from the install", {"npx"}, broken, "",
+         "  Declared in: " +
+             (wants99 / ".nvmrc").native() + " (.nvmrc)\n  Install one: zv install node@99\n"},
+        {"the command is missing from the install",
+         {"npx"},
+         broken,
+         "",
          "error: node v20.18.0 is resolved from " + (broken / ".nvmrc").native() +
              " (.nvmrc), but `npx` is missing from that install.\n"
              "  Reinstall it: zv uninstall node@20.18.0 && zv install node@20.18.0\n"},
-        {"the registry cannot be read", {"node"}, broken, "{\"projects\": 5}",
+        {"the registry cannot be read",
+         {"node"},
+         broken,
+         "{\"projects\": 5}",
          "error: could not parse " + (h.home() / "projects.json").native()},
     };
     for (const auto& c : cases) {

@@ -54,24 +54,63 @@ TEST(LauncherRoad, SlowPathThenCache) {
         bool through_cli;
     };
     const Step steps[] = {
-        {"no shim.db: the tool resolves", [] {}, src, {}, 0,
+        {"no shim.db: the tool resolves",
+         [] {},
+         src,
+         {},
+         0,
          {"runtime", node18, src, "-e", "a b", "", "\xff"},
-         {"zavlin: no usable shim.db, taking the slow path", slow}, true},
-        {"the next call comes from the cache", [] {}, src, {}, 0,
+         {"zavlin: no usable shim.db, taking the slow path", slow},
+         true},
+        {"the next call comes from the cache",
+         [] {},
+         src,
+         {},
+         0,
          {"runtime", node18, src, "-e", "a b", "", "\xff"},
-         {hit, "zavlin: exec " + node18}, false},
-        {"the exit status passes through the cache", [] {}, app, {{"ZAVLIN_TEST_EXIT", "5"}}, 5,
-         {"runtime", node18, app, "-e", "a b", "", "\xff"}, {"zavlin: exec " + node18}, false},
-        {"a changed version file goes back to the tool", [&] { write_text(app / ".nvmrc", "20\n"); }, src, {}, 0,
+         {hit, "zavlin: exec " + node18},
+         false},
+        {"the exit status passes through the cache",
+         [] {},
+         app,
+         {{"ZAVLIN_TEST_EXIT", "5"}},
+         5,
+         {"runtime", node18, app, "-e", "a b", "", "\xff"},
+         {"zavlin: exec " + node18},
+         false},
+        {"a changed version file goes back to the tool",
+         [&] { write_text(app / ".nvmrc", "20\n"); },
+         src,
+         {},
+         0,
          {"runtime", node20, src, "-e", "a b", "", "\xff"},
-         {"zavlin: " + (app / ".nvmrc").native() + " changed since the cache was built", slow}, true},
-        {"which the cache then knows", [] {}, src, {}, 0, {"runtime", node20, src, "-e", "a b", "", "\xff"},
-         {hit, "zavlin: exec " + node20}, false},
-        {"the exit status passes through the tool", [&] { write_text(app / ".nvmrc", "18\n"); }, src,
-         {{"ZAVLIN_TEST_EXIT", "3"}}, 3, {"runtime", node18, src, "-e", "a b", "", "\xff"}, {slow}, true},
-        {"nothing to run: the tool explains", [] {}, elsewhere, {}, 1, {},
+         {"zavlin: " + (app / ".nvmrc").native() + " changed since the cache was built", slow},
+         true},
+        {"which the cache then knows",
+         [] {},
+         src,
+         {},
+         0,
+         {"runtime", node20, src, "-e", "a b", "", "\xff"},
+         {hit, "zavlin: exec " + node20},
+         false},
+        {"the exit status passes through the tool",
+         [&] { write_text(app / ".nvmrc", "18\n"); },
+         src,
+         {{"ZAVLIN_TEST_EXIT", "3"}},
+         3,
+         {"runtime", node18, src, "-e", "a b", "", "\xff"},
+         {slow},
+         true},
+        {"nothing to run: the tool explains",
+         [] {},
+         elsewhere,
+         {},
+         1,
+         {},
          {"zavlin: the cached entry has no answer for `node`", slow,
-          "error: nothing here declares a node version, and none of the 2 installed version(s) is the default."},
+          "error: nothing here declares a node version, and none of the 2 installed version(s) is "
+          "the default."},
          true},
     };
     for (const auto& step : steps) {
@@ -86,13 +125,15 @@ TEST(LauncherRoad, SlowPathThenCache) {
         const testing::ChildRun run = testing::run_child(spec);
         EXPECT_EQ(run.status, step.status) << step.name << "\n" << run.err;
         EXPECT_EQ(run.fields(), step.fields) << step.name;
-        for (const std::string& trace : step.traces) EXPECT_TRUE(has_line(run.err, trace)) << step.name << ": " << trace << "\n" << run.err;
+        for (const std::string& trace : step.traces)
+            EXPECT_TRUE(has_line(run.err, trace)) << step.name << ": " << trace << "\n" << run.err;
         EXPECT_EQ(has_line(run.err, slow), step.through_cli) << step.name << "\n" << run.err;
         // A hand-over that runs the tool first rebuilds the cache, which clears the launcher's
         // marker; one that fails leaves the marker for status and doctor to report.
         const bool failed_hand_over = step.through_cli && step.fields.empty();
         EXPECT_TRUE(fs::exists(h.home() / "shim.db")) << step.name;
-        EXPECT_EQ(testing::read_text(h.home() / "shim.stale"), failed_hand_over ? "node" : "") << step.name;
+        EXPECT_EQ(testing::read_text(h.home() / "shim.stale"), failed_hand_over ? "node" : "")
+            << step.name;
     }
 
     // The project was registered by the first hand-over, once.

@@ -15,6 +15,7 @@ std::optional<std::filesystem::path> nearest_project_folder(const std::filesyste
 
 // Adds `folder` to home/projects.json as a new unpinned record unless it is registered already.
 // Fails only when the registry cannot be loaded; a failed save is ignored.
-Result<void> register_project_folder(const std::filesystem::path& home, const std::filesystem::path& folder);
+Result<void> register_project_folder(const std::filesystem::path& home,
+                                     const std::filesystem::path& folder);
 
 }  // namespace zavlin

@@ -6,7 +6,8 @@
 namespace zavlin {
 namespace fs = std::filesystem;
 
-const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> projects, const fs::path& folder) {
+const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> projects,
+                                          const fs::path& folder) {
     for (const ProjectRecord& project : projects) {
         if (same_path(project.path, folder)) return &project;
     }
@@ -18,7 +19,8 @@ ProjectRecord new_project_record(const fs::path& folder) {
     const auto components = path_components(folder);
     ProjectRecord record;
     record.path = folder;
-    record.name = components.empty() ? path_to_text(folder) : path_to_text(fs::path(components.back()));
+    record.name =
+        components.empty() ? path_to_text(folder) : path_to_text(fs::path(components.back()));
     return record;
 }
 

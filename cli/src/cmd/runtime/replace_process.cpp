@@ -24,7 +24,8 @@ CliError replace_process(const std::filesystem::path& program, std::span<const s
     words.reserve(args.size() + 1);
     words.push_back(shown);
     words.insert(words.end(), args.begin(), args.end());
-    if (program.native().find('\0') != std::string::npos) return failure("nul byte found in provided data");
+    if (program.native().find('\0') != std::string::npos)
+        return failure("nul byte found in provided data");
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) {

@@ -22,7 +22,8 @@ std::string undeclared_problem(const std::filesystem::path& home, RuntimeKind ki
             name);
     }
     return fmt::format(
-        "nothing here declares a {0} version, and none of the {1} installed version(s) is the default.\n"
+        "nothing here declares a {0} version, and none of the {1} installed version(s) is the "
+        "default.\n"
         "  Use it everywhere: zv use {0}@{2}\n"
         "  Or just here:      zv pin {0}@{2}",
         name, listed->size(), version_to_string(listed->front().version));
@@ -43,13 +44,15 @@ std::string resolution_problem(const std::filesystem::path& home, const KindReso
         return fmt::format(
             "{0} v{1} is resolved from {2}, but `{3}` is missing from that install.\n"
             "  Reinstall it: zv uninstall {0}@{1} && zv install {0}@{1}",
-            kind, version_to_string(resolved->version), default_origin_label(resolved->declaration), command);
+            kind, version_to_string(resolved->version), default_origin_label(resolved->declaration),
+            command);
     }
     if (const auto* unresolved = resolution.unresolved()) {
         const Declaration& declaration = unresolved->declaration;
         if (unresolved->problem) {
-            return fmt::format("{} version `{}` in {} could not be understood: {}", kind, declaration.declared,
-                               default_origin_label(declaration), *unresolved->problem);
+            return fmt::format("{} version `{}` in {} could not be understood: {}", kind,
+                               declaration.declared, default_origin_label(declaration),
+                               *unresolved->problem);
         }
         return fmt::format(
             "{0} requires {1} `{2}`, and no installed version satisfies it.\n"

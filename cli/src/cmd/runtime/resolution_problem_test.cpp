@@ -25,11 +25,13 @@ TEST(ResolutionProblem, OriginLabels) {
     };
     const Case cases[] = {
         {from("20", "/p/.nvmrc", SourceKind::nvmrc), "/p/.nvmrc (.nvmrc)"},
-        {from("20", "/p/.node-version", SourceKind::version_file), "/p/.node-version (version file)"},
+        {from("20", "/p/.node-version", SourceKind::version_file),
+         "/p/.node-version (version file)"},
         {from("9", "/p/package.json", SourceKind::package_manager_field),
          "/p/package.json (package.json packageManager)"},
         {from("lts", std::nullopt, SourceKind::global_default), "global default (config.json)"},
-        {from("20", "/p/\xff/.zavlinrc", SourceKind::zavlinrc), "/p/\xEF\xBF\xBD/.zavlinrc (.zavlinrc)"},
+        {from("20", "/p/\xff/.zavlinrc", SourceKind::zavlinrc),
+         "/p/\xEF\xBF\xBD/.zavlinrc (.zavlinrc)"},
     };
     for (const auto& c : cases) EXPECT_EQ(default_origin_label(c.declaration), c.label);
 }
@@ -37,7 +39,8 @@ TEST(ResolutionProblem, OriginLabels) {
 TEST(ResolutionProblem, TextsPerOutcome) {
     testing::PlainStdout plain;  // no colour codes in the texts
     const testing::TempDir home("zavlin-problem");
-    for (const char* version : {"18.20.4", "20.18.0"}) fs::create_directories(home / "runtimes/node" / version);
+    for (const char* version : {"18.20.4", "20.18.0"})
+        fs::create_directories(home / "runtimes/node" / version);
     const std::string bad_request = parse_version_spec("banana").error().message();
 
     struct Case {
@@ -48,22 +51,27 @@ TEST(ResolutionProblem, TextsPerOutcome) {
     };
     const Case cases[] = {
         {"installed but the command is missing",
-         {RuntimeKind::node, R::Resolved{from("20", "/p/.nvmrc", SourceKind::nvmrc), *parse_version("20.18.0")}},
+         {RuntimeKind::node,
+          R::Resolved{from("20", "/p/.nvmrc", SourceKind::nvmrc), *parse_version("20.18.0")}},
          "corepack",
-         "node v20.18.0 is resolved from /p/.nvmrc (.nvmrc), but `corepack` is missing from that install.\n"
+         "node v20.18.0 is resolved from /p/.nvmrc (.nvmrc), but `corepack` is missing from that "
+         "install.\n"
          "  Reinstall it: zv uninstall node@20.18.0 && zv install node@20.18.0"},
         {"request not understood",
-         {RuntimeKind::node, R::Unresolved{from("banana", "/p/.nvmrc", SourceKind::nvmrc), bad_request}},
+         {RuntimeKind::node,
+          R::Unresolved{from("banana", "/p/.nvmrc", SourceKind::nvmrc), bad_request}},
          "node",
          "node version `banana` in /p/.nvmrc (.nvmrc) could not be understood: " + bad_request},
         {"nothing installed satisfies, quoted install argument",
-         {RuntimeKind::node, R::Unresolved{from(">=99", "/p/.zavlinrc", SourceKind::zavlinrc), std::nullopt}},
+         {RuntimeKind::node,
+          R::Unresolved{from(">=99", "/p/.zavlinrc", SourceKind::zavlinrc), std::nullopt}},
          "npx",
          "this directory requires node `>=99`, and no installed version satisfies it.\n"
          "  Declared in: /p/.zavlinrc (.zavlinrc)\n"
          "  Install one: zv install 'node@>=99'"},
         {"default nothing satisfies",
-         {RuntimeKind::pnpm, R::Unresolved{from("9", std::nullopt, SourceKind::global_default), std::nullopt}},
+         {RuntimeKind::pnpm,
+          R::Unresolved{from("9", std::nullopt, SourceKind::global_default), std::nullopt}},
          "pnpm",
          "this directory requires pnpm `9`, and no installed version satisfies it.\n"
          "  Declared in: global default (config.json)\n"
@@ -71,7 +79,8 @@ TEST(ResolutionProblem, TextsPerOutcome) {
         {"undeclared, versions installed",
          {RuntimeKind::node, R::Undeclared{}},
          "node",
-         "nothing here declares a node version, and none of the 2 installed version(s) is the default.\n"
+         "nothing here declares a node version, and none of the 2 installed version(s) is the "
+         "default.\n"
          "  Use it everywhere: zv use node@20.18.0\n"
          "  Or just here:      zv pin node@20.18.0"},
         {"undeclared, nothing installed",

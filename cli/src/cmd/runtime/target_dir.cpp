@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 Expected<fs::path, CliError> current_directory() {
     std::error_code ec;
     fs::path dir = fs::current_path(ec);
-    if (ec) return CliError(IoError{ec, {}}.message()).context("could not read the current directory");
+    if (ec)
+        return CliError(IoError{ec, {}}.message()).context("could not read the current directory");
     return dir;
 }
 

@@ -15,6 +15,7 @@ Expected<std::filesystem::path, CliError> current_directory();
 
 // `dir` when given, else the working directory, made absolute with every symbolic link resolved.
 // Fails with "no such directory: {}" naming the folder, the system's error as cause.
-Expected<std::filesystem::path, CliError> resolve_target_dir(const std::optional<std::filesystem::path>& dir);
+Expected<std::filesystem::path, CliError> resolve_target_dir(
+    const std::optional<std::filesystem::path>& dir);
 
 }  // namespace zavlin

@@ -24,7 +24,8 @@ CommandResult run_which(const Which& args) {
     if (!answer) return CliError(answer.error());
 
     // 4. Nothing to run: the explanation is the whole error.
-    if (!answer->executable) return CliError(resolution_problem(context->home, answer->resolution, args.executable));
+    if (!answer->executable)
+        return CliError(resolution_problem(context->home, answer->resolution, args.executable));
 
     // 3. The path as joined (not resolved further), and where its version was declared.
     const std::string& path = answer->executable->native();
@@ -33,7 +34,8 @@ CommandResult run_which(const Which& args) {
     std::fflush(stdout);
     const Declaration* declaration = answer->resolution.declaration();
     if (declaration != nullptr) {
-        const std::string origin = fmt::format("  {} {}\n", dim("from"), default_origin_label(*declaration));
+        const std::string origin =
+            fmt::format("  {} {}\n", dim("from"), default_origin_label(*declaration));
         std::fwrite(origin.data(), 1, origin.size(), stderr);
     }
     return ExitStatus{0};
