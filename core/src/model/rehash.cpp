@@ -17,10 +17,14 @@ namespace fs = std::filesystem;
 
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
     if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
-    const unsigned __int128 total = static_cast<unsigned __int128>(seconds) * 1'000'000'000u +
-                                    static_cast<unsigned __int128>(nanoseconds);
+    // Saturate without a wider type: seconds * 1e9 + ns fits exactly when seconds stays below
+    // (max - ns) / 1e9.
     constexpr auto k_max = std::numeric_limits<std::uint64_t>::max();
-    return total > k_max ? k_max : static_cast<std::uint64_t>(total);
+    constexpr std::uint64_t k_billion = 1'000'000'000u;
+    const auto secs = static_cast<std::uint64_t>(seconds);
+    const auto nanos = static_cast<std::uint64_t>(nanoseconds);
+    if (secs > (k_max - nanos) / k_billion) return k_max;
+    return secs * k_billion + nanos;
 }
 
 ShimStamp stamp_file(const fs::path& path) {

@@ -53,8 +53,8 @@ std::vector<std::string> broken_installs(const std::vector<InstalledRuntime>& in
     std::vector<std::string> broken;
     for (const InstalledRuntime& runtime : installed) {
         if (is_directory_following_links(runtime.bin)) continue;
-        broken.push_back(
-            fmt::format("{}@{}", runtime_kind_name(runtime.kind), version_to_string(runtime.version)));
+        broken.push_back(fmt::format("{}@{}", runtime_kind_name(runtime.kind),
+                                     version_to_string(runtime.version)));
     }
     return broken;
 }
@@ -102,10 +102,10 @@ Result<DoctorReport> build_doctor_report(const CoreContext& context, const Setup
 
     // 6. and 7. The resolution cache.
     const auto db = read_shim_db(home);
-    push_outcome(checks, "shim-db", db.has_value(), "shim.db is readable",
-                 db ? fmt::format("{} entries, generation {}", db->entries.size(), db->generation)
-                    : "",
-                 db ? "" : db.error().message(), k_fix_rehash);
+    push_outcome(
+        checks, "shim-db", db.has_value(), "shim.db is readable",
+        db ? fmt::format("{} entries, generation {}", db->entries.size(), db->generation) : "",
+        db ? "" : db.error().message(), k_fix_rehash);
     push_outcome(checks, "cache", !status.stale_cache, "shim.db is up to date", "",
                  "a shim took the slow path", k_fix_rehash);
 

@@ -37,7 +37,8 @@ protected:
     void SetUp() override {
         testing::write_text(m_root / "dist/zavlin-shim", "launcher");
         testing::write_text(m_root / "dist/zavlin", "program");
-        ASSERT_TRUE(install_launcher_files(m_home, m_root / "dist/zavlin-shim", m_root / "dist/zavlin"));
+        ASSERT_TRUE(
+            install_launcher_files(m_home, m_root / "dist/zavlin-shim", m_root / "dist/zavlin"));
         ASSERT_TRUE(write_rc_block(Shell::bash, m_user, m_home));
         testing::write_text(version_dir(m_home, RuntimeKind::node, "20.11.1") / "bin/node", "");
         fs::create_directories(m_project);
@@ -85,7 +86,8 @@ TEST_F(DoctorReportTest, HealthyHomePassesEveryCheck) {
             EXPECT_EQ(check.detail, expected[i].second) << check.id;
         }
     }
-    EXPECT_EQ(built->checks[5].detail.rfind("2 entries, generation ", 0), 0u) << built->checks[5].detail;
+    EXPECT_EQ(built->checks[5].detail.rfind("2 entries, generation ", 0), 0u)
+        << built->checks[5].detail;
     EXPECT_EQ(built->problems, 0u);
     auto json = encode_json_document(*built, "report");
     ASSERT_TRUE(json);
@@ -194,8 +196,8 @@ TEST_F(DoctorReportTest, NodeAheadOfTheShimsFollowsPathOrder) {
         {"/nonexistent", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto found = node_ahead_of(m_bin, c.path ? std::optional<std::string_view>(*c.path)
-                                                       : std::nullopt);
+        const auto found =
+            node_ahead_of(m_bin, c.path ? std::optional<std::string_view>(*c.path) : std::nullopt);
         EXPECT_EQ(found, c.found) << c.path.value_or("(unset)");
     }
 }

@@ -16,8 +16,7 @@ Result<SetupPreview> build_setup_preview(const CoreContext& context, const Setup
     preview.shell = std::string(shell_name(status.shell));
     preview.rc_file = path_to_text(status.rc_file);
     preview.bin_dir = path_to_text(status.bin_dir);
-    preview.block =
-        render_rc_block(shell_from_env().value_or(Shell::zsh), shims_dir(context.home));
+    preview.block = render_rc_block(shell_from_env().value_or(Shell::zsh), shims_dir(context.home));
     preview.already_configured = status.configured;
     preview.shims_installed = status.shims_installed;
     preview.will_install_runtime = node_versions->empty();
