@@ -41,13 +41,13 @@ protected:
         ASSERT_TRUE(save_registry(m_machine.home(), registry));
         m_machine.path = m_machine.bin().native() + ":/usr/bin:/bin";
         const auto setup = m_machine.zavlin({"setup", "--no-runtime"});
-        ASSERT_EQ(setup.exit_code, 0) << setup.err;
+        ASSERT_EQ(setup.status, 0) << setup.err;
     }
 };
 
 TEST_F(DoctorCommand, HealthyHomePassesEveryCheck) {
     const auto run = m_machine.zavlin({"doctor"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     const std::string out =
         std::regex_replace(run.out, std::regex("generation [0-9]+"), "generation G");
     const std::string home = m_machine.home().native();
@@ -79,7 +79,7 @@ TEST_F(DoctorCommand, HealthyHomePassesEveryCheck) {
                   "ok everything looks right.\n");
 
     const auto json = m_machine.zavlin({"doctor", "--json"});
-    EXPECT_EQ(json.exit_code, 0);
+    EXPECT_EQ(json.status, 0);
     EXPECT_FALSE(contains(json.out, "\"fix\"")) << json.out;
     EXPECT_TRUE(json.out.ends_with("\n  ],\n  \"problems\": 0\n}\n")) << json.out;
 }
@@ -126,12 +126,12 @@ TEST_F(DoctorCommand, EachBreakageIsOneProblemWithItsFix) {
         SetUp();
         c.breakage();
         const auto run = m_machine.zavlin({"doctor"});
-        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_TRUE(contains(run.out, c.lines)) << c.name << ":\n" << run.out;
         EXPECT_TRUE(run.out.ends_with("\n\n\u2717 1 problem(s) found.\n")) << c.name << run.out;
 
         const auto json = m_machine.zavlin({"doctor", "--json"});
-        EXPECT_EQ(json.exit_code, 1) << c.name;
+        EXPECT_EQ(json.status, 1) << c.name;
         EXPECT_TRUE(json.out.ends_with("\n  \"problems\": 1\n}\n")) << c.name << json.out;
         fs::remove_all(m_machine.user());
         fs::remove_all(other);

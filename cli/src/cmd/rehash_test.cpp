@@ -18,7 +18,7 @@ TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
     const fs::path home = machine.home();
     const fs::path db = home / "shim.db";
     const auto first = machine.zavlin({"rehash"});
-    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "rebuilt 1 entries, 0 tool paths, " + std::to_string(fs::file_size(db)) +
                              " bytes \u2192 " + db.native() + "\n");
 
@@ -35,7 +35,7 @@ TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
     testing::write_text(home / "shim.stale", "node");
 
     const auto second = machine.zavlin({"rehash"});
-    EXPECT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out, "rebuilt 2 entries, 0 tool paths, " + std::to_string(fs::file_size(db)) +
                               " bytes \u2192 " + db.native() +
                               "\n  1 registered project(s) no longer exist and were dropped\n");
@@ -50,7 +50,7 @@ TEST(RehashCommand, FailedWriteIsTheErrorAndNothingElse) {
     UserMachine machine;
     testing::write_text(machine.home() / "projects.json", "{ broken");
     const auto run = machine.zavlin({"rehash"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("error: ")) << run.err;
 }

@@ -80,19 +80,16 @@ TEST(SetupCommand, NewShellsFindTheShimsAndForgetThemAfterUninstall) {
 
         // Setup adds the block and tells how to load it.
         const auto first = machine.zavlin({"setup", "--no-runtime"});
-        EXPECT_EQ(first.exit_code, 0) << first.err;
+        EXPECT_EQ(first.status, 0) << first.err;
         EXPECT_TRUE(contains(first.out, "added " + std::string(shell_name(c.shell)) + " block in " +
                                             rc.native() + "\n"))
             << first.out;
         EXPECT_EQ(testing::read_text(rc), "# mine\n\n" + render_rc_block(c.shell, bin));
 
         // A new interactive shell reads it.
-        const auto shell_env = std::vector<std::string>{"HOME=" + machine.user().native(),
-                                                        "PATH=/usr/bin:/bin", "TERM=dumb"};
-        std::vector<std::string> argv = {c.program};
-        argv.insert(argv.end(), c.flags.begin(), c.flags.end());
-        argv.push_back(c.probe);
-        const auto session = testing::run_clean(shell_env, argv);
+        std::vector<std::string> args = c.flags;
+        args.push_back(c.probe);
+        const auto session = machine.session(c.program, args);
         EXPECT_TRUE(starts_with(session.out, bin.native() + ":")) << session.out << session.err;
         EXPECT_TRUE(contains(session.out, c.zv_defined + "\n")) << session.out;
         EXPECT_TRUE(contains(session.out, (bin / "node").native() + "\n")) << session.out;
@@ -103,20 +100,20 @@ TEST(SetupCommand, NewShellsFindTheShimsAndForgetThemAfterUninstall) {
         // Again: nothing to change, the file is not rewritten.
         const ino_t before = inode_of(rc);
         const auto again = machine.zavlin({"setup", "--no-runtime"});
-        EXPECT_EQ(again.exit_code, 0) << again.err;
+        EXPECT_EQ(again.status, 0) << again.err;
         EXPECT_TRUE(contains(again.out, "unchanged " + rc.native() + " is already set up\n"))
             << again.out;
         EXPECT_EQ(inode_of(rc), before);
 
         // Uninstalling removes the block and the links and keeps the rest of the file.
         const auto removed = machine.zavlin({"uninstall-shell"});
-        EXPECT_EQ(removed.exit_code, 0) << removed.err;
+        EXPECT_EQ(removed.status, 0) << removed.err;
         EXPECT_TRUE(contains(removed.out, "removed zavlin block from " + rc.native() + "\n"));
         EXPECT_EQ(testing::read_text(rc), "# mine\n");
         EXPECT_FALSE(fs::exists(fs::symlink_status(bin / "zavlin")));
         EXPECT_FALSE(fs::exists(bin / "node"));
         EXPECT_TRUE(fs::is_empty(machine.home() / "libexec"));
-        const auto after = testing::run_clean(shell_env, argv);
+        const auto after = machine.session(c.program, args);
         EXPECT_FALSE(contains(after.out, bin.native())) << after.out;
     }
 }
@@ -130,7 +127,7 @@ TEST(SetupCommand, BlockJoinsTheRcFileAfterOneEmptyLine) {
         const fs::path rc = machine.user() / ".zshrc";
         if (before[i]) testing::write_text(rc, *before[i]);
         const auto run = machine.zavlin({"setup", "--no-runtime"});
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(testing::read_text(rc),
                   expected_prefix[i] + render_rc_block(Shell::zsh, machine.bin()))
             << i;
@@ -141,7 +138,7 @@ TEST(SetupCommand, PrintsWhatItDidInOrder) {
     UserMachine machine;
     machine.shell = "/bin/zsh";
     const auto run = machine.zavlin({"setup", "--no-runtime"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     const fs::path rc = machine.user() / ".zshrc";
     EXPECT_EQ(run.out, "installed 10 shims in " + machine.bin().native() +
                            "\n"
@@ -164,7 +161,7 @@ TEST(SetupCommand, PastedCommandsAreQuotedForTheShell) {
     UserMachine machine("my user");
     machine.shell = "/bin/zsh";
     const auto run = machine.zavlin({"setup", "--no-runtime"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "  source '" + (machine.user() / ".zshrc").native() + "'\n"))
         << run.out;
 
@@ -181,7 +178,7 @@ TEST(SetupCommand, ShellOptionAndNoRc) {
     {
         UserMachine machine;
         const auto run = machine.zavlin({"setup", "--no-runtime", "--shell", "ZSH"});
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(
             contains(run.out, "added zsh block in " + (machine.user() / ".zshrc").native() + "\n"));
         EXPECT_FALSE(fs::exists(machine.user() / ".bash_profile"));
@@ -189,7 +186,7 @@ TEST(SetupCommand, ShellOptionAndNoRc) {
     {
         UserMachine machine;
         const auto run = machine.zavlin({"setup", "--no-runtime", "--no-rc"});
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(contains(run.out, "\nnote: skipped the shell config. Add this yourself:\n" +
                                           render_rc_block(Shell::bash, machine.bin()) + "\n"))
             << run.out;
@@ -248,7 +245,7 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         UserMachine machine;
         c.prepare(machine);
         const auto run = machine.zavlin(c.words);
-        EXPECT_EQ(run.exit_code, 1) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_TRUE(starts_with(run.err, c.err_prefix)) << c.name << ": " << run.err;
         EXPECT_EQ(fs::exists(machine.bin() / "node"), c.shims_after) << c.name;
         EXPECT_EQ(fs::exists(machine.home() / "shim.db"), c.db_after) << c.name;
@@ -260,7 +257,7 @@ TEST(SetupCommand, InstalledNodeSkipsTheRuntimeStep) {
     UserMachine machine;
     install_fake(machine, RuntimeKind::node, "20.11.1");
     const auto run = machine.zavlin({"setup"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(contains(run.out, "note:")) << run.out;
     EXPECT_TRUE(contains(run.out, "  shim.db rebuilt: 1 entries\n")) << run.out;
 }
@@ -269,7 +266,7 @@ TEST(SetupCommand, DryRunDescribesTheShellOfTheEnvironmentAndChangesNothing) {
     UserMachine machine;
     machine.shell = "/bin/zsh";
     const auto run = machine.zavlin({"setup", "--dry-run", "--shell", "fish"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     const std::string bin = machine.bin().native();
     EXPECT_EQ(run.out,
               "zavlin setup would:\n"
@@ -293,7 +290,7 @@ TEST(SetupCommand, DryRunDescribesTheShellOfTheEnvironmentAndChangesNothing) {
 
     // Once set up, and with node there, the preview says so.
     install_fake(machine, RuntimeKind::node, "20.11.1");
-    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime"}).exit_code, 0);
+    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime"}).status, 0);
     const auto done = machine.zavlin({"setup", "--dry-run"});
     EXPECT_EQ(done.out,
               "zavlin setup would:\n"
@@ -307,7 +304,7 @@ TEST(SetupCommand, DryRunDescribesTheShellOfTheEnvironmentAndChangesNothing) {
                   "Nothing was changed. Run `zv setup` to apply.\n");
 
     const auto json = machine.zavlin({"setup", "--dry-run", "--json"});
-    EXPECT_EQ(json.exit_code, 0);
+    EXPECT_EQ(json.status, 0);
     EXPECT_TRUE(starts_with(json.out, "{\n  \"shell\": \"zsh\",\n  \"rc_file\": \"" +
                                           (machine.user() / ".zshrc").native() + "\",\n"))
         << json.out;

@@ -36,10 +36,10 @@ TEST(StatusCommand, HeadlineFollowsShimsAndShellConfig) {
         UserMachine machine;
         machine.shell = "/bin/zsh";
         if (!c.setup.empty()) {
-            ASSERT_EQ(machine.zavlin(c.setup).exit_code, 0) << c.name;
+            ASSERT_EQ(machine.zavlin(c.setup).status, 0) << c.name;
         }
         const auto run = machine.zavlin({"status"});
-        EXPECT_EQ(run.exit_code, 0) << c.name << run.err;
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
         const std::string home = machine.home().native();
         EXPECT_EQ(run.out, c.headline + "  home           " + home +
                                "\n"
@@ -58,10 +58,10 @@ TEST(StatusCommand, HeadlineFollowsShimsAndShellConfig) {
 TEST(StatusCommand, JsonIsTheStatusView) {
     UserMachine machine;
     machine.path = machine.bin().native();
-    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime"}).exit_code, 0);
+    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime"}).status, 0);
     testing::write_text(machine.home() / "shim.stale", "node");
     const auto run = machine.zavlin({"status", "--json"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     const std::string home = machine.home().native();
     EXPECT_EQ(run.out,
               "{\n"

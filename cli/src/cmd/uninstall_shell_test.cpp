@@ -29,14 +29,14 @@ TEST(UninstallShellCommand, RemovesTheBlockAndKeepsTheRest) {
     };
     for (const auto& c : cases) {
         UserMachine machine;
-        ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--no-rc"}).exit_code, 0);
+        ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--no-rc"}).status, 0);
         const fs::path rc = machine.user() / ".bash_profile";
         std::string text = c.before;
         text.replace(text.find("{block}"), 7, render_rc_block(Shell::bash, machine.bin()));
         testing::write_text(rc, text);
 
         const auto run = machine.zavlin({"uninstall-shell"});
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(testing::read_text(rc), c.after) << c.before;
         EXPECT_EQ(run.out, "removed 10 shims from " + machine.bin().native() +
                                "\n"
@@ -53,13 +53,13 @@ TEST(UninstallShellCommand, RemovesTheBlockAndKeepsTheRest) {
 
 TEST(UninstallShellCommand, ShellOptionLimitsWhichFilesAreCleaned) {
     UserMachine machine;
-    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--shell", "zsh"}).exit_code, 0);
-    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--shell", "fish"}).exit_code, 0);
+    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--shell", "zsh"}).status, 0);
+    ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--shell", "fish"}).status, 0);
     const fs::path zshrc = machine.user() / ".zshrc";
     const fs::path fish = machine.user() / ".config/fish/config.fish";
 
     const auto other = machine.zavlin({"uninstall-shell", "--shell", "tcsh"});
-    EXPECT_EQ(other.exit_code, 0) << other.err;
+    EXPECT_EQ(other.status, 0) << other.err;
     EXPECT_TRUE(contains(other.out, "removed 10 shims from "));
     EXPECT_TRUE(contains(other.out, "\nno shell config contained a zavlin block\n")) << other.out;
     EXPECT_FALSE(fs::exists(machine.bin() / "node"));
@@ -76,7 +76,7 @@ TEST(UninstallShellCommand, RemoveHintIsQuotedForTheShell) {
     const fs::path home = machine.root() / "it's zavlin";
     machine.set_zavlin_home(home);
     const auto run = machine.zavlin({"uninstall-shell"});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(run.out, "  rm -rf '" + machine.root().native() + "/it'\\''s zavlin'\n"))
         << run.out;
 }
