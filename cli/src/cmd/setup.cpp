@@ -41,7 +41,7 @@ bool on_process_path(const fs::path& folder) {
 }
 
 // Installs node@lts when no version of node is installed; versions of other kinds do not count.
-Expected<void, CliError> install_node_if_missing(const CoreContext& context) {
+Expected<void, CliError> install_node_if_missing(CoreContext& context) {
     auto node_versions = list_installed(context.home, RuntimeKind::node);
     if (!node_versions) return CliError(node_versions.error());
     if (!node_versions->empty()) return {};

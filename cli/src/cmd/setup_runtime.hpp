@@ -10,7 +10,6 @@ namespace zavlin {
 
 // Installs `spec` through the install pipeline with a progress bar on standard error; the
 // installed version, or the install's error.
-Expected<Version, CliError> install_setup_runtime(const CoreContext& context,
-                                                  const RuntimeSpec& spec);
+Expected<Version, CliError> install_setup_runtime(CoreContext& context, const RuntimeSpec& spec);
 
 }  // namespace zavlin
