@@ -17,12 +17,13 @@ namespace fs = std::filesystem;
 
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
     if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
-    constexpr auto k_max = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t k_max = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t k_per_second = 1'000'000'000u;
     const auto whole = static_cast<std::uint64_t>(seconds);
-    const auto part = static_cast<std::uint64_t>(nanoseconds);
-    // whole * 10^9 + part fits exactly when whole <= (max - part) / 10^9.
-    if (whole > (k_max - part) / 1'000'000'000u) return k_max;
-    return whole * 1'000'000'000u + part;
+    const auto fraction = static_cast<std::uint64_t>(nanoseconds);
+    // Saturate instead of wrapping: whole * 1e9 + fraction must not pass the largest u64.
+    if (whole > (k_max - fraction) / k_per_second) return k_max;
+    return whole * k_per_second + fraction;
 }
 
 ShimStamp stamp_file(const fs::path& path) {

@@ -1,0 +1,15 @@
+#include "cmd/setup_runtime.hpp"
+
+#include "progress/progress_bar.hpp"
+#include "resolve/install.hpp"
+
+namespace zavlin {
+
+Expected<Version, CliError> install_setup_runtime(CoreContext& context, const RuntimeSpec& spec) {
+    ProgressBar progress;
+    auto installed = install_runtime(context, spec, progress);
+    if (!installed) return CliError(installed.error());
+    return installed->version;
+}
+
+}  // namespace zavlin
