@@ -11,6 +11,8 @@
 
 #include "model/runtime_kind.hpp"
 #include "shell/rc_block.hpp"
+#include "testing/fixture_server.hpp"
+#include "testing/release_fixtures.hpp"
 #include "testing/user_machine.hpp"
 
 namespace zavlin {
@@ -206,6 +208,7 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         bool db_after;
     };
     const std::string program = fs::canonical(ZAVLIN_CLI_PATH).native();
+    FixtureServer releases;  // publishes nothing
     const Case cases[] = {
         {"no launcher",
          [](UserMachine& m) { m.with_shim = false; },
@@ -231,18 +234,19 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         {"node needed",
          [](UserMachine&) {},
          {"setup"},
-         "error: cannot install node@lts",
+         "error: unexpected response from " + releases.url("/node/index.json") + ": HTTP 404\n",
          true,
          false},
         {"bun does not count",
          [](UserMachine& m) { install_fake(m, RuntimeKind::bun, "1.1.0"); },
          {"setup"},
-         "error: cannot install node@lts",
+         "error: unexpected response from " + releases.url("/node/index.json") + ": HTTP 404\n",
          true,
          false},
     };
     for (const auto& c : cases) {
         UserMachine machine;
+        machine.service_base = releases.base_url();
         c.prepare(machine);
         const auto run = machine.zavlin(c.words);
         EXPECT_EQ(run.status, 1) << c.name;
@@ -251,6 +255,23 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         EXPECT_EQ(fs::exists(machine.home() / "shim.db"), c.db_after) << c.name;
         EXPECT_FALSE(fs::exists(machine.user() / ".bash_profile")) << c.name;
     }
+}
+
+TEST(SetupCommand, InstallsNodeWhenNoneIsThere) {
+    FixtureServer server;
+    testing::ReleaseFixtures releases(server);
+    releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
+    UserMachine machine;
+    machine.service_base = server.base_url();
+    const auto run = machine.zavlin({"setup"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out,
+                         "no runtime installed yet \u2014 fetching node@lts\n"
+                         "installed node v20.11.1\n"))
+        << run.out;
+    EXPECT_TRUE(fs::is_regular_file(version_dir(machine.home(), RuntimeKind::node, "20.11.1") /
+                                    "bin" / "node"));
+    EXPECT_TRUE(contains(testing::read_text(config_path(machine.home())), "\"20.11.1\""));
 }
 
 TEST(SetupCommand, InstalledNodeSkipsTheRuntimeStep) {

@@ -32,6 +32,8 @@ public:
     std::string shell = "/bin/bash";
     std::string path = "/usr/bin:/bin";
     bool with_shim = true;  // ZAVLIN_SHIM names the built launcher
+    // ZAVLIN_SERVICE_BASE: where release feeds are fetched from (a local fixture server).
+    std::string service_base;
 
     void set_zavlin_home(const std::filesystem::path& home) { m_zavlin_home = home; }
 
@@ -41,6 +43,7 @@ public:
             {"HOME", m_user.native()}, {"SHELL", shell}, {"PATH", path}};
         if (with_shim) vars["ZAVLIN_SHIM"] = ZAVLIN_SHIM_PATH;
         if (!m_zavlin_home.empty()) vars["ZAVLIN_HOME"] = m_zavlin_home.native();
+        if (!service_base.empty()) vars["ZAVLIN_SERVICE_BASE"] = service_base;
         return vars;
     }
 
