@@ -7,11 +7,6 @@
 
 namespace zavlin {
 
-std::string ParseError::message() const {
-    if (line == 0) return text;
-    return fmt::format("{} at line {} column {}", text, line, column);
-}
-
 namespace {
 
 struct MessageOf {

@@ -12,6 +12,7 @@
 
 #include "util/expected.hpp"
 #include "util/io_error.hpp"
+#include "util/json_error.hpp"
 
 namespace zavlin {
 
@@ -21,15 +22,8 @@ struct TransportError {
     std::string message() const { return text; }
 };
 
-// A JSON reader's failure, with the 1-based line and column where it was found (0 when unknown).
-struct ParseError {
-    std::string text;
-    std::size_t line = 0;
-    std::size_t column = 0;
-
-    // "{text} at line {line} column {column}", or the text alone without a position.
-    std::string message() const;
-};
+// The JSON reader's failure value (text, line, column).
+using ParseError = JsonError;
 
 class CoreError {
 public:

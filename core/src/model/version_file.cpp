@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <nlohmann/json.hpp>
+#include <map>
 
+#include "util/json_node.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {
@@ -103,13 +104,19 @@ ParsedVersionFile read_single_line(const VersionFileFormat& format, std::string_
     return out;
 }
 
-void read_package_manager(const nlohmann::json& field, ParsedVersionFile& out) {
-    if (!field.is_string()) {
+// An object's members by key in ascending byte order; a repeated key keeps its later value.
+std::map<std::string_view, const JsonNode*> members_by_key(const JsonNode& object) {
+    std::map<std::string_view, const JsonNode*> out;
+    for (const auto& member : object.members()) out[member.key] = &member.value;
+    return out;
+}
+
+void read_package_manager(const JsonNode& field, ParsedVersionFile& out) {
+    if (field.type() != JsonNode::Type::string) {
         out.warnings.emplace_back("`packageManager` is not a string");
         return;
     }
-    const std::string& raw = field.get_ref<const std::string&>();
-    const std::string_view value = trim(raw);
+    const std::string_view value = trim(field.as_string());
     const std::size_t at = value.find('@');
     if (at == std::string_view::npos) {
         out.warnings.push_back(fmt::format("`packageManager` must look like `pnpm@9.12.0`, got `{}`", value));
@@ -130,39 +137,37 @@ void read_package_manager(const nlohmann::json& field, ParsedVersionFile& out) {
     out.declarations.push_back({std::string(version), *kind, SourceKind::package_manager_field});
 }
 
-void read_engines(const nlohmann::json& field, ParsedVersionFile& out) {
-    if (!field.is_object()) {
+void read_engines(const JsonNode& field, ParsedVersionFile& out) {
+    if (field.type() != JsonNode::Type::object) {
         out.warnings.emplace_back("`engines` is not an object");
         return;
     }
-    // nlohmann's object keeps its keys in ascending byte order.
-    for (const auto& [key, value] : field.items()) {
+    for (const auto& [key, value] : members_by_key(field)) {
         const auto kind = parse_runtime_kind(key);
         if (!kind) continue;
-        if (!value.is_string()) {
+        if (value->type() != JsonNode::Type::string) {
             out.warnings.push_back(fmt::format("`engines.{}` is not a string", key));
             continue;
         }
         if (declares(out, *kind)) continue;
-        out.declarations.push_back({value.get<std::string>(), *kind, SourceKind::engines});
+        out.declarations.push_back({value->as_string(), *kind, SourceKind::engines});
     }
 }
 
 ParsedVersionFile read_package_json(std::string_view text) {
     ParsedVersionFile out;
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        out.warnings.push_back(fmt::format("invalid JSON: {}", e.what()));
+    const auto doc = parse_json(text);
+    if (!doc) {
+        out.warnings.push_back(fmt::format("invalid JSON: {}", doc.error().message()));
         return out;
     }
-    if (!doc.is_object()) {
+    if (doc->type() != JsonNode::Type::object) {
         out.warnings.emplace_back("top level value is not an object");
         return out;
     }
-    if (const auto it = doc.find("packageManager"); it != doc.end()) read_package_manager(*it, out);
-    if (const auto it = doc.find("engines"); it != doc.end()) read_engines(*it, out);
+    const auto fields = members_by_key(*doc);
+    if (const auto it = fields.find("packageManager"); it != fields.end()) read_package_manager(*it->second, out);
+    if (const auto it = fields.find("engines"); it != fields.end()) read_engines(*it->second, out);
     return out;
 }
 

@@ -1,0 +1,276 @@
+#include "main/command_table.hpp"
+
+namespace zavlin {
+namespace {
+
+// Arguments shared by several commands.
+constexpr ArgDef k_json = {.id = "json", .kind = ArgKind::flag, .help = "Emit JSON for scripting"};
+constexpr ArgDef k_resolve_dir = {
+    .id = "dir",
+    .kind = ArgKind::option,
+    .help = "Resolve as if run from this directory instead of the current one",
+    .type = ValueType::path};
+
+constexpr ArgDef k_install_args[] = {
+    {.id = "spec",
+     .kind = ArgKind::positional,
+     .help = "`runtime@version`, where version may be exact, a range, `latest` or `lts`",
+     .required = true},
+    {.id = "json",
+     .kind = ArgKind::flag,
+     .help = "Emit one JSON object per line: download progress, then the result"},
+};
+
+constexpr ArgDef k_uninstall_args[] = {
+    {.id = "spec",
+     .kind = ArgKind::positional,
+     .help = "`runtime@version`, exact version required",
+     .required = true},
+};
+
+constexpr ArgDef k_ls_args[] = {
+    {.id = "all", .kind = ArgKind::flag, .help = "Include runtime families with nothing installed"},
+    {.id = "unused",
+     .kind = ArgKind::flag,
+     .help = "Show only versions no registered project resolves to",
+     .conflicts_with = "all"},
+    k_json,
+};
+
+constexpr ArgDef k_ls_remote_args[] = {
+    {.id = "runtime",
+     .kind = ArgKind::positional,
+     .help = "Runtime family, e.g. `node`",
+     .required = true},
+    {.id = "lts", .kind = ArgKind::flag, .help = "Only long-term-support releases"},
+    {.id = "line", .kind = ArgKind::option, .help = "Only one release line, e.g. `--line 18`"},
+    {.id = "all",
+     .kind = ArgKind::flag,
+     .help = "Every release, however old",
+     .conflicts_with = "limit"},
+    {.id = "limit",
+     .kind = ArgKind::option,
+     .help = "Maximum number of versions to show",
+     .type = ValueType::count,
+     .default_value = "20"},
+    k_json,
+};
+
+constexpr ArgDef k_use_args[] = {
+    {.id = "spec", .kind = ArgKind::positional, .help = "`runtime@version`", .required = true},
+};
+
+constexpr ArgDef k_pin_args[] = {
+    {.id = "specs",
+     .kind = ArgKind::positional,
+     .help = "One or more `runtime@version` specs",
+     .required = true,
+     .repeatable = true},
+    {.id = "dir",
+     .kind = ArgKind::option,
+     .help = "Write to this directory instead of the current one",
+     .type = ValueType::path},
+};
+
+constexpr ArgDef k_unpin_args[] = {
+    {.id = "runtimes",
+     .kind = ArgKind::positional,
+     .help = "Runtimes to unpin. With none, every pin is removed",
+     .repeatable = true},
+    {.id = "dir",
+     .kind = ArgKind::option,
+     .help = "Act on this directory instead of the current one",
+     .type = ValueType::path},
+};
+
+constexpr ArgDef k_which_args[] = {
+    {.id = "executable",
+     .kind = ArgKind::positional,
+     .help = "Executable name: node, npm, npx, corepack, bun, bunx, deno, pnpm, yarn",
+     .required = true},
+    k_resolve_dir,
+};
+
+constexpr ArgDef k_current_args[] = {
+    k_resolve_dir,
+    {.id = "all", .kind = ArgKind::flag, .help = "Include runtimes nothing declared"},
+    k_json,
+};
+
+constexpr ArgDef k_setup_args[] = {
+    {.id = "shell",
+     .kind = ArgKind::option,
+     .help = "Shell to configure: zsh, bash or fish. Detected from $SHELL by default"},
+    {.id = "no_rc",
+     .kind = ArgKind::flag,
+     .help = "Install the shims but do not touch any shell config file"},
+    {.id = "no_runtime",
+     .kind = ArgKind::flag,
+     .help = "Do not install a runtime even when none is present"},
+    {.id = "dry_run", .kind = ArgKind::flag, .help = "Say what would change and change nothing"},
+    {.id = "json", .kind = ArgKind::flag, .help = "With --dry-run, emit JSON"},
+};
+
+constexpr ArgDef k_uninstall_shell_args[] = {
+    {.id = "shell", .kind = ArgKind::option, .help = "Only clean this shell's config file"},
+};
+
+constexpr ArgDef k_scan_args[] = {
+    {.id = "roots",
+     .kind = ArgKind::positional,
+     .help = "Directories to walk. Defaults to whatever was scanned last",
+     .type = ValueType::path,
+     .repeatable = true},
+    {.id = "format",
+     .kind = ArgKind::option,
+     .help = "Output format",
+     .type = ValueType::choice,
+     .default_value = "table",
+     .choices = k_output_format_choices},
+    {.id = "json",
+     .kind = ArgKind::flag,
+     .help = "Shorthand for `--format=json`",
+     .conflicts_with = "format"},
+    {.id = "sizes",
+     .kind = ArgKind::flag,
+     .help = "Measure each project's node_modules (slow: walks every file in it)"},
+    {.id = "hidden", .kind = ArgKind::flag, .help = "Include hidden directories"},
+    {.id = "max_depth",
+     .kind = ArgKind::option,
+     .help = "Limit how deep to walk below each root",
+     .type = ValueType::count},
+    {.id = "excludes",
+     .kind = ArgKind::option,
+     .help = "Skip these directories entirely, this run only",
+     .type = ValueType::path,
+     .repeatable = true,
+     .long_name = "exclude",
+     .value_name = "DIR"},
+};
+
+constexpr ArgDef k_ignore_args[] = {
+    {.id = "paths",
+     .kind = ArgKind::positional,
+     .help = "Directories to ignore",
+     .type = ValueType::path,
+     .repeatable = true},
+    {.id = "list", .kind = ArgKind::flag, .help = "Show what is currently ignored"},
+    {.id = "json", .kind = ArgKind::flag, .help = "With --list, emit JSON"},
+    {.id = "clear",
+     .kind = ArgKind::flag,
+     .help = "Remove every ignore rule",
+     .conflicts_with = "list"},
+};
+
+constexpr ArgDef k_unignore_args[] = {
+    {.id = "paths",
+     .kind = ArgKind::positional,
+     .help = "Directories to stop ignoring",
+     .type = ValueType::path,
+     .required = true,
+     .repeatable = true},
+};
+
+constexpr ArgDef k_audit_args[] = {
+    {.id = "fail_on",
+     .kind = ArgKind::option,
+     .help = "Exit non-zero when something at or above this level is found",
+     .type = ValueType::choice,
+     .default_value = "never",
+     .choices = k_fail_on_choices},
+    k_json,
+    {.id = "refresh",
+     .kind = ArgKind::flag,
+     .help = "Fetch fresh data even if the cache is still current"},
+    {.id = "all", .kind = ArgKind::flag, .help = "Include informational findings"},
+};
+
+constexpr ArgDef k_json_only_args[] = {k_json};
+
+constexpr ArgDef k_exec_args[] = {
+    {.id = "executable",
+     .kind = ArgKind::positional,
+     .help = "The command to run",
+     .required = true},
+    {.id = "args",
+     .kind = ArgKind::positional,
+     .help = "Arguments passed through untouched",
+     .type = ValueType::raw,
+     .repeatable = true,
+     .trailing = true},
+};
+
+constexpr Visibility k_shown = Visibility::shown;
+
+constexpr CommandRow k_commands[] = {
+    {"install", "Install a runtime, e.g. `zv install node@20.18.0`, `zv install node@lts`", k_shown,
+     k_install_args, placeholder<Install>},
+    {"uninstall", "Remove an installed runtime, e.g. `zv uninstall node@18.20.4`", k_shown,
+     k_uninstall_args, placeholder<Uninstall>},
+    {"ls", "List installed runtimes", k_shown, k_ls_args, placeholder<Ls>},
+    {"ls-remote", "List versions available upstream", k_shown, k_ls_remote_args,
+     placeholder<LsRemote>},
+    {"use", "Set the global default version, e.g. `zv use node@20.18.0`", k_shown, k_use_args,
+     placeholder<Use>},
+    {"pin", "Pin runtimes for this project by writing `.zavlinrc`", k_shown, k_pin_args,
+     placeholder<Pin>},
+    {"unpin", "Remove a project's `.zavlinrc` pins", k_shown, k_unpin_args, placeholder<Unpin>},
+    {"which", "Print the path a shim would run for a command, e.g. `zv which node`", k_shown,
+     k_which_args, placeholder<Which>},
+    {"current", "Show every runtime resolved for a directory, and the file that decided it",
+     k_shown, k_current_args, placeholder<Current>},
+    {"setup", "Install the shims and add `~/.zavlin/bin` to your shell's PATH", k_shown,
+     k_setup_args, placeholder<Setup>},
+    {"uninstall-shell", "Remove the shims and the zavlin block from your shell config", k_shown,
+     k_uninstall_shell_args, placeholder<UninstallShell>},
+    {"scan", "Find projects under a directory and record what they run on", k_shown, k_scan_args,
+     placeholder<Scan>},
+    {"ignore", "Mark directories as not your projects, so scans skip them", k_shown, k_ignore_args,
+     placeholder<Ignore>},
+    {"unignore", "Start including a directory in scans again", k_shown, k_unignore_args,
+     placeholder<Unignore>},
+    {"audit", "Report end-of-life and known vulnerabilities across your projects", k_shown,
+     k_audit_args, placeholder<Audit>},
+    {"rehash", "Rebuild the shim resolution cache", k_shown, {}, placeholder<Rehash>},
+    {"doctor", "Diagnose PATH, shim integrity and cache staleness", k_shown, k_json_only_args,
+     placeholder<Doctor>},
+    {"status", "Print whether zavlin is wired into your shell, and where its files are", k_shown,
+     k_json_only_args, placeholder<Status>},
+    {"projects", "List registered projects without rescanning", k_shown, k_json_only_args,
+     placeholder<Projects>},
+    {"dashboard",
+     "Print the security posture as one JSON object",
+     k_shown,
+     {},
+     placeholder<Dashboard>},
+    {"commands", "Show every zavlin command, with examples", k_shown, k_json_only_args,
+     placeholder<Commands>},
+    {"__exec", "Resolve and run a command (used by the shim's slow path)", Visibility::hidden,
+     k_exec_args, placeholder<Exec>},
+};
+
+}  // namespace
+
+std::span<const CommandRow> command_table() {
+    return k_commands;
+}
+
+const ProgramDef& cli_program() {
+    static const ProgramDef program = [] {
+        ProgramDef def{
+            .name = "zavlin",
+            .version = ZAVLIN_VERSION,
+            .about =
+                "Manage Node, Bun, Deno and package managers \u2014 and see which of them "
+                "stopped getting security patches",
+            .commands = {},
+        };
+        for (const auto& row : k_commands) {
+            def.commands.push_back({row.name, row.about, row.visibility, row.args});
+        }
+        return def;
+    }();
+    return program;
+}
+
+}  // namespace zavlin

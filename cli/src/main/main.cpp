@@ -1,0 +1,25 @@
+// The `zavlin` program: run one command and turn its outcome into the exit status.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "main/cli_error.hpp"
+#include "main/run_cli.hpp"
+
+int main(int argc, char** argv) {
+    // Writing into a closed pipe (`zavlin ls | head -1`) ends the process quietly, as the
+    // signal's default does, instead of surfacing as a write error.
+    std::signal(SIGPIPE, SIG_DFL);
+
+    // Arguments are kept as the system's bytes: paths and `__exec` words need not be UTF-8.
+    const std::vector<std::string> args(argv, argv + argc);
+    const zavlin::CommandResult outcome = zavlin::run_cli(args);
+    if (outcome) return *outcome;
+
+    // The one place an error becomes output.
+    const std::string text = zavlin::render_error(outcome.error());
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return 1;
+}

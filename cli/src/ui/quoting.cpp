@@ -1,0 +1,51 @@
+#include "ui/quoting.hpp"
+
+#include <algorithm>
+
+#include "util/path_text.hpp"
+
+namespace zavlin {
+namespace {
+
+bool is_shell_safe(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '/' || c == '@' || c == '_';
+}
+
+}  // namespace
+
+std::string shell_quote(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), is_shell_safe)) return std::string(text);
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    out += '\'';
+    return out;
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\n") == std::string_view::npos) return std::string(text);
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string join_paths(std::span<const std::filesystem::path> paths) {
+    std::string out;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += path_to_text(paths[i]);
+    }
+    return out;
+}
+
+}  // namespace zavlin

@@ -1,0 +1,108 @@
+#include "checksum/digest.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace zavlin {
+namespace {
+
+EVP_MD_CTX* as_context(void* context) {
+    return static_cast<EVP_MD_CTX*>(context);
+}
+
+const EVP_MD* evp_of(DigestAlgorithm algorithm) {
+    return algorithm == DigestAlgorithm::Sha512 ? EVP_sha512() : EVP_sha256();
+}
+
+}  // namespace
+
+Hasher::Hasher(DigestAlgorithm algorithm) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    m_context = context;
+    m_failed = context == nullptr || EVP_DigestInit_ex(context, evp_of(algorithm), nullptr) != 1;
+}
+
+Hasher::~Hasher() {
+    EVP_MD_CTX_free(as_context(m_context));
+}
+
+Hasher::Hasher(Hasher&& other) noexcept
+    : m_context(std::exchange(other.m_context, nullptr)),
+      m_failed(std::exchange(other.m_failed, true)) {}
+
+Hasher& Hasher::operator=(Hasher&& other) noexcept {
+    if (this != &other) {
+        EVP_MD_CTX_free(as_context(m_context));
+        m_context = std::exchange(other.m_context, nullptr);
+        m_failed = std::exchange(other.m_failed, true);
+    }
+    return *this;
+}
+
+void Hasher::update(std::span<const unsigned char> bytes) {
+    if (m_failed || bytes.empty()) return;
+    if (EVP_DigestUpdate(as_context(m_context), bytes.data(), bytes.size()) != 1) m_failed = true;
+}
+
+void Hasher::update(std::string_view bytes) {
+    update(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+std::vector<unsigned char> Hasher::finish() {
+    if (m_failed) return {};
+    std::vector<unsigned char> digest(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    m_failed = true;  // a context cannot be finished twice
+    if (EVP_DigestFinal_ex(as_context(m_context), digest.data(), &length) != 1) return {};
+    digest.resize(length);
+    return digest;
+}
+
+std::string to_hex(std::span<const unsigned char> bytes) {
+    static constexpr char k_digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += k_digits[byte >> 4];
+        text += k_digits[byte & 0x0f];
+    }
+    return text;
+}
+
+Result<std::vector<unsigned char>> file_digest(const std::filesystem::path& file,
+                                               DigestAlgorithm algorithm) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return io_error_at_errno(file);
+    Hasher hasher(algorithm);
+    std::vector<unsigned char> buffer(k_digest_chunk_size);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            ::close(fd);
+            return io_error_at(file, IoError::from_errno(saved));
+        }
+        if (n == 0) break;
+        hasher.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    std::vector<unsigned char> digest = hasher.finish();
+    if (digest.empty()) {
+        return io_error_at(file, IoError{std::make_error_code(std::errc::io_error),
+                                         "the digest could not be computed"});
+    }
+    return digest;
+}
+
+Result<std::string> sha256_file_hex(const std::filesystem::path& file) {
+    auto digest = file_digest(file, DigestAlgorithm::Sha256);
+    if (!digest) return std::move(digest).error();
+    return to_hex(*digest);
+}
+
+}  // namespace zavlin

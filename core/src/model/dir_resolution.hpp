@@ -1,0 +1,80 @@
+#pragma once
+// Which version of each runtime a folder asks for, and which installed version answers.
+// Resolution never fails: unreadable files are absent, malformed ones give warnings, and a
+// request nothing satisfies is reported as unresolved.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "model/installed_index.hpp"
+#include "model/version_file.hpp"
+
+namespace zavlin {
+
+struct FileWarning {
+    std::filesystem::path file;
+    std::string message;
+};
+
+// The declaration that decided a kind: its text, its file (none for the global default) and
+// where it came from.
+struct Declaration {
+    std::string declared;
+    std::optional<std::filesystem::path> source;
+    SourceKind source_kind;
+};
+
+struct KindResolution {
+    // The declared request names an installed version.
+    struct Resolved {
+        Declaration declaration;
+        Version version;
+    };
+    // The request is malformed (`problem` holds why) or no installed version satisfies it.
+    struct Unresolved {
+        Declaration declaration;
+        std::optional<std::string> problem;
+    };
+    // Nothing declared anywhere and no global default.
+    struct Undeclared {};
+
+    RuntimeKind kind;
+    std::variant<Resolved, Unresolved, Undeclared> outcome;
+
+    const Resolved* resolved() const { return std::get_if<Resolved>(&outcome); }
+    const Unresolved* unresolved() const { return std::get_if<Unresolved>(&outcome); }
+    // The declaration of a resolved or unresolved kind.
+    const Declaration* declaration() const;
+};
+
+struct DirResolution {
+    std::filesystem::path dir;            // as the caller passed it
+    std::vector<KindResolution> runtimes;  // the five kinds in kind order
+    std::vector<FileWarning> warnings;     // in the order their files were first read
+};
+
+// Parsed files and warnings shared by the kinds of one resolution call.
+class VersionFileCache {
+public:
+    // The parsed file at `path`, reading it on first use; nothing when it cannot be read as
+    // UTF-8 text (missing, a folder, unreadable, not UTF-8).
+    const ParsedVersionFile* load(const std::filesystem::path& path, const VersionFileFormat& format);
+    const std::vector<FileWarning>& warnings() const { return m_warnings; }
+    std::vector<FileWarning> take_warnings() { return std::move(m_warnings); }
+
+private:
+    std::vector<std::pair<std::filesystem::path, ParsedVersionFile>> m_files;
+    std::vector<FileWarning> m_warnings;
+};
+
+// All five kinds for `dir` with one fresh cache.
+DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir);
+
+// One kind for `dir`; the files read add their warnings to `cache`.
+KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const std::filesystem::path& dir,
+                            VersionFileCache& cache);
+
+}  // namespace zavlin

@@ -1,0 +1,119 @@
+#pragma once
+// An HTTP server inside the test process, answering scripted responses per path.
+//
+//     FixtureServer server;
+//     server.route("/node/index.json", FixtureResponse::ok(index_json));
+//     server.route("/flaky", {FixtureResponse::status(503), FixtureResponse::ok("fine")});
+//     fetch_text(agent, server.url("/flaky"));
+//     EXPECT_EQ(server.request_count("/flaky"), 2u);
+//
+// It listens on 127.0.0.1 on a port the system picks, serves on its own threads until it is
+// destroyed, and logs every request. A path without a route answers 404.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zavlin {
+
+using FixtureHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// One scripted answer. Build it with the factories, then adjust it with the modifiers.
+struct FixtureResponse {
+    enum class Framing {
+        length,     // Content-Length and the whole body
+        chunked,    // no Content-Length: chunked transfer encoding (the server may then compress
+                    // a text type on its own; clients decode it transparently)
+        truncated,  // Content-Length of the whole body, the first half of it, then the connection
+                    // closes
+    };
+
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/octet-stream";
+    FixtureHeaders headers;
+    Framing framing = Framing::length;
+
+    static FixtureResponse ok(std::string body,
+                              std::string content_type = "application/octet-stream");
+    static FixtureResponse status_only(int status);
+    // A redirect to `location` (absolute, or a path on this server).
+    static FixtureResponse redirect(std::string location, int status = 302);
+
+    // The body gzip-compressed, with Content-Encoding: gzip.
+    FixtureResponse gzipped() &&;
+    FixtureResponse with_framing(Framing framing) &&;
+    FixtureResponse with_header(std::string name, std::string value) &&;
+};
+
+// One request as the server saw it.
+struct LoggedRequest {
+    std::string method;
+    std::string path;    // without the query
+    std::string target;  // as sent, with the query
+    FixtureHeaders headers;
+    std::string body;
+
+    // The first value of header `name` (any letter case), or an empty text.
+    std::string header(std::string_view name) const;
+};
+
+class FixtureServer {
+public:
+    enum class Scheme {
+        http,
+        https_self_signed,  // TLS with a certificate made up on the spot, which no client trusts
+    };
+    using Handler = std::function<FixtureResponse(const LoggedRequest&)>;
+
+    // Starts serving; throws std::runtime_error when the server cannot start.
+    explicit FixtureServer(Scheme scheme = Scheme::http);
+    ~FixtureServer();
+    FixtureServer(const FixtureServer&) = delete;
+    FixtureServer& operator=(const FixtureServer&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>" (https for a TLS server), without a final slash.
+    std::string base_url() const;
+    // base_url() followed by `path`.
+    std::string url(std::string_view path) const;
+
+    // Every request for `path` (any method) gets `response`.
+    void route(std::string path, FixtureResponse response);
+    // Requests for `path` get the responses in order; the last one answers every later request.
+    void route(std::string path, std::vector<FixtureResponse> responses);
+    // Requests for `path` are answered by `handler` (called on a server thread).
+    void route(std::string path, Handler handler);
+
+    // Every request so far, in order of arrival.
+    std::vector<LoggedRequest> requests() const;
+    // How many requests asked for `path`.
+    std::size_t request_count(std::string_view path) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// An address on 127.0.0.1 where nothing listens, so connecting is refused at once. The port
+// stays reserved (bound, never listening) for the object's lifetime.
+class RefusingAddress {
+public:
+    RefusingAddress();
+    ~RefusingAddress();
+    RefusingAddress(const RefusingAddress&) = delete;
+    RefusingAddress& operator=(const RefusingAddress&) = delete;
+
+    // "http://127.0.0.1:<port>" followed by `path`.
+    std::string url(std::string_view path = "/") const;
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
+}  // namespace zavlin
