@@ -3,8 +3,38 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <tuple>
+#include <vector>
+
+#include "model/json_document.hpp"
+#include "util/json_record.hpp"
 
 namespace zavlin {
+
+// A Flexible is whichever of boolean, text and number the value is, tried in that order.
+template <>
+struct JsonCodec<Flexible> {
+    static Expected<Flexible, JsonError> read(const JsonNode& node) {
+        if (node.type() == JsonNode::Type::boolean) return Flexible{node.as_bool()};
+        if (node.type() == JsonNode::Type::string) return Flexible{node.as_string()};
+        if (node.is_number()) return Flexible{node.as_double()};
+        return node.error("data did not match any variant of untagged enum Flexible");
+    }
+};
+
+template <>
+struct JsonRecord<RawCycle> {
+    static constexpr std::string_view name = "RawCycle";
+    static constexpr auto fields = std::tuple{
+        json_field("cycle", &RawCycle::cycle),
+        json_field("releaseDate", &RawCycle::release_date),
+        json_field("support", &RawCycle::support),
+        json_field("eol", &RawCycle::eol),
+        json_field("lts", &RawCycle::lts),
+        json_field("latest", &RawCycle::latest),
+    };
+};
+
 namespace {
 
 std::string number_text(double number) {
@@ -47,6 +77,15 @@ Cycle cycle_from_raw(const RawCycle& raw) {
     cycle.lts = lts_flag(raw.lts);
     cycle.latest = raw.latest;
     return cycle;
+}
+
+Result<Schedule> parse_eol_document(std::string_view text, std::string_view what) {
+    auto raw = decode_json_document<std::vector<RawCycle>>(text, what);
+    if (!raw) return std::move(raw).error();
+    Schedule schedule;
+    schedule.cycles.reserve(raw->size());
+    for (const RawCycle& element : *raw) schedule.cycles.push_back(cycle_from_raw(element));
+    return schedule;
 }
 
 std::optional<std::string_view> eol_document_path(RuntimeKind kind) {

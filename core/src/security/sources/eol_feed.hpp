@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "model/error.hpp"
 #include "model/runtime_kind.hpp"
 #include "security/cycle.hpp"
 
@@ -36,6 +37,10 @@ struct RawCycle {
 
 // The release line in the system's own form.
 Cycle cycle_from_raw(const RawCycle& raw);
+
+// An end-of-life document (a JSON array of RawCycle objects, or of their values in key order)
+// as a schedule, in document order; CoreError::Json with `what` when it is anything else.
+Result<Schedule> parse_eol_document(std::string_view text, std::string_view what);
 
 // The request path of a kind's document ("/api/nodejs.json"); nothing for pnpm and yarn, which
 // have no end-of-life data.

@@ -65,3 +65,53 @@ TEST(EolFeed, DocumentPaths) {
 
 }  // namespace
 }  // namespace zavlin
+
+namespace zavlin {
+namespace {
+
+TEST(EolFeed, DocumentsBecomeSchedules) {
+    const auto schedule = parse_eol_document(R"([
+        {"cycle": 22, "releaseDate": "2024-04-24", "support": false, "eol": "2027-04-30",
+         "lts": "2024-10-29", "latest": "22.11.0", "extra": {"nested": [1, 2]}},
+        {"cycle": "1.1", "support": null, "eol": 1.5, "lts": null},
+        ["20", "2023-04-18", "2024-10-22", "2026-04-30", true, "20.18.0"]
+    ])",
+                                             "endoflife.date payload");
+    ASSERT_TRUE(schedule) << schedule.error().message();
+    ASSERT_EQ(schedule->cycles.size(), 3u);
+    EXPECT_EQ(schedule->cycles[0],
+              (Cycle{"22", "2024-04-24", "false", "2027-04-30", true, "22.11.0"}));
+    EXPECT_EQ(schedule->cycles[1], (Cycle{.cycle = "1.1", .security_until = "1.5"}));
+    EXPECT_EQ(schedule->cycles[2],
+              (Cycle{"20", "2023-04-18", "2024-10-22", "2026-04-30", true, "20.18.0"}));
+    EXPECT_TRUE(parse_eol_document("[]", "x")->cycles.empty());
+}
+
+TEST(EolFeed, BadDocumentsFailWithThePayloadName) {
+    const std::string_view cases[] = {
+        R"([{"releaseDate": "2024-04-24"}])",
+        R"([{"cycle": null}])",
+        R"([{"cycle": {"name": "22"}}])",
+        R"([{"cycle": "22", "eol": ["2027"]}])",
+        R"([{"cycle": "22", "cycle": "23"}])",
+        R"([{"cycle": "22", "latest": 22}])",
+        R"({"cycle": "22"})",
+        R"(<html>not json</html>)",
+        "",
+        R"([{"cycle": "22"}] trailing)",
+    };
+    for (std::string_view text : cases) {
+        const auto schedule = parse_eol_document(text, "endoflife.date payload");
+        ASSERT_FALSE(schedule) << text;
+        ASSERT_TRUE(schedule.error().is<CoreError::Json>());
+        EXPECT_TRUE(schedule.error().message().starts_with(
+            "could not parse endoflife.date payload: "))
+            << schedule.error().message();
+    }
+    EXPECT_NE(parse_eol_document(R"([{"cycle": {}}])", "x").error().message().find(
+                  "data did not match any variant of untagged enum Flexible"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace zavlin

@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "model/error.hpp"
 #include "security/advisory.hpp"
 
 namespace zavlin {
 
-inline constexpr std::string_view k_node_index_path = "/nodejs/security-wg/main/vuln/core/index.json";
+inline constexpr std::string_view k_node_index_path =
+    "/nodejs/security-wg/main/vuln/core/index.json";
+// The `what` of the index's parse errors.
+inline constexpr std::string_view k_node_index_what = "Node.js security-wg database";
 
 // One entry of the index, as the working group writes it.
 struct NodeEntry {
@@ -39,5 +43,11 @@ bool node_entry_applies(const NodeEntry& entry, std::span<const std::string_view
 
 // The entry under `key` as an advisory of node.
 Advisory advisory_from_node_entry(std::string_view key, const NodeEntry& entry);
+
+// The advisories of an index text: the entries that apply to `accepted` environments, in
+// ascending byte order of their keys. CoreError::Json (k_node_index_what) when the text is not
+// an object of entries, or gives a key twice.
+Result<std::vector<Advisory>> parse_node_index(std::string_view text,
+                                               std::span<const std::string_view> accepted);
 
 }  // namespace zavlin

@@ -96,3 +96,65 @@ TEST(NodeAdvisories, SummaryAndSeveritySources) {
 
 }  // namespace
 }  // namespace zavlin
+
+namespace zavlin {
+namespace {
+
+std::vector<std::string> ids(const std::vector<Advisory>& advisories) {
+    std::vector<std::string> result;
+    for (const Advisory& advisory : advisories) result.push_back(advisory.id);
+    return result;
+}
+
+TEST(NodeAdvisories, IndexEntriesInKeyOrderAndFiltered) {
+    const std::string_view index = R"({
+        "2": {"cve": ["CVE-2"], "affectedEnvironments": ["all"]},
+        "10": {"cve": ["CVE-10"], "affectedEnvironments": ["linux"]},
+        "42": {"vulnerable": "<20.11.1", "unknown": {"x": 1}},
+        "3": {"cve": [], "affectedEnvironments": ["windows", "darwin"], "cvss_score": 9},
+        "1": {"cve": ["CVE-1a", "CVE-1b"], "cvss_score": null, "severity": null}
+    })";
+    const auto mac = node_environments_for("darwin");
+    const auto linux = node_environments_for("linux");
+    using Ids = std::vector<std::string>;
+
+    const auto on_mac = parse_node_index(index, mac);
+    ASSERT_TRUE(on_mac) << on_mac.error().message();
+    EXPECT_EQ(ids(*on_mac), (Ids{"CVE-1a", "CVE-2", "nodejs-sec-3", "nodejs-sec-42"}));
+    EXPECT_EQ(on_mac->front().cves, (Ids{"CVE-1a", "CVE-1b"}));
+    EXPECT_EQ(on_mac->at(2).severity, Severity::critical);
+    EXPECT_EQ(on_mac->at(3).vulnerable, "<20.11.1");
+    EXPECT_EQ(on_mac->at(3).patched, "");
+
+    const auto on_linux = parse_node_index(index, linux);
+    ASSERT_TRUE(on_linux);
+    EXPECT_EQ(ids(*on_linux), (Ids{"CVE-1a", "CVE-10", "CVE-2", "nodejs-sec-42"}));
+
+    EXPECT_TRUE(parse_node_index("{}", mac)->empty());
+}
+
+TEST(NodeAdvisories, BadIndexesFail) {
+    const std::string_view cases[] = {
+        R"({"1": {"cvss_score": "7.5"}})",
+        R"({"1": {"cve": "CVE-1"}})",
+        R"({"1": {"cve": null}})",
+        R"({"1": {"affectedEnvironments": [1]}})",
+        R"({"1": {}, "1": {}})",
+        R"({"1": {"ref": "a", "ref": "b"}})",
+        R"({"1": []}trailing)",
+        R"([{"cve": []}])",
+        R"("index")",
+        "<html>",
+    };
+    const auto mac = node_environments_for("darwin");
+    for (std::string_view text : cases) {
+        const auto advisories = parse_node_index(text, mac);
+        ASSERT_FALSE(advisories) << text;
+        EXPECT_TRUE(advisories.error().message().starts_with(
+            "could not parse Node.js security-wg database: "))
+            << advisories.error().message();
+    }
+}
+
+}  // namespace
+}  // namespace zavlin

@@ -1,10 +1,70 @@
 #include "security/sources/osv.hpp"
 
 #include <nlohmann/json.hpp>
+#include <tuple>
 
+#include "model/json_document.hpp"
 #include "security/sources/feed_text.hpp"
+#include "util/json_record.hpp"
 
 namespace zavlin {
+
+template <>
+struct JsonRecord<OsvSeverity> {
+    static constexpr std::string_view name = "OsvSeverity";
+    static constexpr auto fields = std::tuple{json_field("type", &OsvSeverity::type),
+                                              json_field("score", &OsvSeverity::score)};
+};
+
+template <>
+struct JsonRecord<OsvEvent> {
+    static constexpr std::string_view name = "OsvEvent";
+    static constexpr auto fields = std::tuple{json_field("fixed", &OsvEvent::fixed)};
+};
+
+template <>
+struct JsonRecord<OsvRange> {
+    static constexpr std::string_view name = "OsvRange";
+    static constexpr auto fields = std::tuple{json_field_or_default("events", &OsvRange::events)};
+};
+
+template <>
+struct JsonRecord<OsvAffected> {
+    static constexpr std::string_view name = "OsvAffected";
+    static constexpr auto fields =
+        std::tuple{json_field_or_default("ranges", &OsvAffected::ranges)};
+};
+
+template <>
+struct JsonRecord<OsvDatabaseSpecific> {
+    static constexpr std::string_view name = "OsvDatabaseSpecific";
+    static constexpr auto fields =
+        std::tuple{json_field("severity", &OsvDatabaseSpecific::severity)};
+};
+
+template <>
+struct JsonRecord<OsvVuln> {
+    static constexpr std::string_view name = "OsvVuln";
+    static constexpr auto fields = std::tuple{
+        json_field("id", &OsvVuln::id),
+        json_field("summary", &OsvVuln::summary),
+        json_field("details", &OsvVuln::details),
+        json_field_or_default("aliases", &OsvVuln::aliases),
+        json_field_or_default("severity", &OsvVuln::severity),
+        json_field_or_default("affected", &OsvVuln::affected),
+        json_field("database_specific", &OsvVuln::database_specific),
+    };
+};
+
+template <>
+struct JsonRecord<OsvResponse> {
+    static constexpr std::string_view name = "OsvResponse";
+    static constexpr auto fields = std::tuple{json_field_or_default("vulns", &OsvResponse::vulns)};
+};
+
+Result<OsvResponse> parse_osv_response(std::string_view text) {
+    return decode_json_document<OsvResponse>(text, "OSV response");
+}
 
 std::optional<std::string_view> osv_package_name(RuntimeKind kind) {
     if (kind == RuntimeKind::pnpm) return "pnpm";

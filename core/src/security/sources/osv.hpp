@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/error.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
 #include "security/advisory.hpp"
@@ -64,6 +65,9 @@ std::optional<std::string_view> osv_package_name(RuntimeKind kind);
 // The compact query body, keys sorted:
 // {"package":{"ecosystem":"npm","name":"<name>"},"version":"<version>"}.
 std::string osv_query_body(std::string_view package_name, const Version& version);
+
+// An OSV answer; CoreError::Json with what "OSV response" when it has the wrong shape.
+Result<OsvResponse> parse_osv_response(std::string_view text);
 
 // The vulnerability as an advisory of the queried kind and version.
 Advisory advisory_from_osv(const OsvVuln& vuln, RuntimeKind kind, const Version& version);

@@ -67,3 +67,49 @@ TEST(Osv, BareVulnerability) {
 
 }  // namespace
 }  // namespace zavlin
+
+namespace zavlin {
+namespace {
+
+TEST(Osv, Responses) {
+    EXPECT_TRUE(parse_osv_response("{}")->vulns.empty());
+    EXPECT_TRUE(parse_osv_response(R"({"vulns": []})")->vulns.empty());
+    const auto response = parse_osv_response(R"({"vulns": [{
+        "id": "GHSA-1", "modified": "2024-01-01T00:00:00Z",
+        "aliases": ["CVE-2024-1"],
+        "severity": [{"type": "CVSS_V3", "score": "CVSS:3.1/AV:N"}],
+        "affected": [{"package": {"name": "pnpm"}, "ranges": [{"type": "SEMVER",
+            "events": [{"introduced": "0"}, {"fixed": "9.1.4"}]}]}],
+        "database_specific": {"severity": "HIGH", "cwe_ids": []}
+    }]})");
+    ASSERT_TRUE(response) << response.error().message();
+    ASSERT_EQ(response->vulns.size(), 1u);
+    const OsvVuln& vuln = response->vulns.front();
+    EXPECT_EQ(vuln.id, "GHSA-1");
+    EXPECT_EQ(vuln.aliases, std::vector<std::string>{"CVE-2024-1"});
+    ASSERT_EQ(vuln.affected.size(), 1u);
+    EXPECT_EQ(vuln.affected[0].ranges[0].events.size(), 2u);
+    EXPECT_EQ(vuln.affected[0].ranges[0].events[1].fixed, "9.1.4");
+    EXPECT_EQ(vuln.database_specific->severity, "HIGH");
+}
+
+TEST(Osv, BadResponsesFail) {
+    const std::string_view cases[] = {
+        R"({"vulns": [{"summary": "no id"}]})",
+        R"({"vulns": [{"id": "a", "severity": [{"type": "CVSS_V3"}]}]})",
+        R"({"vulns": {"id": "a"}})",
+        R"({"vulns": [{"id": 5}]})",
+        R"([5])",
+        R"("vulns")",
+        "not json",
+    };
+    for (std::string_view text : cases) {
+        const auto response = parse_osv_response(text);
+        ASSERT_FALSE(response) << text;
+        EXPECT_TRUE(response.error().message().starts_with("could not parse OSV response: "))
+            << response.error().message();
+    }
+}
+
+}  // namespace
+}  // namespace zavlin
