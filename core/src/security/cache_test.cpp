@@ -136,7 +136,7 @@ TEST_F(SecurityCacheTest, UnreadableFilesAreErrorsNamingThem) {
 
 TEST_F(SecurityCacheTest, WrittenAndReadBack) {
     std::map<RuntimeKind, Schedule> eol;
-    eol[RuntimeKind::node].cycles = {Cycle{.cycle = "22", .security_until = "2027-04-30"}};
+    eol[RuntimeKind::node].cycles = {Cycle{"22", std::nullopt, std::nullopt, "2027-04-30", false, std::nullopt}};
     Advisory advisory;
     advisory.id = "nodejs-sec-42";
     advisory.vulnerable = "<20.11.1";
@@ -182,7 +182,7 @@ TEST_F(SecurityCacheTest, AFailedWriteKeepsThePreviousCache) {
 
 TEST_F(SecurityCacheTest, EolSchedulesByKind) {
     SecurityData data;
-    data.eol[RuntimeKind::bun].cycles = {Cycle{.cycle = "1.1"}};
+    data.eol[RuntimeKind::bun].cycles = {Cycle{"1.1", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
     ASSERT_NE(eol_cycles_for_kind(data, RuntimeKind::bun), nullptr);
     EXPECT_EQ(eol_cycles_for_kind(data, RuntimeKind::bun)->cycles.front().cycle, "1.1");
     EXPECT_EQ(eol_cycles_for_kind(data, RuntimeKind::node), nullptr);

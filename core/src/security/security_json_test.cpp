@@ -34,11 +34,11 @@ Advisory bare_advisory() {
 
 TEST(SecurityJson, EolCacheForm) {
     std::map<RuntimeKind, Schedule> eol;
-    eol[RuntimeKind::deno].cycles = {Cycle{.cycle = "2", .lts = false}};
+    eol[RuntimeKind::deno].cycles = {Cycle{"2", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
     eol[RuntimeKind::bun] = Schedule{};
     eol[RuntimeKind::node].cycles = {
         Cycle{"22", "2024-04-24", "2025-10-21", "2027-04-30", true, "22.11.0"},
-        Cycle{.cycle = "23", .security_until = "false"}};
+        Cycle{"23", std::nullopt, std::nullopt, "false", false, std::nullopt}};
     const std::string expected = R"({
   "node": {
     "cycles": [
@@ -151,8 +151,8 @@ TEST(SecurityJson, EolReading) {
     ASSERT_TRUE(eol);
     const auto& cycles = eol->at(RuntimeKind::node).cycles;
     ASSERT_EQ(cycles.size(), 2u);
-    EXPECT_EQ(cycles[0], Cycle{.cycle = "20"});
-    EXPECT_EQ(cycles[1], (Cycle{.cycle = "18", .security_until = "2025-04-30", .lts = true}));
+    EXPECT_EQ(cycles[0], (Cycle{"20", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
+    EXPECT_EQ(cycles[1], (Cycle{"18", std::nullopt, std::nullopt, "2025-04-30", true, std::nullopt}));
 
     const std::string_view bad[] = {
         R"({"nodejs": {"cycles": []}})",

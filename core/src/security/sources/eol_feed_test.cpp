@@ -30,8 +30,8 @@ TEST(EolFeed, RawCycleBecomesCycle) {
     EXPECT_FALSE(cycle.lts);
     EXPECT_EQ(cycle.latest, "22.11.0");
 
-    const Cycle bare = cycle_from_raw(RawCycle{.cycle = {std::string("1.1")}});
-    EXPECT_EQ(bare, Cycle{.cycle = "1.1"});
+    const Cycle bare = cycle_from_raw(RawCycle{{std::string("1.1")}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(bare, (Cycle{"1.1", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
 }
 
 TEST(EolFeed, LtsForms) {
@@ -49,7 +49,7 @@ TEST(EolFeed, LtsForms) {
         {Flexible{1.0}, true},
     };
     for (const auto& [lts, flag] : cases) {
-        RawCycle raw{.cycle = {std::string("20")}, .lts = lts};
+        RawCycle raw{{std::string("20")}, std::nullopt, std::nullopt, std::nullopt, lts, std::nullopt};
         EXPECT_EQ(cycle_from_raw(raw).lts, flag)
             << (lts ? flexible_text(*lts) : std::string("(absent)"));
     }
@@ -81,7 +81,7 @@ TEST(EolFeed, DocumentsBecomeSchedules) {
     ASSERT_EQ(schedule->cycles.size(), 3u);
     EXPECT_EQ(schedule->cycles[0],
               (Cycle{"22", "2024-04-24", "false", "2027-04-30", true, "22.11.0"}));
-    EXPECT_EQ(schedule->cycles[1], (Cycle{.cycle = "1.1", .security_until = "1.5"}));
+    EXPECT_EQ(schedule->cycles[1], (Cycle{"1.1", std::nullopt, std::nullopt, "1.5", false, std::nullopt}));
     EXPECT_EQ(schedule->cycles[2],
               (Cycle{"20", "2023-04-18", "2024-10-22", "2026-04-30", true, "20.18.0"}));
     EXPECT_TRUE(parse_eol_document("[]", "x")->cycles.empty());
