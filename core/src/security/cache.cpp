@@ -27,8 +27,7 @@ Result<std::optional<std::string>> read_optional_text(const std::filesystem::pat
     return std::move(*bytes);
 }
 
-std::optional<std::chrono::nanoseconds> file_age(const std::filesystem::path& path,
-                                                 TimePoint now) {
+std::optional<std::chrono::nanoseconds> file_age(const std::filesystem::path& path, TimePoint now) {
     std::error_code error;
     const auto modified = std::filesystem::last_write_time(path, error);
     if (error) return std::nullopt;

@@ -99,7 +99,8 @@ TEST_F(SecurityCacheTest, UndecodableDocumentsReadAsEmpty) {
         {k_eol, "", 1, 0},
         {k_eol, R"({"id": "a"})", 1, 0},
         // One entry without "vulnerable" empties the whole list.
-        {k_eol, R"([{"id": "a", "kind": "node", "summary": "s", "severity": "low", "vulnerable": "<1"},
+        {k_eol,
+         R"([{"id": "a", "kind": "node", "summary": "s", "severity": "low", "vulnerable": "<1"},
                     {"id": "b", "kind": "node", "summary": "s", "severity": "low"}])",
          1, 0},
         {R"({"node": {"cycles": []}, "ruby": {"cycles": []}})", k_advisories, 0, 1},
@@ -136,7 +137,8 @@ TEST_F(SecurityCacheTest, UnreadableFilesAreErrorsNamingThem) {
 
 TEST_F(SecurityCacheTest, WrittenAndReadBack) {
     std::map<RuntimeKind, Schedule> eol;
-    eol[RuntimeKind::node].cycles = {Cycle{"22", std::nullopt, std::nullopt, "2027-04-30", false, std::nullopt}};
+    eol[RuntimeKind::node].cycles = {
+        Cycle{"22", std::nullopt, std::nullopt, "2027-04-30", false, std::nullopt}};
     Advisory advisory;
     advisory.id = "nodejs-sec-42";
     advisory.vulnerable = "<20.11.1";
@@ -182,7 +184,8 @@ TEST_F(SecurityCacheTest, AFailedWriteKeepsThePreviousCache) {
 
 TEST_F(SecurityCacheTest, EolSchedulesByKind) {
     SecurityData data;
-    data.eol[RuntimeKind::bun].cycles = {Cycle{"1.1", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
+    data.eol[RuntimeKind::bun].cycles = {
+        Cycle{"1.1", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
     ASSERT_NE(eol_cycles_for_kind(data, RuntimeKind::bun), nullptr);
     EXPECT_EQ(eol_cycles_for_kind(data, RuntimeKind::bun)->cycles.front().cycle, "1.1");
     EXPECT_EQ(eol_cycles_for_kind(data, RuntimeKind::node), nullptr);

@@ -156,7 +156,8 @@ TEST_F(SecurityRefresh, LinuxBuildsUseLinuxEntries) {
 TEST_F(SecurityRefresh, AnyFailingFeedKeepsThePreviousCache) {
     // The previous cache, as an earlier refresh left it.
     std::map<RuntimeKind, Schedule> old_eol;
-    old_eol[RuntimeKind::node].cycles = {Cycle{"18", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
+    old_eol[RuntimeKind::node].cycles = {
+        Cycle{"18", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
     Advisory old_advisory;
     old_advisory.id = "old";
     const std::vector<Advisory> old_advisories = {old_advisory};
@@ -172,7 +173,7 @@ TEST_F(SecurityRefresh, AnyFailingFeedKeepsThePreviousCache) {
         std::string name;
         std::string path;  // the route replaced with `response`, or empty
         FixtureResponse response;
-        bool refuse_osv;   // OSV unreachable
+        bool refuse_osv;  // OSV unreachable
         std::string message_start;
     };
     const std::string index = "/raw/nodejs/security-wg/main/vuln/core/index.json";

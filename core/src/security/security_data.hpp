@@ -14,12 +14,12 @@
 namespace zavlin {
 
 struct SecurityData {
-    std::vector<Advisory> advisories;         // in file order
-    std::map<RuntimeKind, Schedule> eol;      // in kind order
-    std::optional<std::string> fetched_at;    // RFC 3339 text of the last refresh
-    std::optional<std::string> data_error;    // the message of a failed refresh (set by the audit)
+    std::vector<Advisory> advisories;       // in file order
+    std::map<RuntimeKind, Schedule> eol;    // in kind order
+    std::optional<std::string> fetched_at;  // RFC 3339 text of the last refresh
+    std::optional<std::string> data_error;  // the message of a failed refresh (set by the audit)
     std::optional<std::chrono::nanoseconds> age;  // since fetched-at was last written
-    bool stale = true;                        // should be refreshed before use
+    bool stale = true;                            // should be refreshed before use
 
     friend bool operator==(const SecurityData&, const SecurityData&) = default;
 };

@@ -34,7 +34,8 @@ Advisory bare_advisory() {
 
 TEST(SecurityJson, EolCacheForm) {
     std::map<RuntimeKind, Schedule> eol;
-    eol[RuntimeKind::deno].cycles = {Cycle{"2", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
+    eol[RuntimeKind::deno].cycles = {
+        Cycle{"2", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}};
     eol[RuntimeKind::bun] = Schedule{};
     eol[RuntimeKind::node].cycles = {
         Cycle{"22", "2024-04-24", "2025-10-21", "2027-04-30", true, "22.11.0"},
@@ -106,7 +107,10 @@ TEST(SecurityJson, AdvisoryCacheForm) {
 
 TEST(SecurityJson, ScoreForms) {
     const std::pair<float, std::string_view> cases[] = {
-        {9.8F, "9.8"}, {7.0F, "7"}, {5.3F, "5.3"}, {0.1F, "0.1"},
+        {9.8F, "9.8"},
+        {7.0F, "7"},
+        {5.3F, "5.3"},
+        {0.1F, "0.1"},
         {std::numeric_limits<float>::quiet_NaN(), "null"}};
     for (const auto& [score, text] : cases) {
         Advisory a = bare_advisory();
@@ -125,16 +129,21 @@ TEST(SecurityJson, AdvisoryReading) {
         {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"<1"}])", true},
         // The array form of a record: its values in key order.
         {R"([["a","node",["CVE-1"],"s",null,"low",null,null,"<1",">=1"]])", true},
-        {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"<1","x":{}}])", true},
-        {R"([{"id":"a","kind":"node","cves":null,"summary":"s","severity":"low","vulnerable":""}])", true},
+        {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"<1","x":{}}])",
+         true},
+        {R"([{"id":"a","kind":"node","cves":null,"summary":"s","severity":"low","vulnerable":""}])",
+         true},
         {R"([{"id":"a","kind":"node","summary":"s","severity":"low"}])", false},
         {R"([{"id":"a","kind":"node","summary":"s","severity":"Low","vulnerable":""}])", false},
         {R"([{"id":"a","kind":"nodejs","summary":"s","severity":"low","vulnerable":""}])", false},
-        {R"([{"id":"a","id":"b","kind":"node","summary":"s","severity":"low","vulnerable":""}])", false},
-        {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"","cvss_score":"7"}])", false},
+        {R"([{"id":"a","id":"b","kind":"node","summary":"s","severity":"low","vulnerable":""}])",
+         false},
+        {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"","cvss_score":"7"}])",
+         false},
         {R"({})", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(decode_advisory_cache(c.text).has_value(), c.ok) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(decode_advisory_cache(c.text).has_value(), c.ok) << c.text;
 
     const auto array_form = decode_advisory_cache(cases[1].text);
     ASSERT_TRUE(array_form);
@@ -147,12 +156,15 @@ TEST(SecurityJson, AdvisoryReading) {
 }
 
 TEST(SecurityJson, EolReading) {
-    const auto eol = decode_eol_cache(R"({"node": {"cycles": [{"cycle": "20"}, ["18", null, null, "2025-04-30", true]]}})");
+    const auto eol = decode_eol_cache(
+        R"({"node": {"cycles": [{"cycle": "20"}, ["18", null, null, "2025-04-30", true]]}})");
     ASSERT_TRUE(eol);
     const auto& cycles = eol->at(RuntimeKind::node).cycles;
     ASSERT_EQ(cycles.size(), 2u);
-    EXPECT_EQ(cycles[0], (Cycle{"20", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
-    EXPECT_EQ(cycles[1], (Cycle{"18", std::nullopt, std::nullopt, "2025-04-30", true, std::nullopt}));
+    EXPECT_EQ(cycles[0],
+              (Cycle{"20", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
+    EXPECT_EQ(cycles[1],
+              (Cycle{"18", std::nullopt, std::nullopt, "2025-04-30", true, std::nullopt}));
 
     const std::string_view bad[] = {
         R"({"nodejs": {"cycles": []}})",
@@ -180,17 +192,22 @@ TEST(SecurityJson, SupportStateAndRiskForms) {
     for (const auto& [state, text] : states)
         EXPECT_EQ(JsonCodec<SupportState>::write(state).dump(), text);
 
-    VersionRisk risk{RuntimeKind::pnpm, *parse_version("9.1.0"), {bare_advisory()},
-                     parse_version("9.1.4"), std::nullopt};
-    EXPECT_EQ(*write_json(risk, JsonStyle::compact),
-              R"({"kind":"pnpm","version":"9.1.0","advisories":[{"id":"nodejs-sec-42","kind":"pnpm",)"
-              R"("summary":"no description published","severity":"unknown","vulnerable":"=9.1.0",)"
-              R"("patched":""}],"minimum_safe":"9.1.4"})");
+    VersionRisk risk{RuntimeKind::pnpm,
+                     *parse_version("9.1.0"),
+                     {bare_advisory()},
+                     parse_version("9.1.4"),
+                     std::nullopt};
+    EXPECT_EQ(
+        *write_json(risk, JsonStyle::compact),
+        R"({"kind":"pnpm","version":"9.1.0","advisories":[{"id":"nodejs-sec-42","kind":"pnpm",)"
+        R"("summary":"no description published","severity":"unknown","vulnerable":"=9.1.0",)"
+        R"("patched":""}],"minimum_safe":"9.1.4"})");
     risk.minimum_safe.reset();
     risk.requires_major_upgrade = parse_version("10.0.0");
     risk.advisories.clear();
-    EXPECT_EQ(*write_json(risk, JsonStyle::compact),
-              R"({"kind":"pnpm","version":"9.1.0","advisories":[],"requires_major_upgrade":"10.0.0"})");
+    EXPECT_EQ(
+        *write_json(risk, JsonStyle::compact),
+        R"({"kind":"pnpm","version":"9.1.0","advisories":[],"requires_major_upgrade":"10.0.0"})");
 }
 
 }  // namespace

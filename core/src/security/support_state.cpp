@@ -30,11 +30,16 @@ SupportState without_end(bool active_ended, SupportState otherwise) {
 
 std::string_view support_state_name(const SupportState& state) {
     switch (state.value().index()) {
-        case 0: return "current";
-        case 1: return "maintenance";
-        case 2: return "eol-soon";
-        case 3: return "eol";
-        default: return "unknown";
+        case 0:
+            return "current";
+        case 1:
+            return "maintenance";
+        case 2:
+            return "eol-soon";
+        case 3:
+            return "eol";
+        default:
+            return "unknown";
     }
 }
 
@@ -79,7 +84,9 @@ bool is_current_cycle(CalendarDate today, const Cycle& cycle) {
     return support_state_for_cycle(cycle, today).is<SupportState::Current>();
 }
 
-std::uint64_t cycle_number(const Cycle& cycle) { return read_unsigned(cycle.cycle).value_or(0); }
+std::uint64_t cycle_number(const Cycle& cycle) {
+    return read_unsigned(cycle.cycle).value_or(0);
+}
 
 const Cycle* latest_current_cycle(std::span<const Cycle> cycles, CalendarDate today) {
     const Cycle* best = nullptr;

@@ -43,14 +43,18 @@ public:
 
     SupportState() : m_value(Unknown{}) {}
     template <class V>
-        requires std::is_constructible_v<Variant, V&&>
-    SupportState(V&& value) : m_value(std::forward<V>(value)) {}
+    requires std::is_constructible_v<Variant, V&&> SupportState(V&& value)
+        : m_value(std::forward<V>(value)) {}
 
     const Variant& value() const { return m_value; }
     template <class V>
-    const V* get_if() const { return std::get_if<V>(&m_value); }
+    const V* get_if() const {
+        return std::get_if<V>(&m_value);
+    }
     template <class V>
-    bool is() const { return std::holds_alternative<V>(m_value); }
+    bool is() const {
+        return std::holds_alternative<V>(m_value);
+    }
 
     friend bool operator==(const SupportState&, const SupportState&) = default;
 

@@ -9,7 +9,9 @@ namespace {
 
 using State = SupportState;
 
-CalendarDate date(std::string_view text) { return *parse_iso_date(text); }
+CalendarDate date(std::string_view text) {
+    return *parse_iso_date(text);
+}
 
 Cycle line(std::string name, std::optional<std::string> security_until = std::nullopt,
            std::optional<std::string> active_until = std::nullopt) {
@@ -73,14 +75,10 @@ TEST(SupportState, VersionPicksTheFirstMatchingLine) {
     };
     const std::vector<Cycle> none;
     const Case cases[] = {
-        {&node, 20, 11, State::Eol{31}},
-        {&node, 21, 0, State::EolSoon{0}},
-        {&node, 22, 3, State::Current{}},
-        {&node, 18, 0, State::Unknown{}},
-        {&bun, 1, 1, State::EolSoon{1}},
-        {&bun, 1, 2, State::EolSoon{2}},
-        {&bun, 1, 3, State::Unknown{}},
-        {&wildcard, 1, 7, State::EolSoon{3}},
+        {&node, 20, 11, State::Eol{31}},  {&node, 21, 0, State::EolSoon{0}},
+        {&node, 22, 3, State::Current{}}, {&node, 18, 0, State::Unknown{}},
+        {&bun, 1, 1, State::EolSoon{1}},  {&bun, 1, 2, State::EolSoon{2}},
+        {&bun, 1, 3, State::Unknown{}},   {&wildcard, 1, 7, State::EolSoon{3}},
         {&none, 20, 0, State::Unknown{}},
     };
     for (const Case& c : cases) {

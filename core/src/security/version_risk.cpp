@@ -57,11 +57,13 @@ std::optional<Version> lowest_admitted(const Requirement& alternative) {
             case CompareOp::exact:
             case CompareOp::greater_eq:
             case CompareOp::tilde:
-            case CompareOp::caret: break;
-            default: continue;
+            case CompareOp::caret:
+                break;
+            default:
+                continue;
         }
-        Version bound{comparator.major, comparator.minor.value_or(0), comparator.patch.value_or(0),
-                      {}, {}};
+        Version bound{
+            comparator.major, comparator.minor.value_or(0), comparator.patch.value_or(0), {}, {}};
         if (!lowest || bound > *lowest) lowest = std::move(bound);
     }
     return lowest;

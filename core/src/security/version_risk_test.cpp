@@ -9,7 +9,9 @@
 namespace zavlin {
 namespace {
 
-Version v(std::string_view text) { return *parse_version(text); }
+Version v(std::string_view text) {
+    return *parse_version(text);
+}
 
 Advisory advisory(std::string id, std::string vulnerable, std::string patched,
                   RuntimeKind kind = RuntimeKind::node, Severity severity = Severity::unknown) {
@@ -80,10 +82,9 @@ TEST(VersionRisk, AffectingAdvisoriesFollowKindAndBothRanges) {
 
 TEST(VersionRisk, HighestSeverity) {
     EXPECT_EQ(highest_severity({}), Severity::unknown);
-    const std::vector<Advisory> list = {
-        advisory("a", "", "", RuntimeKind::node, Severity::low),
-        advisory("b", "", "", RuntimeKind::node, Severity::high),
-        advisory("c", "", "", RuntimeKind::node, Severity::medium)};
+    const std::vector<Advisory> list = {advisory("a", "", "", RuntimeKind::node, Severity::low),
+                                        advisory("b", "", "", RuntimeKind::node, Severity::high),
+                                        advisory("c", "", "", RuntimeKind::node, Severity::medium)};
     EXPECT_EQ(highest_severity(list), Severity::high);
 }
 
@@ -144,12 +145,12 @@ TEST(VersionRisk, UpgradeTargets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version));
         std::vector<Advisory> affecting;
-        for (const std::string& patched : c.patched) affecting.push_back(advisory("x", "*", patched));
+        for (const std::string& patched : c.patched)
+            affecting.push_back(advisory("x", "*", patched));
         const auto safe = minimum_safe_version(affecting, v(c.version));
         const auto major = major_upgrade_version(affecting, v(c.version));
         EXPECT_EQ(safe ? std::optional(version_to_string(*safe)) : std::nullopt, c.minimum_safe);
-        EXPECT_EQ(major ? std::optional(version_to_string(*major)) : std::nullopt,
-                  c.major_upgrade);
+        EXPECT_EQ(major ? std::optional(version_to_string(*major)) : std::nullopt, c.major_upgrade);
     }
 }
 

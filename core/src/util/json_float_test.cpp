@@ -11,9 +11,16 @@ namespace {
 
 TEST(JsonFloat, WrittenAsTheShortestTextOfTheFloat) {
     const std::pair<float, std::string_view> cases[] = {
-        {7.3F, "7.3"},   {9.8F, "9.8"},     {7.0F, "7"},     {0.0F, "0"},
-        {0.1F, "0.1"},   {10.0F, "10"},     {-2.5F, "-2.5"}, {5.3F, "5.3"},
-        {1e-5F, "1e-05"}, {3.4028235e38F, "3.4028235e+38"},
+        {7.3F, "7.3"},
+        {9.8F, "9.8"},
+        {7.0F, "7"},
+        {0.0F, "0"},
+        {0.1F, "0.1"},
+        {10.0F, "10"},
+        {-2.5F, "-2.5"},
+        {5.3F, "5.3"},
+        {1e-5F, "1e-05"},
+        {3.4028235e38F, "3.4028235e+38"},
         {std::numeric_limits<float>::quiet_NaN(), "null"},
         {std::numeric_limits<float>::infinity(), "null"},
     };

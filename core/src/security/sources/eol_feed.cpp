@@ -41,8 +41,8 @@ std::string number_text(double number) {
     // Fixed notation spells every finite double without an exponent; the largest needs 309
     // digits before the point and the smallest about 770 after it.
     std::array<char, 1100> buffer{};
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::fixed);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number,
+                                      std::chars_format::fixed);
     if (result.ec != std::errc{}) return std::string();
     return std::string(buffer.data(), result.ptr);
 }
@@ -90,11 +90,15 @@ Result<Schedule> parse_eol_document(std::string_view text, std::string_view what
 
 std::optional<std::string_view> eol_document_path(RuntimeKind kind) {
     switch (kind) {
-        case RuntimeKind::node: return "/api/nodejs.json";
-        case RuntimeKind::bun: return "/api/bun.json";
-        case RuntimeKind::deno: return "/api/deno.json";
+        case RuntimeKind::node:
+            return "/api/nodejs.json";
+        case RuntimeKind::bun:
+            return "/api/bun.json";
+        case RuntimeKind::deno:
+            return "/api/deno.json";
         case RuntimeKind::pnpm:
-        case RuntimeKind::yarn: break;
+        case RuntimeKind::yarn:
+            break;
     }
     return std::nullopt;
 }

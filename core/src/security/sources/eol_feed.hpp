@@ -27,8 +27,8 @@ std::string flexible_text(const Flexible& flexible);
 struct RawCycle {
     Flexible cycle;
     std::optional<std::string> release_date;  // "releaseDate"
-    std::optional<Flexible> support;           // end of active support
-    std::optional<Flexible> eol;               // end of security support
+    std::optional<Flexible> support;          // end of active support
+    std::optional<Flexible> eol;              // end of security support
     std::optional<Flexible> lts;
     std::optional<std::string> latest;
 

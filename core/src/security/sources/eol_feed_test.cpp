@@ -7,10 +7,10 @@ namespace {
 
 TEST(EolFeed, FlexibleTextForms) {
     const std::pair<Flexible, std::string_view> cases[] = {
-        {{true}, "true"},       {{false}, "false"},        {{std::string("22")}, "22"},
-        {{std::string("")}, ""}, {{22.0}, "22"},           {{1.5}, "1.5"},
-        {{0.1}, "0.1"},         {{-3.0}, "-3"},            {{1e21}, "1000000000000000000000"},
-        {{1e-7}, "0.0000001"},  {{2024.0}, "2024"},
+        {{true}, "true"},        {{false}, "false"}, {{std::string("22")}, "22"},
+        {{std::string("")}, ""}, {{22.0}, "22"},     {{1.5}, "1.5"},
+        {{0.1}, "0.1"},          {{-3.0}, "-3"},     {{1e21}, "1000000000000000000000"},
+        {{1e-7}, "0.0000001"},   {{2024.0}, "2024"},
     };
     for (const auto& [flexible, text] : cases) EXPECT_EQ(flexible_text(flexible), text) << text;
 }
@@ -30,7 +30,12 @@ TEST(EolFeed, RawCycleBecomesCycle) {
     EXPECT_FALSE(cycle.lts);
     EXPECT_EQ(cycle.latest, "22.11.0");
 
-    const Cycle bare = cycle_from_raw(RawCycle{{std::string("1.1")}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    const Cycle bare = cycle_from_raw(RawCycle{{std::string("1.1")},
+                                               std::nullopt,
+                                               std::nullopt,
+                                               std::nullopt,
+                                               std::nullopt,
+                                               std::nullopt});
     EXPECT_EQ(bare, (Cycle{"1.1", std::nullopt, std::nullopt, std::nullopt, false, std::nullopt}));
 }
 
@@ -49,7 +54,8 @@ TEST(EolFeed, LtsForms) {
         {Flexible{1.0}, true},
     };
     for (const auto& [lts, flag] : cases) {
-        RawCycle raw{{std::string("20")}, std::nullopt, std::nullopt, std::nullopt, lts, std::nullopt};
+        RawCycle raw{{std::string("20")}, std::nullopt, std::nullopt,
+                     std::nullopt,        lts,          std::nullopt};
         EXPECT_EQ(cycle_from_raw(raw).lts, flag)
             << (lts ? flexible_text(*lts) : std::string("(absent)"));
     }
@@ -81,7 +87,8 @@ TEST(EolFeed, DocumentsBecomeSchedules) {
     ASSERT_EQ(schedule->cycles.size(), 3u);
     EXPECT_EQ(schedule->cycles[0],
               (Cycle{"22", "2024-04-24", "false", "2027-04-30", true, "22.11.0"}));
-    EXPECT_EQ(schedule->cycles[1], (Cycle{"1.1", std::nullopt, std::nullopt, "1.5", false, std::nullopt}));
+    EXPECT_EQ(schedule->cycles[1],
+              (Cycle{"1.1", std::nullopt, std::nullopt, "1.5", false, std::nullopt}));
     EXPECT_EQ(schedule->cycles[2],
               (Cycle{"20", "2023-04-18", "2024-10-22", "2026-04-30", true, "20.18.0"}));
     EXPECT_TRUE(parse_eol_document("[]", "x")->cycles.empty());
@@ -104,12 +111,14 @@ TEST(EolFeed, BadDocumentsFailWithThePayloadName) {
         const auto schedule = parse_eol_document(text, "endoflife.date payload");
         ASSERT_FALSE(schedule) << text;
         ASSERT_TRUE(schedule.error().is<CoreError::Json>());
-        EXPECT_TRUE(schedule.error().message().starts_with(
-            "could not parse endoflife.date payload: "))
+        EXPECT_TRUE(
+            schedule.error().message().starts_with("could not parse endoflife.date payload: "))
             << schedule.error().message();
     }
-    EXPECT_NE(parse_eol_document(R"([{"cycle": {}}])", "x").error().message().find(
-                  "data did not match any variant of untagged enum Flexible"),
+    EXPECT_NE(parse_eol_document(R"([{"cycle": {}}])", "x")
+                  .error()
+                  .message()
+                  .find("data did not match any variant of untagged enum Flexible"),
               std::string::npos);
 }
 

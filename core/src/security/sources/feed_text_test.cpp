@@ -22,9 +22,15 @@ TEST(FeedText, SeverityWords) {
 
 TEST(FeedText, SeverityFromScore) {
     const std::pair<float, Severity> cases[] = {
-        {10.0F, Severity::critical}, {9.0F, Severity::critical}, {8.99F, Severity::high},
-        {7.0F, Severity::high},      {6.9F, Severity::medium},   {4.0F, Severity::medium},
-        {3.9F, Severity::low},       {0.1F, Severity::low},      {0.0F, Severity::unknown},
+        {10.0F, Severity::critical},
+        {9.0F, Severity::critical},
+        {8.99F, Severity::high},
+        {7.0F, Severity::high},
+        {6.9F, Severity::medium},
+        {4.0F, Severity::medium},
+        {3.9F, Severity::low},
+        {0.1F, Severity::low},
+        {0.0F, Severity::unknown},
         {-1.0F, Severity::unknown},
         {std::numeric_limits<float>::quiet_NaN(), Severity::unknown},
     };

@@ -1,10 +1,10 @@
 #include "security/sources/node_advisories.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
-
-#include <fmt/format.h>
 
 #include "security/sources/feed_text.hpp"
 #include "util/json_float.hpp"
@@ -40,7 +40,8 @@ Expected<std::map<std::string, NodeEntry>, JsonError> read_index(std::string_vie
     std::map<std::string, NodeEntry> entries;
     for (const JsonNode::Member& member : root->members()) {
         if (entries.contains(member.key))
-            return json_error_at(member.key_position, fmt::format("duplicate key `{}`", member.key));
+            return json_error_at(member.key_position,
+                                 fmt::format("duplicate key `{}`", member.key));
         auto entry = JsonCodec<NodeEntry>::read(member.value);
         if (!entry) return std::move(entry).error();
         entries.emplace(member.key, std::move(*entry));
@@ -83,7 +84,8 @@ Advisory advisory_from_node_entry(std::string_view key, const NodeEntry& entry) 
 Result<std::vector<Advisory>> parse_node_index(std::string_view text,
                                                std::span<const std::string_view> accepted) {
     auto entries = read_index(text);
-    if (!entries) return CoreError::Json{std::string(k_node_index_what), std::move(entries).error()};
+    if (!entries)
+        return CoreError::Json{std::string(k_node_index_what), std::move(entries).error()};
     std::vector<Advisory> advisories;
     for (const auto& [key, entry] : *entries)
         if (node_entry_applies(entry, accepted))

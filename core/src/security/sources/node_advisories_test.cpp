@@ -25,7 +25,8 @@ TEST(NodeAdvisories, EnvironmentFilter) {
     for (const Case& c : cases) {
         NodeEntry entry;
         entry.affected_environments = c.environments;
-        EXPECT_EQ(node_entry_applies(entry, mac), c.on_mac) << testing::PrintToString(c.environments);
+        EXPECT_EQ(node_entry_applies(entry, mac), c.on_mac)
+            << testing::PrintToString(c.environments);
         EXPECT_EQ(node_entry_applies(entry, linux), c.on_linux)
             << testing::PrintToString(c.environments);
     }
@@ -74,7 +75,8 @@ TEST(NodeAdvisories, SummaryAndSeveritySources) {
         Severity expected;
     };
     const Case cases[] = {
-        {std::nullopt, "Overview line", std::nullopt, " Moderate ", "Overview line", Severity::medium},
+        {std::nullopt, "Overview line", std::nullopt, " Moderate ", "Overview line",
+         Severity::medium},
         {"  ", "Overview line", std::nullopt, std::nullopt, "", Severity::unknown},
         {"Text", std::nullopt, 0.0F, "critical", "Text", Severity::unknown},
         {"Text", std::nullopt, 9.8F, std::nullopt, "Text", Severity::critical},

@@ -5,7 +5,9 @@
 namespace zavlin {
 namespace {
 
-Version v(std::string_view text) { return *parse_version(text); }
+Version v(std::string_view text) {
+    return *parse_version(text);
+}
 
 OsvRange range(std::vector<std::optional<std::string>> fixed) {
     OsvRange result;
