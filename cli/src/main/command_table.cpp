@@ -1,5 +1,7 @@
 #include "main/command_table.hpp"
 
+#include "cmd/data/commands.hpp"
+
 namespace zavlin {
 namespace {
 
@@ -244,7 +246,7 @@ constexpr CommandRow k_commands[] = {
      {},
      placeholder<Dashboard>},
     {"commands", "Show every zavlin command, with examples", k_shown, k_json_only_args,
-     placeholder<Commands>},
+     handler<Commands, run_commands>},
     {"__exec", "Resolve and run a command (used by the shim's slow path)", Visibility::hidden,
      k_exec_args, placeholder<Exec>},
 };

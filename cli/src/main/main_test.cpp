@@ -11,7 +11,9 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
+#include "cmd/data/commands.hpp"
 #include "testing/terminal.hpp"
 
 extern char** environ;
@@ -22,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class StdoutTo { file, terminal, closed_pipe };
+// Whether the child sees HOME and ZAVLIN_HOME.
+enum class HomeVars { inherited, removed };
 
 struct ChildRun {
     int exit_status = -1;  // -1 when the child was killed by a signal
@@ -56,7 +60,8 @@ private:
 };
 
 // Runs the program with `words` after its name; standard error always goes to a file.
-ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = StdoutTo::file) {
+ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = StdoutTo::file,
+                    HomeVars home_vars = HomeVars::inherited) {
     TempDir dir;
     const std::string out_path = (dir.path() / "out").string();
     const std::string err_path = (dir.path() / "err").string();
@@ -65,6 +70,16 @@ ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = 
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** var = environ; *var != nullptr; ++var) {
+        const std::string_view text = *var;
+        if (home_vars == HomeVars::removed &&
+            (text.starts_with("HOME=") || text.starts_with("ZAVLIN_HOME="))) {
+            continue;
+        }
+        envp.push_back(*var);
+    }
+    envp.push_back(nullptr);
 
     testing::PseudoTerminal terminal;
     int pipe_fds[2] = {-1, -1};
@@ -94,7 +109,7 @@ ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = 
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &saved);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     ::sigaction(SIGPIPE, &saved, nullptr);
     posix_spawn_file_actions_destroy(&actions);
     if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
@@ -167,6 +182,28 @@ TEST(ZavlinProgram, ErrorWordIsRedWhenStdoutIsATerminal) {
     const ChildRun run = run_zavlin({"ls"}, StdoutTo::terminal);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.err, "\x1b[1;31merror:\x1b[0m `zv ls` is not available yet\n");
+}
+
+TEST(ZavlinProgram, CommandsNeedsNoHome) {
+    std::string text;
+    std::string json;
+    {
+        testing::PlainStdout plain;
+        text = render_commands_text();
+        json = render_commands_json();
+    }
+    const struct {
+        std::vector<std::string> words;
+        const std::string& out;
+    } cases[] = {{{"commands"}, text}, {{"commands", "--json"}, json}};
+    for (const auto& c : cases) {
+        const ChildRun run = run_zavlin(c.words, StdoutTo::file, HomeVars::removed);
+        EXPECT_EQ(run.exit_status, 0) << c.words.size();
+        EXPECT_EQ(run.out, c.out) << c.words.size();
+        EXPECT_EQ(run.err, "") << c.words.size();
+    }
+    EXPECT_EQ(text.rfind("Runtimes\n", 0), 0u);
+    EXPECT_EQ(json.rfind("[\n", 0), 0u);
 }
 
 TEST(ZavlinProgram, ClosedPipeEndsItQuietly) {

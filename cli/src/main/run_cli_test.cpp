@@ -220,6 +220,7 @@ TEST(ParseCli, HelpAndVersionRequests) {
 TEST(Dispatch, CommandsNotBuiltYetSaySo) {
     testing::PlainStdout plain;
     for (const auto& row : command_table()) {
+        if (row.binding.run != &detail::run_placeholder) continue;  // built already
         const ParsedCommand nothing;
         ArgReader reader(nothing);
         const Cli cli{row.binding.read(reader)};

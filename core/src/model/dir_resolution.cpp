@@ -14,13 +14,13 @@ namespace {
 // The nearest declaration of `kind` on the walk from `dir` up to the stop folder.
 std::optional<Declaration> find_declaration(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,
                                             VersionFileCache& cache) {
-    for (const fs::path& folder : ancestors_up_to(dir, resolver.stop_dir)) {
+    const std::vector<fs::path>& folders = cache.walk(dir, resolver.stop_dir);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
         for (const VersionFileProbe& probe : version_files_for(kind)) {
-            const fs::path file = folder / probe.name;
-            const ParsedVersionFile* parsed = cache.load(file, probe.format);
+            const ParsedVersionFile* parsed = cache.load(i, probe.name, probe.format);
             if (parsed == nullptr) continue;
             for (const VersionDeclaration& d : parsed->declarations)
-                if (d.kind == kind) return Declaration{d.text, file, d.source_kind};
+                if (d.kind == kind) return Declaration{d.text, folders[i] / probe.name, d.source_kind};
         }
     }
     if (const auto it = resolver.defaults.find(kind); it != resolver.defaults.end())
@@ -36,15 +36,33 @@ const Declaration* KindResolution::declaration() const {
     return nullptr;
 }
 
-const ParsedVersionFile* VersionFileCache::load(const fs::path& path, const VersionFileFormat& format) {
-    for (const auto& [cached_path, parsed] : m_files)
-        if (same_path(cached_path, path)) return &parsed;
-    const auto text = read_file_if_exists(path);
-    if (!text || !*text || !is_valid_utf8(**text)) return nullptr;
-    ParsedVersionFile parsed = parse_version_file(format, **text);
-    for (const std::string& message : parsed.warnings) m_warnings.push_back({path, message});
-    m_files.emplace_back(path, std::move(parsed));
-    return &m_files.back().second;
+const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const fs::path& stop) {
+    if (m_folders.empty() || dir != m_dir || stop != m_stop) {
+        m_dir = dir;
+        m_stop = stop;
+        m_folders = ancestors_up_to(dir, stop);
+        m_folder_keys.clear();
+        for (const fs::path& folder : m_folders) m_folder_keys.push_back(normalize_lexically_keep_dotdot(folder).native());
+    }
+    return m_folders;
+}
+
+const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::string_view name,
+                                                const VersionFileFormat& format) {
+    std::string key = m_folder_keys[folder_index];
+    key += '/';
+    key += name;
+    auto [it, inserted] = m_files.try_emplace(std::move(key));
+    if (inserted) {
+        const fs::path path = m_folders[folder_index] / name;
+        const auto text = read_file_if_exists(path);
+        if (text && *text && is_valid_utf8(**text)) {
+            ParsedVersionFile parsed = parse_version_file(format, **text);
+            for (const std::string& message : parsed.warnings) m_warnings.push_back({path, message});
+            it->second = std::move(parsed);
+        }
+    }
+    return it->second ? &*it->second : nullptr;
 }
 
 KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -56,17 +57,22 @@ struct DirResolution {
     std::vector<FileWarning> warnings;     // in the order their files were first read
 };
 
-// Parsed files and warnings shared by the kinds of one resolution call.
+// Parsed files and warnings shared by the kinds of one resolution call. Files that could not be
+// read are remembered too, so each version file is looked at once per call.
 class VersionFileCache {
 public:
-    // The parsed file at `path`, reading it on first use; nothing when it cannot be read as
-    // UTF-8 text (missing, a folder, unreadable, not UTF-8).
-    const ParsedVersionFile* load(const std::filesystem::path& path, const VersionFileFormat& format);
-    const std::vector<FileWarning>& warnings() const { return m_warnings; }
+    // The folders the kinds walk for `dir`, computed once per call.
+    const std::vector<std::filesystem::path>& walk(const std::filesystem::path& dir, const std::filesystem::path& stop);
+    // The parsed file `name` in `folder` (the walk's i-th folder), reading it on first use; nothing
+    // when it cannot be read as UTF-8 text (missing, a folder, unreadable, not UTF-8).
+    const ParsedVersionFile* load(std::size_t folder_index, std::string_view name, const VersionFileFormat& format);
     std::vector<FileWarning> take_warnings() { return std::move(m_warnings); }
 
 private:
-    std::vector<std::pair<std::filesystem::path, ParsedVersionFile>> m_files;
+    std::filesystem::path m_dir, m_stop;
+    std::vector<std::filesystem::path> m_folders;
+    std::vector<std::string> m_folder_keys;  // the folders compared component by component
+    std::unordered_map<std::string, std::optional<ParsedVersionFile>> m_files;
     std::vector<FileWarning> m_warnings;
 };
 

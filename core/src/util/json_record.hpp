@@ -64,7 +64,7 @@ Expected<std::string, JsonError> write_json(const T& value, JsonStyle style = Js
     return dump_json(JsonCodec<T>::write(value), style);
 }
 
-enum class JsonPresence : std::uint8_t { required, defaulted, optional };
+enum class JsonPresence : std::uint8_t { required, defaulted, defaulted_unless_empty, optional };
 
 template <class R, class M>
 struct JsonField {
@@ -89,6 +89,12 @@ constexpr JsonField<R, M> json_field(std::string_view name, M R::*member) {
 template <class R, class M>
 constexpr JsonField<R, M> json_field_or_default(std::string_view name, M R::*member) {
     return {name, member, JsonPresence::defaulted};
+}
+
+// A key that keeps the member's default when absent; left out when written empty.
+template <class R, class M>
+constexpr JsonField<R, M> json_field_unless_empty(std::string_view name, M R::*member) {
+    return {name, member, JsonPresence::defaulted_unless_empty};
 }
 
 // Specialize with `name` (used in messages) and `fields` (a tuple of JsonField in key order).
@@ -197,6 +203,9 @@ private:
         const M& value = record.*field.member;
         if constexpr (k_is_std_optional<M>) {
             if (field.presence == JsonPresence::optional && !value) return;
+        }
+        if constexpr (requires { value.empty(); }) {
+            if (field.presence == JsonPresence::defaulted_unless_empty && value.empty()) return;
         }
         object[std::string(field.name)] = JsonCodec<M>::write(value);
     }

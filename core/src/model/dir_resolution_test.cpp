@@ -1,0 +1,119 @@
+#include "model/dir_resolution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "testing/temp_dir.hpp"
+
+namespace zavlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_text;
+
+InstalledIndex make_index(std::initializer_list<std::pair<RuntimeKind, std::vector<std::string>>> entries) {
+    InstalledIndex index;
+    for (const auto& [kind, versions] : entries)
+        for (const auto& v : versions) index[kind].push_back({*parse_version(v), std::nullopt});
+    return index;
+}
+
+// A compact description of one kind's outcome: "18.20.0 <- .zavlinrc@home/p", "unresolved: ...",
+// "undeclared".
+std::string describe(const KindResolution& r, const fs::path& root) {
+    const auto where = [&](const Declaration& d) {
+        if (!d.source) return std::string(source_kind_label(d.source_kind));
+        return std::string(source_kind_label(d.source_kind)) + "@" + fs::relative(*d.source, root).native();
+    };
+    if (const auto* ok = r.resolved()) return version_to_string(ok->version) + " <- " + where(ok->declaration);
+    if (const auto* bad = r.unresolved())
+        return "unresolved `" + bad->declaration.declared + "` <- " + where(bad->declaration) +
+               (bad->problem ? ": " + *bad->problem : "");
+    return "undeclared";
+}
+
+struct TreeCase {
+    std::string name;
+    std::map<std::string, std::string> files;  // relative to the root; the stop folder is "home"
+    std::string dir;                           // relative to the root
+    RuntimeKind kind;
+    std::string expected;
+};
+
+TEST(DirResolution, ResolvesEachKindFromTheNearestDeclaration) {
+    const TreeCase cases[] = {
+        {"zavlinrc beats nvmrc in one folder",
+         {{"home/p/.zavlinrc", "node 18\n"}, {"home/p/.nvmrc", "20"}}, "home/p", RuntimeKind::node,
+         "18.20.0 <- .zavlinrc@home/p/.zavlinrc"},
+        {"a kind missing from a near file continues outward",
+         {{"home/p/.zavlinrc", "node 18\n"}, {"home/.bun-version", "1"}}, "home/p/src", RuntimeKind::bun,
+         "1.1.0 <- version file@home/.bun-version"},
+        {"the stop folder is read, nothing above it",
+         {{".nvmrc", "18"}, {"home/.zavlinrc", "deno 1"}}, "home/p", RuntimeKind::node, "20.11.0 <- global default"},
+        {"a malformed nearer request hides outer files",
+         {{"home/p/.nvmrc", "not a version"}, {"home/.nvmrc", "18"}}, "home/p", RuntimeKind::node,
+         "unresolved `not a version` <- .nvmrc@home/p/.nvmrc: invalid runtime spec `not a version`: not a version, "
+         "range or channel (`not` is not a version number in `not`)"},
+        {"an unsatisfiable request does not fall back to the default",
+         {{"home/p/.node-version", "16"}}, "home/p", RuntimeKind::node, "unresolved `16` <- version file@home/p/.node-version"},
+        {"an empty nvmrc is skipped for the next file",
+         {{"home/p/.nvmrc", "# none\n"}, {"home/p/.node-version", "18"}}, "home/p", RuntimeKind::node,
+         "18.20.0 <- version file@home/p/.node-version"},
+        {"package.json packageManager with a hash",
+         {{"home/p/package.json", R"({"packageManager":"pnpm@9.1.0+sha512.abc"})"}}, "home/p", RuntimeKind::pnpm,
+         "9.1.0 <- package.json packageManager@home/p/package.json"},
+        {"engines empty text means latest",
+         {{"home/p/package.json", R"({"engines":{"node":""}})"}}, "home/p", RuntimeKind::node,
+         "20.11.0 <- package.json engines@home/p/package.json"},
+        {"tool-versions takes the first word",
+         {{"home/p/.tool-versions", "nodejs 18.20.0 20.11.0\n"}}, "home/p", RuntimeKind::node,
+         "18.20.0 <- .tool-versions@home/p/.tool-versions"},
+        {"nothing declared and no default", {}, "home/p", RuntimeKind::yarn, "undeclared"},
+        {"a folder named like a version file is absent",
+         {{"home/p/.nvmrc/keep", ""}, {"home/.nvmrc", "18"}}, "home/p", RuntimeKind::node, "18.20.0 <- .nvmrc@home/.nvmrc"},
+        {"a file that is not UTF-8 is absent",
+         {{"home/p/.nvmrc", "\xff\xfe"}, {"home/.nvmrc", "18"}}, "home/p", RuntimeKind::node, "18.20.0 <- .nvmrc@home/.nvmrc"},
+    };
+    const InstalledIndex index = make_index({{RuntimeKind::node, {"20.11.0", "18.20.0"}},
+                                             {RuntimeKind::bun, {"1.1.0"}},
+                                             {RuntimeKind::pnpm, {"9.1.0"}}});
+    for (const auto& c : cases) {
+        TempDir tmp;
+        for (const auto& [rel, text] : c.files) write_text(tmp / rel, text);
+        fs::create_directories(tmp / c.dir);
+        const DirResolver resolver(tmp / "home", index, {{RuntimeKind::node, "20"}});
+        const DirResolution got = resolve_dir_runtimes(resolver, tmp / c.dir);
+        EXPECT_EQ(describe(got.runtimes[static_cast<std::size_t>(c.kind)], tmp.path()), c.expected) << c.name;
+    }
+}
+
+TEST(DirResolution, WalksOutsideTheHomeUpToTheRootAndReportsWarningsOnce) {
+    TempDir tmp;
+    write_text(tmp / ".zavlinrc", "node 18\nnode 20\nruby 3\n");
+    fs::create_directories(tmp / "a" / "b");
+    const InstalledIndex index = make_index({{RuntimeKind::node, {"18.20.0"}}});
+    // The stop folder is elsewhere, so the walk passes the temporary folder on its way to "/".
+    const DirResolver resolver(tmp / "elsewhere", index, {});
+    const DirResolution got = resolve_dir_runtimes(resolver, tmp / "a" / "b");
+    EXPECT_EQ(got.dir, tmp / "a" / "b");
+    ASSERT_EQ(got.runtimes.size(), 5u);
+    EXPECT_EQ(describe(got.runtimes[0], tmp.path()), "18.20.0 <- .zavlinrc@.zavlinrc");
+    ASSERT_EQ(got.warnings.size(), 2u);  // read by every kind, reported once
+    EXPECT_EQ(got.warnings[0].file, tmp / ".zavlinrc");
+    EXPECT_EQ(got.warnings[0].message, "line 2: `node` is declared more than once; the first one wins");
+    EXPECT_EQ(got.warnings[1].message, "line 3: unknown runtime `ruby`");
+}
+
+TEST(DirResolution, StopFolderComparedComponentByComponent) {
+    TempDir tmp;
+    write_text(tmp / ".nvmrc", "18");
+    fs::create_directories(tmp / "home" / "p");
+    const InstalledIndex index = make_index({{RuntimeKind::node, {"18.20.0"}}});
+    const DirResolver resolver(fs::path(tmp.path().native() + "//home/./"), index, {});
+    EXPECT_EQ(describe(resolve_dir_runtimes(resolver, tmp / "home" / "p").runtimes[0], tmp.path()), "undeclared");
+}
+
+}  // namespace
+}  // namespace zavlin

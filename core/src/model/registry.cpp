@@ -1,0 +1,144 @@
+#include "model/registry.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "model/home.hpp"
+#include "model/installed.hpp"
+#include "model/json_document.hpp"
+#include "model/runtime_kind_json.hpp"
+#include "model/semver_json.hpp"
+#include "util/json_path.hpp"
+#include "util/path_compare.hpp"
+#include "util/path_text.hpp"
+#include "util/read_file.hpp"
+#include "util/utf8.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+
+std::span<const std::string_view> json_enum_names(SourceKind) {
+    static constexpr std::array<std::string_view, 7> names = {
+        "zavlinrc", "nvmrc", "version-file", "tool-versions", "package-manager-field", "engines", "global-default"};
+    return names;
+}
+
+template <>
+struct JsonRecord<GitInfo> {
+    static constexpr std::string_view name = "GitInfo";
+    static constexpr auto fields = std::tuple{
+        json_field("remote", &GitInfo::remote),
+        json_field("branch", &GitInfo::branch),
+        json_field("last_commit_date", &GitInfo::last_commit_date),
+        json_field("last_commit_subject", &GitInfo::last_commit_subject),
+        json_field("last_commit_author", &GitInfo::last_commit_author),
+    };
+};
+
+template <>
+struct JsonRecord<ProjectRuntime> {
+    static constexpr std::string_view name = "ProjectRuntime";
+    static constexpr auto fields = std::tuple{
+        json_field("kind", &ProjectRuntime::kind),
+        json_field("declared", &ProjectRuntime::declared),
+        json_field("source", &ProjectRuntime::source),
+        json_field("source_kind", &ProjectRuntime::source_kind),
+        json_field("resolved", &ProjectRuntime::resolved),
+    };
+};
+
+template <>
+struct JsonRecord<ProjectRecord> {
+    static constexpr std::string_view name = "ProjectRecord";
+    static constexpr auto fields = std::tuple{
+        json_field("path", &ProjectRecord::path),
+        json_field("name", &ProjectRecord::name),
+        json_field("workspace_root", &ProjectRecord::workspace_root),
+        json_field_unless_empty("workspace_members", &ProjectRecord::workspace_members),
+        json_field("git", &ProjectRecord::git),
+        json_field_unless_empty("runtimes", &ProjectRecord::runtimes),
+        json_field_or_default("node_modules_bytes", &ProjectRecord::node_modules_bytes),
+        json_field("last_modified", &ProjectRecord::last_modified),
+        json_field_or_default("pinned", &ProjectRecord::pinned),
+    };
+};
+
+template <>
+struct JsonRecord<ProjectRegistry> {
+    static constexpr std::string_view name = "ProjectRegistry";
+    static constexpr auto fields = std::tuple{
+        json_field_or_default("projects", &ProjectRegistry::projects),
+        json_field("scanned_at", &ProjectRegistry::scanned_at),
+        json_field_unless_empty("scan_roots", &ProjectRegistry::scan_roots),
+        json_field_unless_empty("ignored", &ProjectRegistry::ignored),
+    };
+};
+
+ProjectRuntime project_runtime_from(const KindResolution& resolution) {
+    ProjectRuntime runtime{resolution.kind, {}, {}, {}, {}};
+    if (const Declaration* d = resolution.declaration()) {
+        runtime.declared = d->declared;
+        runtime.source = d->source;
+        runtime.source_kind = d->source_kind;
+    }
+    if (const auto* resolved = resolution.resolved()) runtime.resolved = resolved->version;
+    return runtime;
+}
+
+Result<std::optional<std::string>> read_optional_file(const fs::path& path) {
+    auto bytes = read_file_if_exists(path);
+    if (!bytes) return io_error_at(path, std::move(bytes).error());
+    if (*bytes && !is_valid_utf8(**bytes)) {
+        return io_error_at(path, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
+                                         "stream did not contain valid UTF-8"});
+    }
+    return std::move(*bytes);
+}
+
+Result<ProjectRegistry> load_registry(const fs::path& home) {
+    const fs::path path = registry_path(home);
+    auto text = read_optional_file(path);
+    if (!text) return std::move(text).error();
+    if (!*text) return ProjectRegistry{};
+    return decode_json_document<ProjectRegistry>(**text, path_to_text(path));
+}
+
+Result<void> save_registry(const fs::path& home, const ProjectRegistry& registry) {
+    const fs::path path = registry_path(home);
+    auto text = encode_json_document(registry, path_to_text(path));
+    if (!text) return std::move(text).error();
+    return write_file_atomically_or_error(path, *text);
+}
+
+void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record) {
+    const auto same = [&](const ProjectRecord& r) { return same_path(r.path, record.path); };
+    if (const auto it = std::find_if(projects.begin(), projects.end(), same); it != projects.end()) {
+        record.pinned = record.pinned || it->pinned;
+        *it = std::move(record);
+    } else {
+        projects.push_back(std::move(record));
+    }
+    std::stable_sort(projects.begin(), projects.end(),
+                     [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
+}
+
+bool unignore_path(ProjectRegistry& registry, const fs::path& path) {
+    const auto removed = std::erase_if(registry.ignored, [&](const fs::path& p) { return same_path(p, path); });
+    return removed > 0;
+}
+
+Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& context) {
+    auto registry = load_registry(context.home);
+    if (!registry) return std::move(registry).error();
+    auto index = build_installed_index(context.home);
+    if (!index) return std::move(index).error();
+    const DirResolver resolver(context.user_home, *index, context.config.defaults);
+    for (ProjectRecord& project : registry->projects) {
+        const DirResolution resolution = resolve_dir_runtimes(resolver, project.path);
+        project.runtimes.clear();
+        for (const KindResolution& kind : resolution.runtimes) project.runtimes.push_back(project_runtime_from(kind));
+    }
+    return std::move(registry->projects);
+}
+
+}  // namespace zavlin

@@ -1,0 +1,74 @@
+#pragma once
+// The project registry, home/projects.json: every known project with its runtimes and git
+// details, the last scan, and the folders the user chose to ignore.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/core_context.hpp"
+#include "model/dir_resolution.hpp"
+#include "model/error.hpp"
+#include "model/git_info.hpp"
+#include "model/runtime_kind.hpp"
+#include "model/semver.hpp"
+#include "model/version_file.hpp"
+
+namespace zavlin {
+
+struct ProjectRuntime {
+    RuntimeKind kind = RuntimeKind::node;
+    std::optional<std::string> declared;
+    std::optional<std::filesystem::path> source;
+    std::optional<SourceKind> source_kind;
+    std::optional<Version> resolved;
+    bool operator==(const ProjectRuntime&) const = default;
+};
+
+struct ProjectRecord {
+    std::filesystem::path path;
+    std::string name;
+    std::optional<std::filesystem::path> workspace_root;
+    std::vector<std::filesystem::path> workspace_members;
+    std::optional<GitInfo> git;
+    std::vector<ProjectRuntime> runtimes;
+    std::uint64_t node_modules_bytes = 0;
+    std::optional<std::string> last_modified;  // YYYY-MM-DD
+    bool pinned = false;
+    bool operator==(const ProjectRecord&) const = default;
+};
+
+struct ProjectRegistry {
+    std::vector<ProjectRecord> projects;  // sorted by path
+    std::optional<std::string> scanned_at;
+    std::vector<std::filesystem::path> scan_roots;
+    std::vector<std::filesystem::path> ignored;
+    bool operator==(const ProjectRegistry&) const = default;
+};
+
+// The runtime entry a resolution gives: an undeclared kind keeps only its kind.
+ProjectRuntime project_runtime_from(const KindResolution& resolution);
+
+// The registry of `home`; the empty registry when projects.json does not exist. CoreError::Io
+// when it cannot be read (or is not UTF-8), CoreError::Json when it does not decode.
+Result<ProjectRegistry> load_registry(const std::filesystem::path& home);
+
+// Writes projects.json whole through the atomic writer.
+Result<void> save_registry(const std::filesystem::path& home, const ProjectRegistry& registry);
+
+// The file as UTF-8 text; nothing when it does not exist; CoreError::Io otherwise.
+Result<std::optional<std::string>> read_optional_file(const std::filesystem::path& path);
+
+// Replaces the record with the same path (keeping `pinned` when it was set) or appends it, then
+// sorts the list by path.
+void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record);
+
+// Removes every ignored entry equal to `path`; true when one was removed.
+bool unignore_path(ProjectRegistry& registry, const std::filesystem::path& path);
+
+// The registered projects with all five runtimes freshly resolved; nothing is written.
+Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& context);
+
+}  // namespace zavlin

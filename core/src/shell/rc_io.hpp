@@ -1,0 +1,27 @@
+#pragma once
+// Reading and writing a shell's rc file whole. The file belongs to the user: a symbolic link at
+// its place (a dotfile manager's) stays a link and an existing file keeps its permission bits.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/error.hpp"
+
+namespace zavlin {
+
+// The rc file's text; none when it does not exist (a dangling link included). CoreError::Io
+// naming `rc` for any other failure, content that is not valid UTF-8 included.
+Result<std::optional<std::string>> read_rc_text(const std::filesystem::path& rc);
+
+// The file that writing `rc` must replace: `rc` itself, or the end of the chain of symbolic links
+// that starts there (the target need not exist). CoreError::Io naming `rc` for a loop.
+Result<std::filesystem::path> rc_write_target(const std::filesystem::path& rc);
+
+// Replaces the whole content of `rc` through the atomic write routine, at rc_write_target, then
+// gives the file back the permission bits it had (a new file stays 0600). Nothing is written when
+// the link chain cannot be followed; the atomic writer's CoreError::Io otherwise.
+Result<void> write_rc_text(const std::filesystem::path& rc, std::string_view text);
+
+}  // namespace zavlin

@@ -1,0 +1,45 @@
+#pragma once
+// Turning the rebuilt cache entries into the bytes of shim.db (layout in shimdb/layout.hpp).
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zavlin {
+
+// A command name and the executable it runs.
+struct ShimTool {
+    std::string command;
+    std::filesystem::path executable;
+};
+
+// A watched file as it was when the cache was built; time and size both 0 when it was missing.
+struct ShimStamp {
+    std::filesystem::path path;
+    std::uint64_t mtime_ns = 0;
+    std::uint64_t size = 0;
+};
+
+// What one directory resolves to: tools in the order they were found, stamps sorted by path
+// components without duplicates (the caller's duty).
+struct ShimEntry {
+    std::vector<ShimTool> tools;
+    std::vector<ShimStamp> stamps;
+};
+
+// Directory text -> its entry; the empty text is the global defaults. std::string keys compare
+// as unsigned bytes, which is the order of the entry table.
+using ShimEntryMap = std::map<std::string, ShimEntry>;
+
+// The header's generation for a time in Unix seconds: 0 at or before 1970, else the low 32 bits.
+std::uint32_t shim_db_generation(std::int64_t unix_seconds);
+
+// The complete file: header, entry, tool and stamp tables, string table (CLI path first, then
+// each text at its first use). Paths become text with invalid UTF-8 replaced. Never fails.
+std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation,
+                           std::string_view cli_path);
+
+}  // namespace zavlin

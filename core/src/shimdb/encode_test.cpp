@@ -1,0 +1,130 @@
+#include "shimdb/encode.hpp"
+
+#include <gtest/gtest.h>
+
+#include "shimdb/cli_path.hpp"
+#include "shimdb/layout.hpp"
+#include "shimdb/read.hpp"
+#include "shimdb/string_interner.hpp"
+
+namespace zavlin {
+namespace {
+
+// "30 00 ff" -> the three bytes.
+std::string hex(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ' || text[i] == '\n') {
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+        i += 2;
+    }
+    return out;
+}
+
+ShimEntryMap small_db() {
+    ShimEntryMap entries;
+    entries["/p"] = {{{"node", "/n"}, {"npm", "/m"}}, {{"/p/.nvmrc", 0x0102030405060708u, 9}}};
+    entries[""] = {{{"node", "/n"}}, {{"/cfg", 1, 2}}};
+    return entries;
+}
+
+TEST(EncodeShimDb, WritesTheExpectedBytes) {
+    const std::string expected =
+        // header: magic, version, N=2, tables at 48/96/144/192, generation, CLI path (0, 2)
+        hex("5a 56 4c 4e 01 00 00 00 02 00 00 00 30 00 00 00 60 00 00 00 90 00 00 00"
+            "c0 00 00 00 04 03 02 01 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00") +
+        // entries "" and "/p"
+        hex("02 00 00 00 00 00 01 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"
+            "0c 00 00 00 02 00 02 00 01 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00") +
+        // tools: node -> /n (twice, one stored copy), npm -> /m
+        hex("02 00 00 00 04 00 02 00 06 00 00 00 00 00 00 00"
+            "02 00 00 00 04 00 02 00 06 00 00 00 00 00 00 00"
+            "0e 00 00 00 03 00 02 00 11 00 00 00 00 00 00 00") +
+        // stamps: /cfg (1, 2) and /p/.nvmrc
+        hex("08 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"
+            "13 00 00 00 09 00 00 00 08 07 06 05 04 03 02 01 09 00 00 00 00 00 00 00") +
+        std::string("/cnode/n/cfg/pnpm/m/p/.nvmrc");
+    EXPECT_EQ(encode_shim_db(small_db(), 0x01020304, "/c"), expected);
+}
+
+TEST(EncodeShimDb, DecodesBackToItsInput) {
+    const auto db = decode_shim_db(encode_shim_db(small_db(), 7, "/c"));
+    ASSERT_TRUE(db) << db.error().message();
+    EXPECT_EQ(db->generation, 7u);
+    EXPECT_EQ(db->cli_path, "/c");
+    ASSERT_EQ(db->entries.size(), 2u);
+    EXPECT_EQ(db->entries[0].path, "");
+    EXPECT_EQ(db->entries[1].path, "/p");
+    ASSERT_EQ(db->entries[1].tools.size(), 2u);
+    EXPECT_EQ(db->entries[1].tools[1].command, "npm");
+    EXPECT_EQ(db->entries[1].tools[1].executable, "/m");
+    ASSERT_EQ(db->entries[1].stamps.size(), 1u);
+    EXPECT_EQ(db->entries[1].stamps[0].path, "/p/.nvmrc");
+    EXPECT_EQ(db->entries[1].stamps[0].mtime_ns, 0x0102030405060708u);
+    EXPECT_EQ(db->entries[1].stamps[0].size, 9u);
+}
+
+TEST(EncodeShimDb, GlobalDefaultsAloneFollowTheCliPath) {
+    ShimEntryMap entries;
+    entries[""] = {{}, {{"/h/config.json", 0, 0}}};
+    const std::string bytes = encode_shim_db(entries, 0, "/h/libexec/zavlin");
+    const ShimDbReader in(bytes);
+    const auto header = read_shim_db_header(in);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->cli_path.offset, 0u);
+    const auto entry = read_shim_db_entry(in, *header, 0);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->path.length, 0);
+    EXPECT_EQ(entry->path.offset, 17u);
+    EXPECT_EQ(entry->tool_count, 0);
+    EXPECT_EQ(bytes.size(), header->string_table + 17u + 14u);
+}
+
+TEST(EncodeShimDb, OrdersEntriesBytewiseAndReplacesInvalidUtf8) {
+    ShimEntryMap entries;
+    entries["/a/b"] = {};
+    entries["/a-b"] = {};
+    entries["/\xC3\xA9"] = {};
+    entries["/z"] = {{{"node", "/bad\xFF/node"}}, {}};
+    const auto db = decode_shim_db(encode_shim_db(entries, 0, ""));
+    ASSERT_TRUE(db) << db.error().message();
+    std::vector<std::string> order;
+    for (const auto& e : db->entries) order.push_back(e.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/a-b", "/a/b", "/z", "/\xC3\xA9"}));
+    EXPECT_EQ(db->entries[2].tools[0].executable, "/bad\xEF\xBF\xBD/node");
+}
+
+TEST(StringInterner, StoresEachTextOnceAndCutsLongTexts) {
+    StringInterner strings;
+    const std::string long_a = std::string(70000, 'x') + "a";
+    const std::string long_b = std::string(70000, 'x') + "b";
+    struct Case {
+        std::string text;
+        std::uint32_t offset;
+        std::uint16_t length;
+    };
+    const Case cases[] = {
+        {"node", 0, 4}, {"node", 0, 4},     {"no", 4, 2},  // never a part of another
+        {"", 6, 0},     {long_a, 6, 65535}, {long_b, 65541, 65535}, {long_a, 6, 65535},
+    };
+    for (const auto& c : cases) {
+        const ShimDbText ref = intern_string(strings, c.text);
+        EXPECT_EQ(ref.offset, c.offset) << c.text.size();
+        EXPECT_EQ(ref.length, c.length) << c.text.size();
+    }
+    EXPECT_EQ(strings.bytes.size(), 6u + 2 * 65535u);
+}
+
+TEST(EncodeShimDb, GenerationAndCliPath) {
+    EXPECT_EQ(shim_db_generation(-5), 0u);
+    EXPECT_EQ(shim_db_generation(0), 0u);
+    EXPECT_EQ(shim_db_generation(1700000000), 1700000000u);
+    EXPECT_EQ(shim_db_generation(0x1'0000'0002), 2u);
+    EXPECT_EQ(cli_binary_path("/h"), std::filesystem::path("/h/libexec/zavlin"));
+}
+
+}  // namespace
+}  // namespace zavlin

@@ -1,0 +1,214 @@
+#include "shimdb/read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "shimdb/encode.hpp"
+#include "shimdb/layout.hpp"
+
+namespace zavlin {
+namespace {
+
+std::string corrupt(std::string_view detail) {
+    return "shim.db is corrupt: " + std::string(detail) + ". Run `zv rehash` to rebuild it.";
+}
+
+ShimDbHeader header_with(std::uint32_t n, std::uint32_t tools, std::uint32_t stamps,
+                         std::uint32_t strings) {
+    ShimDbHeader h;
+    h.magic = {'Z', 'V', 'L', 'N'};
+    h.version = 1;
+    h.entry_count = n;
+    h.entry_table = 48;
+    h.tool_table = tools;
+    h.stamp_table = stamps;
+    h.string_table = strings;
+    return h;
+}
+
+std::string image_of(const ShimDbHeader& h) {
+    std::string out;
+    append_shim_db_header(out, h);
+    return out;
+}
+
+// One entry "/p" with `tools` tool references and `stamps` stamp references starting at the given
+// record indexes, and a string table "/p" + `extra`.
+std::string one_entry(std::uint16_t tools, std::uint32_t first_tool, std::uint16_t stamps,
+                      std::uint32_t first_stamp, std::string_view extra = "") {
+    std::string out;
+    append_shim_db_header(out, header_with(1, 72, 72, 72));
+    append_shim_db_entry(out, {{0, 2}, tools, first_tool, stamps, first_stamp});
+    out += "/p";
+    out += extra;
+    return out;
+}
+
+ShimEntryMap sample_entries() {
+    ShimEntryMap entries;
+    entries[""] = {{{"node", "/h/runtimes/node/20.1.0/bin/node"}}, {{"/h/config.json", 0, 0}}};
+    entries["/work/app"] = {
+        {{"node", "/h/runtimes/node/22.0.0/bin/node"}, {"npm", "/h/runtimes/node/22.0.0/bin/npm"}},
+        {{"/work/app/.nvmrc", 1700000000123456789u, 3}, {"/work/app/package.json", 0, 0}}};
+    entries["/work/lib"] = {{{"bun", "/h/runtimes/bun/1.1.0/bin/bun"}}, {}};
+    return entries;
+}
+
+TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
+    std::string version2 = image_of(header_with(0, 48, 48, 48));
+    version2[4] = 2;
+    std::string magic = image_of(header_with(0, 48, 48, 48));
+    magic[0] = 'z';
+    std::string not_utf8 = one_entry(0, 0, 0, 0);
+    not_utf8[48 + 4] = 3;  // path length 3 over "/p\xFF"
+    not_utf8 += "\xFF";
+    std::string short_text = one_entry(0, 0, 0, 0);
+    short_text[48 + 4] = 3;
+    // A tool record at 72 needs 16 bytes: "/p" plus 14 more is exactly enough, 13 is not.
+    const std::string tool_fits = std::string("/p") + std::string(14, '\0');
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"empty", "", corrupt("bad magic")},
+        {"47 bytes", image_of(header_with(0, 48, 48, 48)).substr(0, 47), corrupt("bad magic")},
+        {"wrong magic", magic, corrupt("bad magic")},
+        {"version 2", version2, corrupt("format version 2, expected 1")},
+        {"string table past the end", image_of(header_with(0, 48, 48, 49)),
+         corrupt("offsets point past the end of the file")},
+        {"entry table past the end", image_of(header_with(1, 48, 48, 48)),
+         corrupt("offsets point past the end of the file")},
+        {"entry count overflowing 32 bits", image_of(header_with(0xFFFFFFFF, 48, 48, 48)),
+         corrupt("offsets point past the end of the file")},
+        {"text past the end", short_text, "shim.db is corrupt: string out of range"},
+        {"text not UTF-8", not_utf8, "shim.db is corrupt: string is not UTF-8"},
+        {"tool record past the end", one_entry(1, 0, 0, 0, tool_fits.substr(2, 13)),
+         corrupt("tool record 0 lies outside the file")},
+        {"tool index far outside", one_entry(2, 0xFFFFFFFF, 0, 0),
+         corrupt("tool record 4294967295 lies outside the file")},
+        {"stamp record past the end", one_entry(0, 0, 1, 0, std::string(21, '\0')),
+         corrupt("stamp record 0 lies outside the file")},
+        {"stamp index far outside", one_entry(0, 0, 3, 0x7FFFFFFF),
+         corrupt("stamp record 2147483647 lies outside the file")},
+        // Accepted: reserved version bytes, a string table ending the file, unchecked table
+        // offsets without records, a text ending exactly at the end.
+        {"nonzero bytes 5 to 7",
+         [] {
+             std::string b = image_of(header_with(0, 48, 48, 48));
+             b[5] = b[6] = b[7] = 9;
+             return b;
+         }(),
+         ""},
+        {"tool table offset past the end but unused", image_of(header_with(0, 999, 999, 48)), ""},
+        {"entry with tool record ending the file", one_entry(0, 0, 0, 0, tool_fits.substr(2)), ""},
+    };
+    for (const auto& c : cases) {
+        const auto db = decode_shim_db(c.bytes);
+        if (c.message.empty()) {
+            EXPECT_TRUE(db) << c.name << ": " << db.error().message();
+            continue;
+        }
+        ASSERT_FALSE(db) << c.name;
+        EXPECT_TRUE(db.error().is<CoreError::Config>()) << c.name;
+        EXPECT_EQ(db.error().message(), c.message) << c.name;
+    }
+}
+
+TEST(DecodeShimDb, MinimalHeaderIsAnEmptyCache) {
+    const auto db = decode_shim_db(image_of(header_with(0, 48, 48, 48)));
+    ASSERT_TRUE(db);
+    EXPECT_TRUE(db->entries.empty());
+    EXPECT_EQ(db->cli_path, "");
+}
+
+TEST(DecodeShimDb, TextEndingAtTheEndOfTheFileIsRead) {
+    std::string bytes = one_entry(0, 0, 0, 0);
+    ASSERT_TRUE(decode_shim_db(bytes));
+    bytes[48 + 4] = 3;
+    EXPECT_EQ(decode_shim_db(bytes).error().message(), "shim.db is corrupt: string out of range");
+}
+
+TEST(DecodeShimDb, EveryTruncationFailsCleanly) {
+    const std::string full = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin");
+    ASSERT_TRUE(decode_shim_db(full));
+    for (std::size_t length = 0; length < full.size(); ++length) {
+        // A copy of exactly `length` bytes, so a read past the end is caught by sanitizers.
+        const std::string cut = full.substr(0, length);
+        EXPECT_FALSE(decode_shim_db(cut)) << length;
+    }
+}
+
+TEST(DecodeShimDb, RandomAndMutatedImagesNeverCrash) {
+    const std::string full = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin");
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::size_t accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        if (round % 4 == 0) {
+            // Random bytes behind a valid magic and version, so the decoder gets past the header.
+            bytes = "ZVLN\x01";
+            bytes.resize(48 + static_cast<std::size_t>(random() % 200));
+            for (std::size_t i = 5; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(byte(random));
+        } else {
+            bytes = full.substr(0, full.size() - static_cast<std::size_t>(random() % 8));
+            for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+                bytes[random() % bytes.size()] = static_cast<char>(byte(random));
+        }
+        const auto db = decode_shim_db(bytes);
+        if (db) ++accepted;
+    }
+    EXPECT_GT(accepted, 0u);  // some mutations only touch times, sizes or reserved bytes
+}
+
+class ReadShimDb : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zavlin-shimdb-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_home); }
+    std::filesystem::path m_home;
+};
+
+TEST_F(ReadShimDb, ReadsTheFileOfTheHome) {
+    std::ofstream(m_home / "shim.db", std::ios::binary)
+        << encode_shim_db(sample_entries(), 9, "/h/libexec/zavlin");
+    const auto db = read_shim_db(m_home);
+    ASSERT_TRUE(db) << db.error().message();
+    EXPECT_EQ(db->generation, 9u);
+    ASSERT_EQ(db->entries.size(), 3u);
+    EXPECT_EQ(db->entries[1].path, "/work/app");
+    EXPECT_EQ(db->entries[1].stamps[0].mtime_ns, 1700000000123456789u);
+    EXPECT_EQ(db->entries[2].tools[0].command, "bun");
+}
+
+TEST_F(ReadShimDb, MissingFileIsAnIoErrorNamingIt) {
+    const auto db = read_shim_db(m_home);
+    ASSERT_FALSE(db);
+    ASSERT_TRUE(db.error().is<CoreError::Io>());
+    EXPECT_EQ(db.error().message(),
+              "io error at " + (m_home / "shim.db").string() + ": No such file or directory");
+}
+
+TEST(ShimDbHelpers, U32AndStringAreBoundsChecked) {
+    const std::string bytes = std::string("\x01\x02\x03\x04", 4) + "abc";
+    EXPECT_EQ(shim_db_u32(bytes, 0), 0x04030201u);
+    EXPECT_EQ(shim_db_u32(bytes, 4), 0u);
+    EXPECT_EQ(*shim_db_string(bytes, 4, 1, 2), "bc");
+    EXPECT_EQ(shim_db_string(bytes, 4, 1, 3).error().message(),
+              "shim.db is corrupt: string out of range");
+    EXPECT_EQ(shim_db_string(bytes, 0xFFFFFFFF, 0xFFFFFFFF, 1).error().message(),
+              "shim.db is corrupt: string out of range");
+}
+
+}  // namespace
+}  // namespace zavlin

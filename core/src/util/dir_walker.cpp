@@ -1,0 +1,388 @@
+#include "util/dir_walker.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <unordered_set>
+
+#include "util/ignore_files.hpp"
+#include "util/path_compare.hpp"
+#include "util/io_error.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned k_max_threads = 12;
+
+// A path reduced to its components for comparison ("/a//./b/" gives "/a/b", "." gives "").
+std::string component_key(std::string_view path) {
+    return normalize_lexically_keep_dotdot(fs::path(path)).native();
+}
+
+// Whether the path of `key` lies at or below the path of `prefix`, component by component.
+bool key_starts_with(std::string_view key, std::string_view prefix) {
+    if (prefix.empty()) return !key.starts_with('/');
+    if (!key.starts_with(prefix)) return false;
+    return key.size() == prefix.size() || prefix.back() == '/' || key[prefix.size()] == '/';
+}
+
+std::string join_key(const std::string& parent, std::string_view name) {
+    std::string key = parent;
+    if (!key.empty() && key.back() != '/') key += '/';
+    key += name;
+    return key;
+}
+
+// The part of `path` below the walk root, "" for the root itself.
+std::string_view below_root(const fs::path& path, std::size_t root_length) {
+    const std::string_view text = path.native();
+    return text.substr(std::min(root_length, text.size()));
+}
+
+WalkEntryType type_of_mode(mode_t mode) {
+    if (S_ISDIR(mode)) return WalkEntryType::directory;
+    if (S_ISREG(mode)) return WalkEntryType::file;
+    if (S_ISLNK(mode)) return WalkEntryType::symlink;
+    return WalkEntryType::other;
+}
+
+// A folder on the way down from a root, kept while links are followed to recognise a link that
+// leads back to one of them.
+struct Ancestor {
+    dev_t dev;
+    ino_t ino;
+    std::shared_ptr<const Ancestor> up;
+};
+
+// A folder waiting to be listed (or a root waiting to be looked at).
+struct Folder {
+    fs::path path;
+    std::size_t root_length = 0;  // the bytes of the root and its separator at the path's start
+    std::string key;              // `component_key` of the path, kept only while there are excludes
+    unsigned depth = 0;
+    IgnoreStack::Ptr ignore;                    // in force in the folder's parent
+    std::shared_ptr<const Ancestor> ancestors;  // the folders above, while following links
+    bool root = false;
+};
+
+// The shared stack of folders. Work is finished when the stack is empty and no worker is busy
+// with a folder (which could still add more).
+class WorkQueue {
+public:
+    void push(std::vector<Folder> folders) {
+        if (folders.empty()) return;
+        const std::size_t count = folders.size();
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto& folder : folders) m_stack.push_back(std::move(folder));
+        }
+        if (count == 1)
+            m_ready.notify_one();
+        else
+            m_ready.notify_all();
+    }
+
+    // The next folder, marking the caller busy; none once all work is done.
+    std::optional<Folder> pop() {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [&] { return !m_stack.empty() || m_busy == 0; });
+        if (m_stack.empty()) return std::nullopt;
+        Folder folder = std::move(m_stack.back());
+        m_stack.pop_back();
+        ++m_busy;
+        return folder;
+    }
+
+    void finish_one() {
+        std::lock_guard lock(m_mutex);
+        if (--m_busy == 0 && m_stack.empty()) m_ready.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::vector<Folder> m_stack;  // last in, first out: a depth-first walk keeps it short
+    std::size_t m_busy = 0;
+};
+
+// Closes a directory stream however the listing ends.
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+struct RawEntry {
+    std::string name;
+    unsigned char d_type;
+};
+
+class Walk {
+public:
+    Walk(const WalkOptions& options, const WalkFilter& filter, const WalkVisitor& visitor)
+        : m_options(options),
+          m_filter(filter),
+          m_visitor(visitor),
+          m_ignore(
+              IgnoreSettings{options.dot_ignore, options.git_ignore, options.global_excludes_file}),
+          m_skip(options.skip_names.begin(), options.skip_names.end()) {
+        for (const auto& exclude : options.excludes) {
+            if (exclude.empty()) continue;  // an empty text names no folder
+            m_exclude_list.push_back(component_key(exclude.native()));
+        }
+        m_exclude_keys.insert(m_exclude_list.begin(), m_exclude_list.end());
+    }
+
+    WalkReport run(const std::vector<fs::path>& roots) {
+        std::vector<Folder> start;
+        // Pushed in reverse so that the first root is taken first.
+        for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+            Folder folder;
+            folder.path = *root;
+            folder.root = true;
+            start.push_back(std::move(folder));
+        }
+        m_queue.push(std::move(start));
+
+        const unsigned threads =
+            m_options.threads != 0 ? m_options.threads : default_walk_threads();
+        {
+            std::vector<std::jthread> workers;
+            for (unsigned i = 1; i < threads; ++i) {
+                try {
+                    workers.emplace_back([this] { work(); });
+                } catch (...) {
+                    break;  // no more threads to be had: the others manage
+                }
+            }
+            work();  // the calling thread is a worker too
+        }
+        return WalkReport{std::move(m_errors)};
+    }
+
+private:
+    void work() {
+        while (auto folder = m_queue.pop()) {
+            try {
+                if (folder->root)
+                    start_root(*folder);
+                else
+                    list(*folder);
+            } catch (const std::exception& e) {
+                report(folder->path, e.what());
+            } catch (...) {
+                report(folder->path, "unknown error");
+            }
+            m_queue.finish_one();
+        }
+    }
+
+    void report(const fs::path& path, std::string message) {
+        try {
+            std::lock_guard lock(m_errors_mutex);
+            m_errors.push_back(WalkError{path, std::move(message)});
+        } catch (...) {
+            // Out of memory while reporting: the error is lost, the walk goes on.
+        }
+    }
+
+    void report_errno(const fs::path& path, int error) {
+        report(path, IoError::from_errno(error).message());
+    }
+
+    bool excluded_root(const std::string& key) const {
+        return std::any_of(
+            m_exclude_list.begin(), m_exclude_list.end(),
+            [&](const std::string& exclude) { return key_starts_with(key, exclude); });
+    }
+
+    bool keep(const WalkEntry& entry) {
+        if (!m_filter) return true;
+        try {
+            return m_filter(entry);
+        } catch (const std::exception& e) {
+            report(entry.path, e.what());
+        } catch (...) {
+            report(entry.path, "unknown error in the entry filter");
+        }
+        return false;
+    }
+
+    void visit(const WalkEntry& entry) {
+        if (!m_visitor) return;
+        try {
+            m_visitor(entry);
+        } catch (const std::exception& e) {
+            report(entry.path, e.what());
+        } catch (...) {
+            report(entry.path, "unknown error in the visitor");
+        }
+    }
+
+    bool below_depth_limit(unsigned depth) const {
+        return !m_options.max_depth || depth < *m_options.max_depth;
+    }
+
+    // A root is followed when it is a link, and then listed like any folder.
+    void start_root(Folder& folder) {
+        struct stat st {};
+        if (::stat(folder.path.c_str(), &st) != 0) return report_errno(folder.path, errno);
+        struct stat lst {};
+        const bool is_link = ::lstat(folder.path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+
+        const std::string key = component_key(folder.path.native());
+        if (excluded_root(key)) return;
+        const std::string_view name = std::string_view(key).substr(key.rfind('/') + 1);
+        if (!name.empty() && m_skip.count(std::string(name))) return;
+
+        const WalkEntry entry{folder.path, 0, type_of_mode(st.st_mode), is_link};
+        if (!keep(entry)) return;
+        visit(entry);
+        if (!entry.is_dir() || !below_depth_limit(0)) return;
+
+        if (!m_exclude_keys.empty()) folder.key = key;
+        // Every path below starts with the root as given and a separator, unless the root
+        // already ends with one.
+        folder.root_length =
+            folder.path.native().size() + (folder.path.native().ends_with('/') ? 0 : 1);
+        folder.ignore = IgnoreStack::above_root(folder.path, m_ignore);
+        list(folder);
+    }
+
+    void list(const Folder& folder) {
+        const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return report_errno(folder.path, errno);
+        std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
+        if (!dir) {
+            const int error = errno;
+            ::close(fd);
+            return report_errno(folder.path, error);
+        }
+
+        std::shared_ptr<const Ancestor> here;
+        if (m_options.follow_links) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0) return report_errno(folder.path, errno);
+            here =
+                std::make_shared<const Ancestor>(Ancestor{st.st_dev, st.st_ino, folder.ancestors});
+        }
+
+        // The whole listing first: its ignore files apply to every entry beside them.
+        std::vector<RawEntry> raw;
+        FolderMarks marks;
+        for (;;) {
+            errno = 0;
+            const dirent* d = ::readdir(dir.get());
+            if (d == nullptr) {
+                if (errno != 0) report_errno(folder.path, errno);  // keep what was read
+                break;
+            }
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..") continue;
+            if (name == ".git") marks.git = true;
+            if (name == ".gitignore") marks.gitignore = true;
+            if (name == ".ignore") marks.ignore = true;
+            raw.push_back(RawEntry{std::string(name), d->d_type});
+        }
+        const IgnoreStack::Ptr ignore =
+            IgnoreStack::enter(folder.ignore, folder.path,
+                               below_root(folder.path, folder.root_length), marks, m_ignore);
+
+        std::vector<Folder> children;
+        const unsigned depth = folder.depth + 1;
+        for (const RawEntry& item : raw) {
+            if (!m_options.hidden && item.name.front() == '.') continue;
+            if (m_skip.count(item.name)) continue;
+            std::string key;
+            if (!m_exclude_keys.empty()) {
+                // The folders above passed already, so only the entry's own path can match.
+                key = join_key(folder.key, item.name);
+                if (m_exclude_keys.count(key)) continue;
+            }
+
+            WalkEntry entry{folder.path / item.name, depth, WalkEntryType::other, false};
+            switch (item.d_type) {
+                case DT_DIR:
+                    entry.type = WalkEntryType::directory;
+                    break;
+                case DT_REG:
+                    entry.type = WalkEntryType::file;
+                    break;
+                case DT_LNK:
+                    entry.type = WalkEntryType::symlink;
+                    break;
+                case DT_UNKNOWN: {
+                    struct stat st {};
+                    if (::fstatat(fd, item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                        entry.type = type_of_mode(st.st_mode);
+                    break;
+                }
+                default:
+                    break;
+            }
+            entry.is_link = entry.type == WalkEntryType::symlink;
+
+            bool loop = false;
+            if (entry.is_link && m_options.follow_links) {
+                struct stat target {};
+                if (::fstatat(fd, item.name.c_str(), &target, 0) == 0) {
+                    entry.type = type_of_mode(target.st_mode);
+                    for (auto up = here; entry.is_dir() && up && !loop; up = up->up)
+                        loop = up->dev == target.st_dev && up->ino == target.st_ino;
+                }
+            }
+
+            if (!ignore->empty() &&
+                ignore->ignored(below_root(entry.path, folder.root_length), entry.is_dir())) {
+                continue;
+            }
+            if (loop) {
+                report(entry.path, "symbolic link loop");
+                continue;
+            }
+            if (!keep(entry)) continue;
+            visit(entry);
+            if (entry.is_dir() && below_depth_limit(depth)) {
+                children.push_back(Folder{std::move(entry.path), folder.root_length, std::move(key),
+                                          depth, ignore, here, false});
+            }
+        }
+        m_queue.push(std::move(children));
+    }
+
+    const WalkOptions& m_options;
+    const WalkFilter& m_filter;
+    const WalkVisitor& m_visitor;
+    IgnoreContext m_ignore;
+    std::unordered_set<std::string> m_skip;
+    std::vector<std::string> m_exclude_list;
+    std::unordered_set<std::string> m_exclude_keys;
+    WorkQueue m_queue;
+    std::mutex m_errors_mutex;
+    std::vector<WalkError> m_errors;
+};
+
+}  // namespace
+
+unsigned default_walk_threads() {
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors, 1u, k_max_threads);
+}
+
+WalkReport walk_dirs(const std::vector<fs::path>& roots, const WalkOptions& options,
+                     const WalkFilter& filter, const WalkVisitor& visitor) {
+    Walk walk(options, filter, visitor);
+    return walk.run(roots);
+}
+
+}  // namespace zavlin

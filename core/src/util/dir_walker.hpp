@@ -1,0 +1,73 @@
+#pragma once
+// A parallel directory walk over a list of roots.
+//
+// A fixed set of worker threads shares one queue of folders to list. Each entry found is checked
+// in this order: hidden names, the skip list, the excludes, the ignore files, then the caller's
+// filter; an entry that passes is handed to the visitor and, when it is a folder above the depth
+// limit, queued for listing. An entry left out is not visited and nothing below it is walked.
+// The roots themselves are subject to the skip list, the excludes and the filter, but never to
+// the hidden rule or ignore files: a root is walked because it was named.
+//
+// Nothing is promised about the order of visits; the visitor and the filter run on several
+// threads at once. Errors (a root or folder that cannot be read, a symbolic-link loop, an
+// exception thrown by a callback) never stop the walk: they are collected in the report.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavlin {
+
+enum class WalkEntryType { directory, file, symlink, other };
+
+// One entry handed to the filter and the visitor.
+struct WalkEntry {
+    std::filesystem::path path;                 // the root as given, joined with the names below it
+    unsigned depth = 0;                         // 0 for a root
+    WalkEntryType type = WalkEntryType::other;  // a followed link to a folder is a directory
+    bool is_link = false;                       // the entry itself is a symbolic link
+
+    bool is_dir() const { return type == WalkEntryType::directory; }
+};
+
+struct WalkOptions {
+    std::optional<unsigned> max_depth;  // deepest level listed entries may have; none = no limit
+    bool follow_links = false;  // descend into symbolic links to folders (loops are detected)
+    bool hidden = false;        // also walk entries whose name begins with "."
+    bool dot_ignore = true;     // honour `.ignore` files
+    bool git_ignore = false;    // honour git's ignore rules inside repositories, and the ignore
+                                // files of the folders above each root
+    std::vector<std::string> skip_names;          // names never visited nor entered
+    std::vector<std::filesystem::path> excludes;  // left out with everything below them, compared
+                                                  // component by component with the entry paths
+    unsigned threads = 0;                         // 0 = `default_walk_threads()`
+    // The user's global git excludes file; none = ask git once per walk.
+    std::optional<std::filesystem::path> global_excludes_file;
+};
+
+// Decides whether an entry is visited and, for a folder, entered. Empty = keep everything.
+using WalkFilter = std::function<bool(const WalkEntry&)>;
+// Receives every kept entry, the roots included.
+using WalkVisitor = std::function<void(const WalkEntry&)>;
+
+struct WalkError {
+    std::filesystem::path path;
+    std::string message;
+};
+
+// What a finished walk reports besides its visits.
+struct WalkReport {
+    std::vector<WalkError> errors;  // in no particular order
+};
+
+// The number of processors, at least 1 and at most 12.
+unsigned default_walk_threads();
+
+// Walks `roots` (each one a folder, a file, or a link followed to either) and returns once every
+// worker has finished. A root that does not exist is an error in the report.
+WalkReport walk_dirs(const std::vector<std::filesystem::path>& roots, const WalkOptions& options,
+                     const WalkFilter& filter, const WalkVisitor& visitor);
+
+}  // namespace zavlin

@@ -1,0 +1,440 @@
+// The built launcher run as a real process against temporary homes.
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <functional>
+
+#include "shimdb/layout.hpp"
+#include "testing/launcher_fixture.hpp"
+
+namespace zavlin::shim::fixture {
+namespace {
+namespace fs = std::filesystem;
+using Fields = std::vector<std::string>;
+
+bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The six version-file stamps of a project folder, as the rebuild records them.
+std::vector<ShimStamp> folder_stamps(const fs::path& dir) {
+    std::vector<ShimStamp> out;
+    for (const char* name :
+         {".bun-version", ".node-version", ".nvmrc", ".tool-versions", ".zavlinrc", "package.json"})
+        out.push_back(stamp_of(dir / name));
+    return out;
+}
+
+class Launcher : public LauncherHome {
+protected:
+    void SetUp() override {
+        LauncherHome::SetUp();
+        m_node18 = runtime("node", "18.0.0", "node");
+        m_node20 = runtime("node", "20.0.0", "node");
+        m_node22 = runtime("node", "22.0.0", "node");
+        m_npm22 = runtime("node", "22.0.0", "npm");
+        m_cli = install_cli();
+        m_project = mkdirs("p");
+        m_inner = mkdirs("p/a");
+        m_deep = mkdirs("p/a/b");
+    }
+
+    // Global default node 18; project p on node 20; p/a on node 22 (node and npm).
+    ShimEntryMap layered() const {
+        ShimEntryMap db;
+        db[""] = {{{"node", m_node18}}, {stamp_of(m_home / "config.json")}};
+        db[m_project.string()] = {{{"node", m_node20}}, folder_stamps(m_project)};
+        db[m_inner.string()] = {{{"node", m_node22}, {"npm", m_npm22}}, folder_stamps(m_inner)};
+        return db;
+    }
+
+    std::string stale() const { return slurp(m_home / "shim.stale"); }
+
+    fs::path m_node18, m_node20, m_node22, m_npm22, m_cli, m_project, m_inner, m_deep;
+};
+
+TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
+    write_db(layered());
+    const fs::path other = m_root / "elsewhere";
+    struct Case {
+        const char* name;
+        std::string argv0;
+        std::string command;  // the hard link executed
+        std::map<std::string, std::string> env;
+        std::string tool, home;
+    };
+    const Case cases[] = {
+        {"argv0 names the tool", "node", "node", {}, "node", m_home.string()},
+        {"argv0 with folders", "/some/where/npm", "node", {}, "npm", m_home.string()},
+        {"argv0 zavlin-shim, link name decides", "zavlin-shim", "npm", {}, "npm", m_home.string()},
+        {"argv0 empty", "", "npm", {}, "npm", m_home.string()},
+        {"argv0 ending in ..", "x/..", "npm", {}, "npm", m_home.string()},
+        {"ZAVLIN_HOME empty is unset",
+         "node",
+         "node",
+         {{"ZAVLIN_HOME", ""}},
+         "node",
+         m_home.string()},
+        {"ZAVLIN_HOME as set",
+         "node",
+         "node",
+         {{"ZAVLIN_HOME", other.string() + "/"}},
+         "node",
+         other.string() + "/"},
+    };
+    for (const auto& c : cases) {
+        ProcessSpec r;
+        r.exe = command(c.command);
+        r.argv0 = c.argv0;
+        r.cwd = m_root;
+        r.env = base_env();
+        for (const auto& [k, v] : c.env) r.env[k] = v;
+        const RunResult result = run_process(r);
+        EXPECT_TRUE(has_line(result.err, "zavlin: tool=" + c.tool)) << c.name << "\n" << result.err;
+        EXPECT_TRUE(has_line(result.err, "zavlin: home=" + c.home)) << c.name << "\n" << result.err;
+        EXPECT_TRUE(has_line(result.err, "zavlin: cwd=" + m_root.string())) << c.name;
+    }
+}
+
+TEST_F(Launcher, RelativeStartFindsTheSameHome) {
+    write_db(layered());
+    ProcessSpec r;
+    r.exe = "./node";
+    command("node");
+    r.cwd = m_home / "bin";
+    r.env = base_env();
+    const RunResult result = run_process(r);
+    EXPECT_TRUE(has_line(result.err, "zavlin: home=" + m_home.string())) << result.err;
+    EXPECT_EQ(result.fields().at(1), m_node18.string());
+}
+
+TEST_F(Launcher, InvokedDirectlyIsFatal) {
+    fs::create_directories(m_home / "libexec");
+    fs::create_hard_link(ZAVLIN_SHIM_BINARY, m_home / "libexec" / "zavlin-shim");
+    ProcessSpec r;
+    r.exe = m_home / "libexec" / "zavlin-shim";
+    r.argv0 = "zavlin-shim";
+    r.cwd = m_root;
+    r.env = base_env();
+    const RunResult result = run_process(r);
+    EXPECT_EQ(result.status, 127);
+    EXPECT_EQ(
+        result.err,
+        "zavlin: zavlin-shim was invoked directly.\nIt stands in for a command such as `node`; "
+        "run that command instead, or `zavlin setup` to install the shims.\n");
+}
+
+TEST_F(Launcher, DebugFlagIsRawBytes) {
+    write_db(layered());
+    struct Case {
+        std::optional<std::string> value;
+        bool traces;
+    };
+    const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false},
+                          {"00", true},          {"false", true}, {"1", true}};
+    for (const auto& c : cases) {
+        ProcessSpec r;
+        r.exe = command("node");
+        r.argv0 = "node";
+        r.cwd = m_root;
+        r.env = base_env();
+        r.env.erase("ZAVLIN_DEBUG");
+        if (c.value) r.env["ZAVLIN_DEBUG"] = *c.value;
+        const RunResult result = run_process(r);
+        EXPECT_EQ(result.status, 0) << c.value.value_or("unset");
+        EXPECT_EQ(result.err.empty(), !c.traces) << c.value.value_or("unset") << "\n" << result.err;
+    }
+}
+
+TEST_F(Launcher, AnswersFromTheNearestEntry) {
+    write_db(layered());
+    const RunResult result = run("node", {"-v"}, m_deep);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.fields(), (Fields{"runtime", m_node22.string(), m_deep.string(), "-v"}));
+    EXPECT_TRUE(has_line(result.err, "zavlin: cache hit for " + m_inner.string())) << result.err;
+    EXPECT_TRUE(has_line(result.err, "zavlin: exec " + m_node22.string())) << result.err;
+    EXPECT_FALSE(fs::exists(m_home / "shim.stale"));
+}
+
+TEST_F(Launcher, ChecksVersionFilesAndStamps) {
+    struct Case {
+        const char* name;
+        std::function<void()> before_rebuild;  // changes captured by the cache
+        std::function<void()> after_rebuild;   // changes the cache does not know about
+        fs::path cwd;
+        std::string answer;  // the runtime that runs, or "cli"
+        std::string trace;   // a line expected on standard error
+    };
+    const std::string nvmrc_changed =
+        (m_inner / ".nvmrc").string() + " changed since the cache was built";
+    const Case cases[] = {
+        {"version file in the working folder", [] {}, [&] { write_file(m_deep / ".nvmrc", "20"); },
+         m_deep, "cli", "zavlin: a config file exists below the cached entry; slow path"},
+        {"dangling link does not count", [] {},
+         [&] { fs::create_symlink(m_root / "nowhere", m_deep / "package.json"); }, m_deep,
+         m_node22.string(), "zavlin: exec " + m_node22.string()},
+        {"stamped version file unchanged", [&] { write_file(m_inner / ".nvmrc", "22"); }, [] {},
+         m_deep, m_node22.string(), "zavlin: cache hit for " + m_inner.string()},
+        {"stamped version file rewritten", [&] { write_file(m_inner / ".nvmrc", "22"); },
+         [&] { write_file(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli",
+         "zavlin: " + nvmrc_changed},
+        {"absent file created", [] {}, [&] { write_file(m_inner / ".nvmrc", "18"); }, m_deep, "cli",
+         "zavlin: " + nvmrc_changed},
+        {"stamped file touched, same content",
+         [&] {
+             write_file(m_inner / "package.json", "{}");
+             fs::last_write_time(m_inner / "package.json",
+                                 fs::file_time_type::clock::now() - std::chrono::hours(1));
+         },
+         [&] { fs::last_write_time(m_inner / "package.json", fs::file_time_type::clock::now()); },
+         m_deep, "cli",
+         "zavlin: " + (m_inner / "package.json").string() + " changed since the cache was built"},
+        {"working folder is the entry: stamps decide", [] {},
+         [&] { write_file(m_inner / ".nvmrc", "18"); }, m_inner, "cli", "zavlin: " + nvmrc_changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& dir : {m_project, m_inner, m_deep})
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (!entry.is_directory()) fs::remove(entry.path());
+        c.before_rebuild();
+        write_db(layered());
+        c.after_rebuild();
+        const RunResult result = run("node", {}, c.cwd);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const Fields got = result.fields();
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[0] == "cli" ? "cli" : got[1], c.answer);
+        EXPECT_TRUE(has_line(result.err, c.trace)) << result.err;
+    }
+}
+
+TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
+    const fs::path deep = mkdirs("x/y");
+    ShimEntryMap db = layered();
+    write_file(m_user / ".nvmrc", "18");
+    write_db(db);
+
+    RunResult result = run("node", {}, deep);
+    EXPECT_EQ(result.fields().at(1), m_node18.string());
+    EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
+        << result.err;
+
+    write_file(m_user / "x" / ".tool-versions", "nodejs 20");
+    result = run("node", {}, deep);
+    EXPECT_EQ(result.fields().at(0), "cli");
+    EXPECT_TRUE(
+        has_line(result.err, "zavlin: a config file exists below the cached entry; slow path"));
+
+    // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
+    ProcessSpec r;
+    r.exe = command("node");
+    r.argv0 = "node";
+    r.cwd = deep;
+    r.env = base_env();
+    r.env.erase("HOME");
+    fs::remove(m_user / "x" / ".tool-versions");
+    result = run_process(r);
+    EXPECT_EQ(result.fields().at(0), "cli")
+        << "the .nvmrc in the user folder now lies below the stop";
+}
+
+TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
+    const fs::path recorded = m_root / "recorded-zavlin";
+    write_recorder(recorded, "recorded");
+    struct Case {
+        const char* name;
+        ShimEntryMap db;
+        std::string tool;
+        fs::path cwd;
+        std::string trace;  // "" when none is expected
+    };
+    ShimEntryMap projects_only = layered();
+    projects_only.erase("");
+    ShimEntryMap duplicate = layered();
+    duplicate[m_inner.string()].tools.insert(duplicate[m_inner.string()].tools.begin(),
+                                             {"npm", m_node20});
+    const Case cases[] = {
+        {"no answer for the tool", layered(), "deno", m_deep,
+         "zavlin: the cached entry has no answer for `deno`"},
+        {"no entry at all", projects_only, "node", m_root, ""},
+    };
+    command("deno");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_db(c.db, recorded.string());
+        const RunResult result = run(c.tool, {"x"}, c.cwd);
+        EXPECT_EQ(result.fields(),
+                  (Fields{"recorded", recorded.string(), "__exec", c.tool, "--", "x"}));
+        if (!c.trace.empty()) {
+            EXPECT_TRUE(has_line(result.err, c.trace)) << result.err;
+        }
+        EXPECT_TRUE(has_line(result.err, "zavlin: slow path via " + recorded.string()))
+            << result.err;
+        EXPECT_EQ(stale(), c.tool);
+    }
+
+    // Two records for one name: the first wins.
+    write_db(duplicate);
+    command("npm");
+    EXPECT_EQ(run("npm", {}, m_deep).fields().at(1), m_node20.string());
+
+    // A recorded CLI that is gone: the home's own is used.
+    write_db(layered(), (m_root / "gone").string());
+    const RunResult result = run("deno", {}, m_deep);
+    EXPECT_EQ(result.fields().at(1), m_cli.string());
+}
+
+TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
+    const fs::path recorded = m_root / "recorded-zavlin";
+    write_recorder(recorded, "recorded");
+    const std::string good = encode_shim_db(layered(), 1, recorded.string());
+    std::string version2 = good;
+    version2[4] = 2;
+    std::string magic = good;
+    magic[0] = 'X';
+    std::string tool_table_past_end = good;
+    tool_table_past_end[16] = static_cast<char>(0xFF);
+    tool_table_past_end[17] = static_cast<char>(0xFF);
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // nothing: no file
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt},
+        {"empty", ""},
+        {"47 bytes", good.substr(0, 47)},
+        {"wrong magic", magic},
+        {"version 2", version2},
+        {"cut inside the entry table", good.substr(0, 60)},
+        {"tool table past the end", tool_table_past_end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_home / "shim.db");
+        fs::remove(m_home / "shim.stale");
+        if (c.bytes) write_raw_db(*c.bytes);
+        const RunResult result = run("node", {"--inspect", ""}, m_deep);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.fields(),
+                  (Fields{"cli", m_cli.string(), "__exec", "node", "--", "--inspect", ""}));
+        EXPECT_EQ(result.err, "zavlin: tool=node\nzavlin: home=" + m_home.string() +
+                                  "\nzavlin: cwd=" + m_deep.string() +
+                                  "\nzavlin: no usable shim.db, taking the slow path\n"
+                                  "zavlin: slow path via " +
+                                  m_cli.string() + "\n");
+        EXPECT_EQ(stale(), "node");
+    }
+}
+
+TEST_F(Launcher, TruncatedCacheAlwaysRunsSomething) {
+    const std::string good = encode_shim_db(layered(), 1, m_cli.string());
+    const auto header = read_shim_db_header(ShimDbReader(good));
+    ASSERT_TRUE(header);
+    // Cuts inside and at the edges of every part of the file.
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{47}, std::size_t{48}, std::size_t{60},
+          std::size_t{header->tool_table} - 1, std::size_t{header->tool_table},
+          std::size_t{header->stamp_table} + 5, std::size_t{header->string_table},
+          std::size_t{header->string_table} + 30, good.size() - 20, good.size() - 1}) {
+        write_raw_db(good.substr(0, length));
+        const RunResult result = run("node", {}, m_deep);
+        ASSERT_EQ(result.status, 0) << length << "\n" << result.err;
+        const Fields got = result.fields();
+        ASSERT_FALSE(got.empty()) << length;
+        EXPECT_TRUE(got[0] == "cli" || got[0] == "runtime") << length;
+    }
+}
+
+TEST_F(Launcher, ArgumentsArriveByteForByte) {
+    write_db(layered());
+    const std::vector<std::string> args{"two words", "", "\xFF\xFE not utf-8", "-v", "--",
+                                        "--flag=1",  " "};
+    Fields expected{"runtime", m_node22.string(), m_deep.string()};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(run("node", args, m_deep).fields(), expected);
+
+    write_file(m_deep / ".nvmrc", "20");
+    Fields handed{"cli", m_cli.string(), "__exec", "node", "--"};
+    handed.insert(handed.end(), args.begin(), args.end());
+    EXPECT_EQ(run("node", args, m_deep).fields(), handed);
+}
+
+TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
+    write_db(layered());
+    const fs::path gone = mkdirs("p/a/gone");
+    ProcessSpec r;
+    r.exe = command("node");
+    r.argv0 = "node";
+    r.cwd = gone;
+    r.remove_cwd = true;
+    r.env = base_env();
+    const RunResult result = run_process(r);
+    EXPECT_TRUE(has_line(result.err, "zavlin: cwd=/")) << result.err;
+    const Fields got = result.fields();
+    ASSERT_GE(got.size(), 2u) << result.err;
+    // From "/" nothing but the global defaults can apply (or the slow path when the root
+    // itself holds a version file).
+    EXPECT_TRUE(got[1] == m_node18.string() || got[0] == "cli") << got[1];
+}
+
+TEST_F(Launcher, SlowPathWithoutCliIsFatal) {
+    fs::remove(m_cli);
+    write_db(layered(), (m_root / "gone").string());
+    write_file(m_deep / ".nvmrc", "20");
+    const RunResult result = run("node", {}, m_deep);
+    EXPECT_EQ(result.status, 127);
+    EXPECT_TRUE(
+        result.err.ends_with("zavlin: no cached answer for `node` and the zavlin CLI is missing.\n"
+                             "Reinstall the shims with `zavlin setup`.\n"))
+        << result.err;
+    EXPECT_EQ(stale(), "node");
+}
+
+TEST_F(Launcher, FailedExecsAreFatal) {
+    // A resolved executable without execute permission.
+    fs::permissions(m_node22, fs::perms(0644));
+    write_db(layered());
+    RunResult result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
+    EXPECT_EQ(result.status, 127);
+    EXPECT_EQ(result.err, "zavlin: `node` resolved to " + m_node22.string() +
+                              " but it could not be executed: Permission denied (os error 13)\n"
+                              "Reinstall that version: zavlin install \xE2\x80\xA6\n");
+
+    // The command-line tool without execute permission.
+    fs::remove(m_home / "shim.db");
+    fs::permissions(m_cli, fs::perms(0644));
+    result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
+    EXPECT_EQ(result.status, 127);
+    EXPECT_EQ(result.err,
+              "zavlin: could not run " + m_cli.string() + ": Permission denied (os error 13)\n");
+}
+
+TEST_F(Launcher, MarkerFailureDoesNotStopTheHandOver) {
+    fs::create_directories(m_home / "shim.stale");  // cannot be opened as a file
+    const RunResult result = run("node", {"a"}, m_deep);
+    EXPECT_EQ(result.fields(), (Fields{"cli", m_cli.string(), "__exec", "node", "--", "a"}));
+}
+
+TEST_F(Launcher, RuntimeStartsWithDefaultSigpipe) {
+    // SigIgn in /proc is a hex mask; SIGPIPE (13) is bit 12.
+    const fs::path probe = m_home / "runtimes" / "node" / "22.0.0" / "bin" / "node";
+    std::ofstream(probe, std::ios::trunc)
+        << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n";
+    write_db(layered());
+    for (const bool via_launcher : {false, true}) {
+        ProcessSpec r;
+        r.exe = via_launcher ? command("node") : probe;
+        r.cwd = m_deep;
+        r.env = base_env();
+        r.ignore_sigpipe = true;
+        const RunResult result = run_process(r);
+        ASSERT_FALSE(result.out.empty()) << result.err;
+        const unsigned long mask = std::stoul(result.out, nullptr, 16);
+        EXPECT_EQ((mask & 0x1000) != 0, !via_launcher) << result.out;
+    }
+}
+
+}  // namespace
+}  // namespace zavlin::shim::fixture

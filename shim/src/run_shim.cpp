@@ -1,0 +1,115 @@
+#include "run_shim.hpp"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "cache_image.hpp"
+#include "executable_path.hpp"
+#include "freshness.hpp"
+#include "hand_over.hpp"
+#include "invocation.hpp"
+#include "lexical_path.hpp"
+#include "output.hpp"
+#include "util/utf8.hpp"
+
+namespace zavlin::shim {
+namespace {
+
+// The entry that applies to `cwd` and the folder where version files stop mattering.
+struct ChosenEntry {
+    ShimDbEntry entry;
+    std::string stop;
+};
+
+// Steps 7-9: the nearest folder with an entry, else the global defaults. Nothing means the
+// slow path.
+std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocation& call,
+                                        const std::string& cwd) {
+    for (std::optional<std::string> dir{cwd}; dir; dir = parent_folder(*dir)) {
+        const std::string key = utf8_lossy(*dir);
+        if (const auto entry = cache.lookup_entry(key)) {
+            trace(call.debug, "cache hit for " + key);
+            return ChosenEntry{*entry, *dir};
+        }
+    }
+    const auto defaults = cache.lookup_entry("");
+    if (!defaults) return std::nullopt;
+    trace(call.debug, "no project entry, using global defaults");
+    const char* user_home = std::getenv("HOME");
+    return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home};
+}
+
+// Step 10: every watched file as recorded. Traces the first one that changed.
+bool stamps_hold(const CacheImage& cache, const Invocation& call, const ShimDbEntry& entry) {
+    for (std::uint32_t k = 0; k < entry.stamp_count; ++k) {
+        const auto stamp = cache.stamp(std::uint64_t{entry.first_stamp} + k);
+        if (!stamp) return false;
+        const auto path = cache.db_string(stamp->path);
+        if (!path) return false;
+        if (!stamp_unchanged(*path, stamp->mtime_ns, stamp->size)) {
+            trace(call.debug, std::string(*path) + " changed since the cache was built");
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void run_shim(int argc, char** argv) {
+    Invocation call{argc, argv, debug_flag(), {}, {}};
+
+    // 2. The tool: argv[0]'s name, else the name the executable was started under.
+    const auto started_in = system_working_directory();
+    std::optional<std::string> exe = executable_path();
+    if (exe) exe = absolute_executable_path(*exe, started_in);
+    std::optional<std::string> tool = argc > 0 && argv[0] ? tool_name_from(argv[0]) : std::nullopt;
+    if (!tool && exe) tool = tool_name_from(*exe);
+    if (!tool)
+        shim_fatal(
+            "zavlin-shim was invoked directly.\nIt stands in for a command such as `node`; run "
+            "that command instead, or `zavlin setup` to install the shims.");
+    call.tool = std::move(*tool);
+
+    // 3. The home: $ZAVLIN_HOME, else two levels above the executable.
+    auto home = find_home(exe);
+    if (!home)
+        shim_fatal("could not locate ~/.zavlin (set ZAVLIN_HOME, or run `zavlin setup` again).");
+    call.home = std::move(*home);
+
+    // 4-5. Where we are; a deleted folder starts the walk at the root.
+    const std::string cwd = started_in.value_or("/");
+    trace(call.debug, "tool=" + call.tool);
+    trace(call.debug, "home=" + utf8_lossy(call.home));
+    trace(call.debug, "cwd=" + utf8_lossy(cwd));
+
+    // 6. The cache, whole; without a usable one even its CLI path is not trusted.
+    const auto cache = CacheImage::load(join_path(call.home, "shim.db"));
+    if (!cache) {
+        trace(call.debug, "no usable shim.db, taking the slow path");
+        exec_via_cli(call, std::nullopt);
+    }
+
+    // 7-9. The entry that applies, checked for version files added below it.
+    const auto chosen = choose_entry(*cache, call, cwd);
+    if (!chosen) exec_via_cli(call, cache->cli_path());
+    if (config_file_between(cwd, chosen->stop)) {
+        trace(call.debug, "a config file exists below the cached entry; slow path");
+        exec_via_cli(call, cache->cli_path());
+    }
+
+    // 10. Watched files unchanged.
+    if (!stamps_hold(*cache, call, chosen->entry)) exec_via_cli(call, cache->cli_path());
+
+    // 11-12. The answer, and the exec.
+    const auto path = cache->find_tool(chosen->entry, call.tool);
+    if (!path) {
+        trace(call.debug, "the cached entry has no answer for `" + call.tool + "`");
+        exec_via_cli(call, cache->cli_path());
+    }
+    trace(call.debug, "exec " + std::string(*path));
+    exec_resolved(call, *path);
+}
+
+}  // namespace zavlin::shim
