@@ -1,6 +1,9 @@
 #include "main/command_table.hpp"
 
 #include "cmd/data/commands.hpp"
+#include "cmd/runtime/current.hpp"
+#include "cmd/runtime/exec.hpp"
+#include "cmd/runtime/which.hpp"
 
 namespace zavlin {
 namespace {
@@ -218,9 +221,9 @@ constexpr CommandRow k_commands[] = {
      placeholder<Pin>},
     {"unpin", "Remove a project's `.zavlinrc` pins", k_shown, k_unpin_args, placeholder<Unpin>},
     {"which", "Print the path a shim would run for a command, e.g. `zv which node`", k_shown,
-     k_which_args, placeholder<Which>},
+     k_which_args, handler<Which, run_which>},
     {"current", "Show every runtime resolved for a directory, and the file that decided it",
-     k_shown, k_current_args, placeholder<Current>},
+     k_shown, k_current_args, handler<Current, run_current>},
     {"setup", "Install the shims and add `~/.zavlin/bin` to your shell's PATH", k_shown,
      k_setup_args, placeholder<Setup>},
     {"uninstall-shell", "Remove the shims and the zavlin block from your shell config", k_shown,
@@ -248,7 +251,7 @@ constexpr CommandRow k_commands[] = {
     {"commands", "Show every zavlin command, with examples", k_shown, k_json_only_args,
      handler<Commands, run_commands>},
     {"__exec", "Resolve and run a command (used by the shim's slow path)", Visibility::hidden,
-     k_exec_args, placeholder<Exec>},
+     k_exec_args, handler<Exec, run_exec>},
 };
 
 }  // namespace
