@@ -49,7 +49,7 @@ protected:
         return db;
     }
 
-    std::string stale() const { return slurp(m_home / "shim.stale"); }
+    std::string stale() const { return testing::read_text(m_home / "shim.stale"); }
 
     fs::path m_node18, m_node20, m_node22, m_npm22, m_cli, m_project, m_inner, m_deep;
 };
@@ -84,13 +84,13 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
          other.string() + "/"},
     };
     for (const auto& c : cases) {
-        ProcessSpec r;
+        testing::ChildSpec r;
         r.exe = command(c.command);
         r.argv0 = c.argv0;
         r.cwd = m_root;
         r.env = base_env();
         for (const auto& [k, v] : c.env) r.env[k] = v;
-        const RunResult result = run_process(r);
+        const testing::ChildRun result = testing::run_child(r);
         EXPECT_TRUE(has_line(result.err, "zavlin: tool=" + c.tool)) << c.name << "\n" << result.err;
         EXPECT_TRUE(has_line(result.err, "zavlin: home=" + c.home)) << c.name << "\n" << result.err;
         EXPECT_TRUE(has_line(result.err, "zavlin: cwd=" + m_root.string())) << c.name;
@@ -99,12 +99,12 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
 
 TEST_F(Launcher, RelativeStartFindsTheSameHome) {
     write_db(layered());
-    ProcessSpec r;
+    testing::ChildSpec r;
     r.exe = "./node";
     command("node");
     r.cwd = m_home / "bin";
     r.env = base_env();
-    const RunResult result = run_process(r);
+    const testing::ChildRun result = testing::run_child(r);
     EXPECT_TRUE(has_line(result.err, "zavlin: home=" + m_home.string())) << result.err;
     EXPECT_EQ(result.fields().at(1), m_node18.string());
 }
@@ -112,12 +112,12 @@ TEST_F(Launcher, RelativeStartFindsTheSameHome) {
 TEST_F(Launcher, InvokedDirectlyIsFatal) {
     fs::create_directories(m_home / "libexec");
     fs::create_hard_link(ZAVLIN_SHIM_BINARY, m_home / "libexec" / "zavlin-shim");
-    ProcessSpec r;
+    testing::ChildSpec r;
     r.exe = m_home / "libexec" / "zavlin-shim";
     r.argv0 = "zavlin-shim";
     r.cwd = m_root;
     r.env = base_env();
-    const RunResult result = run_process(r);
+    const testing::ChildRun result = testing::run_child(r);
     EXPECT_EQ(result.status, 127);
     EXPECT_EQ(
         result.err,
@@ -134,14 +134,14 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
     const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false},
                           {"00", true},          {"false", true}, {"1", true}};
     for (const auto& c : cases) {
-        ProcessSpec r;
+        testing::ChildSpec r;
         r.exe = command("node");
         r.argv0 = "node";
         r.cwd = m_root;
         r.env = base_env();
         r.env.erase("ZAVLIN_DEBUG");
         if (c.value) r.env["ZAVLIN_DEBUG"] = *c.value;
-        const RunResult result = run_process(r);
+        const testing::ChildRun result = testing::run_child(r);
         EXPECT_EQ(result.status, 0) << c.value.value_or("unset");
         EXPECT_EQ(result.err.empty(), !c.traces) << c.value.value_or("unset") << "\n" << result.err;
     }
@@ -149,7 +149,7 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
 
 TEST_F(Launcher, AnswersFromTheNearestEntry) {
     write_db(layered());
-    const RunResult result = run("node", {"-v"}, m_deep);
+    const testing::ChildRun result = run("node", {"-v"}, m_deep);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.fields(), (Fields{"runtime", m_node22.string(), m_deep.string(), "-v"}));
     EXPECT_TRUE(has_line(result.err, "zavlin: cache hit for " + m_inner.string())) << result.err;
@@ -201,7 +201,7 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
         c.before_rebuild();
         write_db(layered());
         c.after_rebuild();
-        const RunResult result = run("node", {}, c.cwd);
+        const testing::ChildRun result = run("node", {}, c.cwd);
         ASSERT_EQ(result.status, 0) << result.err;
         const Fields got = result.fields();
         ASSERT_GE(got.size(), 2u);
@@ -216,7 +216,7 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     write_file(m_user / ".nvmrc", "18");
     write_db(db);
 
-    RunResult result = run("node", {}, deep);
+    testing::ChildRun result = run("node", {}, deep);
     EXPECT_EQ(result.fields().at(1), m_node18.string());
     EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
         << result.err;
@@ -228,14 +228,14 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
         has_line(result.err, "zavlin: a config file exists below the cached entry; slow path"));
 
     // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
-    ProcessSpec r;
+    testing::ChildSpec r;
     r.exe = command("node");
     r.argv0 = "node";
     r.cwd = deep;
     r.env = base_env();
     r.env.erase("HOME");
     fs::remove(m_user / "x" / ".tool-versions");
-    result = run_process(r);
+    result = testing::run_child(r);
     EXPECT_EQ(result.fields().at(0), "cli")
         << "the .nvmrc in the user folder now lies below the stop";
 }
@@ -264,7 +264,7 @@ TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_db(c.db, recorded.string());
-        const RunResult result = run(c.tool, {"x"}, c.cwd);
+        const testing::ChildRun result = run(c.tool, {"x"}, c.cwd);
         EXPECT_EQ(result.fields(),
                   (Fields{"recorded", recorded.string(), "__exec", c.tool, "--", "x"}));
         if (!c.trace.empty()) {
@@ -282,7 +282,7 @@ TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
 
     // A recorded CLI that is gone: the home's own is used.
     write_db(layered(), (m_root / "gone").string());
-    const RunResult result = run("deno", {}, m_deep);
+    const testing::ChildRun result = run("deno", {}, m_deep);
     EXPECT_EQ(result.fields().at(1), m_cli.string());
 }
 
@@ -315,7 +315,7 @@ TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
         fs::remove(m_home / "shim.db");
         fs::remove(m_home / "shim.stale");
         if (c.bytes) write_raw_db(*c.bytes);
-        const RunResult result = run("node", {"--inspect", ""}, m_deep);
+        const testing::ChildRun result = run("node", {"--inspect", ""}, m_deep);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.fields(),
                   (Fields{"cli", m_cli.string(), "__exec", "node", "--", "--inspect", ""}));
@@ -339,7 +339,7 @@ TEST_F(Launcher, TruncatedCacheAlwaysRunsSomething) {
           std::size_t{header->stamp_table} + 5, std::size_t{header->string_table},
           std::size_t{header->string_table} + 30, good.size() - 20, good.size() - 1}) {
         write_raw_db(good.substr(0, length));
-        const RunResult result = run("node", {}, m_deep);
+        const testing::ChildRun result = run("node", {}, m_deep);
         ASSERT_EQ(result.status, 0) << length << "\n" << result.err;
         const Fields got = result.fields();
         ASSERT_FALSE(got.empty()) << length;
@@ -364,13 +364,13 @@ TEST_F(Launcher, ArgumentsArriveByteForByte) {
 TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
     write_db(layered());
     const fs::path gone = mkdirs("p/a/gone");
-    ProcessSpec r;
+    testing::ChildSpec r;
     r.exe = command("node");
     r.argv0 = "node";
     r.cwd = gone;
     r.remove_cwd = true;
     r.env = base_env();
-    const RunResult result = run_process(r);
+    const testing::ChildRun result = testing::run_child(r);
     EXPECT_TRUE(has_line(result.err, "zavlin: cwd=/")) << result.err;
     const Fields got = result.fields();
     ASSERT_GE(got.size(), 2u) << result.err;
@@ -383,7 +383,7 @@ TEST_F(Launcher, SlowPathWithoutCliIsFatal) {
     fs::remove(m_cli);
     write_db(layered(), (m_root / "gone").string());
     write_file(m_deep / ".nvmrc", "20");
-    const RunResult result = run("node", {}, m_deep);
+    const testing::ChildRun result = run("node", {}, m_deep);
     EXPECT_EQ(result.status, 127);
     EXPECT_TRUE(
         result.err.ends_with("zavlin: no cached answer for `node` and the zavlin CLI is missing.\n"
@@ -396,7 +396,7 @@ TEST_F(Launcher, FailedExecsAreFatal) {
     // A resolved executable without execute permission.
     fs::permissions(m_node22, fs::perms(0644));
     write_db(layered());
-    RunResult result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
+    testing::ChildRun result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
     EXPECT_EQ(result.status, 127);
     EXPECT_EQ(result.err, "zavlin: `node` resolved to " + m_node22.string() +
                               " but it could not be executed: Permission denied (os error 13)\n"
@@ -413,7 +413,7 @@ TEST_F(Launcher, FailedExecsAreFatal) {
 
 TEST_F(Launcher, MarkerFailureDoesNotStopTheHandOver) {
     fs::create_directories(m_home / "shim.stale");  // cannot be opened as a file
-    const RunResult result = run("node", {"a"}, m_deep);
+    const testing::ChildRun result = run("node", {"a"}, m_deep);
     EXPECT_EQ(result.fields(), (Fields{"cli", m_cli.string(), "__exec", "node", "--", "a"}));
 }
 
@@ -424,12 +424,12 @@ TEST_F(Launcher, RuntimeStartsWithDefaultSigpipe) {
         << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n";
     write_db(layered());
     for (const bool via_launcher : {false, true}) {
-        ProcessSpec r;
+        testing::ChildSpec r;
         r.exe = via_launcher ? command("node") : probe;
         r.cwd = m_deep;
         r.env = base_env();
         r.ignore_sigpipe = true;
-        const RunResult result = run_process(r);
+        const testing::ChildRun result = testing::run_child(r);
         ASSERT_FALSE(result.out.empty()) << result.err;
         const unsigned long mask = std::stoul(result.out, nullptr, 16);
         EXPECT_EQ((mask & 0x1000) != 0, !via_launcher) << result.out;

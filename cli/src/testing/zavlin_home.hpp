@@ -10,29 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/child_process.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace zavlin::testing {
-
-struct ChildRun {
-    int status = -1;  // exit status, -1 when ended by a signal
-    std::string out;
-    std::string err;
-    // Standard output split at NUL bytes: what the runtime scripts print.
-    std::vector<std::string> fields() const;
-};
-
-struct ChildSpec {
-    std::filesystem::path exe;
-    std::optional<std::string> argv0;  // defaults to exe
-    std::vector<std::string> args;
-    std::filesystem::path cwd;
-    std::map<std::string, std::string> env;  // the whole environment
-    bool remove_cwd = false;                 // delete cwd once inside it
-};
-
-// Starts the program and waits for it; standard input is /dev/null.
-ChildRun run_child(const ChildSpec& spec);
 
 class ZavlinHome {
 public:

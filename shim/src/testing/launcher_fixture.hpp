@@ -12,37 +12,16 @@
 #include <vector>
 
 #include "shimdb/encode.hpp"
+#include "testing/child_process.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/file_stamp.hpp"
 
 namespace zavlin::shim::fixture {
 
-struct RunResult {
-    int status = -1;  // exit status, or -1 when the process did not exit normally
-    std::string out;
-    std::string err;
-    // Standard output split at NUL bytes: what the stand-in scripts print.
-    std::vector<std::string> fields() const;
-};
-
-struct ProcessSpec {
-    std::filesystem::path exe;         // the file to execute
-    std::optional<std::string> argv0;  // defaults to exe
-    std::vector<std::string> args;
-    std::filesystem::path cwd;
-    std::map<std::string, std::string> env;  // the whole environment
-    bool remove_cwd = false;                 // delete cwd after entering it
-    bool ignore_sigpipe = false;
-};
-
-RunResult run_process(const ProcessSpec& run);
-
-// The whole file; empty when it cannot be read.
-std::string slurp(const std::filesystem::path& path);
 
 class LauncherHome : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // <home>/bin/<name>, a hard link to the built launcher (a copy across file systems).
     std::filesystem::path command(const std::string& name);
@@ -62,11 +41,12 @@ protected:
     std::filesystem::path mkdirs(const std::filesystem::path& relative_to_user);
 
     // Runs <home>/bin/<name> with ZAVLIN_DEBUG=1, HOME=user folder, PATH=/usr/bin:/bin.
-    RunResult run(const std::string& name, const std::vector<std::string>& args,
+    testing::ChildRun run(const std::string& name, const std::vector<std::string>& args,
                   const std::filesystem::path& cwd, std::map<std::string, std::string> env = {});
     std::map<std::string, std::string> base_env() const;
 
-    std::filesystem::path m_root;  // the test's temporary folder (real path)
+    testing::TempDir m_tmp{"zavlin-shim-test"};
+    std::filesystem::path m_root = m_tmp.path();  // the test's temporary folder (real path)
     std::filesystem::path m_home;  // the zavlin home
     std::filesystem::path m_user;  // HOME
 };
