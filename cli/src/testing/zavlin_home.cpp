@@ -1,11 +1,5 @@
 #include "testing/zavlin_home.hpp"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-
 namespace zavlin::testing {
 namespace fs = std::filesystem;
 
