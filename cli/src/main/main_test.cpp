@@ -8,12 +8,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 #include "cmd/data/commands.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/terminal.hpp"
 
 extern char** environ;
@@ -34,30 +33,7 @@ struct ChildRun {
     std::string err;
 };
 
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using testing::TempDir;
 
 // Runs the program with `words` after its name; standard error always goes to a file.
 ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = StdoutTo::file,
@@ -121,8 +97,8 @@ ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = 
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.out = read_all(out_path);
-    run.err = read_all(err_path);
+    run.out = testing::read_text(out_path);
+    run.err = testing::read_text(err_path);
     return run;
 }
 

@@ -1,13 +1,26 @@
 #pragma once
-// Writing finished text to the standard streams.
+// Writing a command's results to standard output, and status lines to standard error.
 
+#include <string>
 #include <string_view>
+
+#include "main/cli_error.hpp"
+#include "model/json_document.hpp"
 
 namespace zavlin {
 
-// Writes `text` to standard output and flushes it.
+// Writes `text` to standard output as it is.
 void print_out(std::string_view text);
-// Writes `text` to standard error and flushes it.
+
+// Writes `text` to standard error as it is (status lines that are no part of the results).
 void print_err(std::string_view text);
+
+// `value` as a whole pretty-printed JSON document (two-space indents) ending in "\n".
+template <class T>
+Expected<std::string, CliError> json_document_text(const T& value, std::string_view what) {
+    auto text = encode_json_document(value, what);
+    if (!text) return CliError(text.error());
+    return *text + "\n";
+}
 
 }  // namespace zavlin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_dir.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -22,18 +24,13 @@ constexpr const char* k_million_a_sha256 =
 
 class DigestFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-digest-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
     fs::path write(const std::string& name, const std::string& bytes) {
         const fs::path path = m_dir / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    fs::path m_dir;
+    testing::TempDir m_tmp{"zavlin-digest"};
+    fs::path m_dir = m_tmp.path();
 };
 
 TEST(Hasher, IncrementalPiecesGiveTheWholeDigest) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_dir.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -38,14 +40,11 @@ std::string upper(std::string text) {
 class VerifyDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-verify-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         m_file = m_dir / k_file;
         std::ofstream(m_file, std::ios::binary) << "abc";
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    testing::TempDir m_tmp{"zavlin-verify"};
+    fs::path m_dir = m_tmp.path();
     fs::path m_file;
 };
 

@@ -1,6 +1,8 @@
 #include "model/config.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -18,13 +20,9 @@ namespace fs = std::filesystem;
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-config-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         m_home = m_root / "home";
         fs::create_directories(m_home);
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     fs::path file() const { return m_home / "config.json"; }
     void write(const std::string& bytes) const { std::ofstream(file(), std::ios::binary) << bytes; }
@@ -34,7 +32,8 @@ protected:
         return out.str();
     }
 
-    fs::path m_root;
+    testing::TempDir m_tmp{"zavlin-config"};
+    fs::path m_root = m_tmp.path();
     fs::path m_home;
 };
 

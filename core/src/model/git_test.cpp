@@ -1,6 +1,9 @@
 #include "model/git.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -15,37 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Sets environment variables for one test and restores the old values afterwards.
-class ScopedEnv {
-public:
-    ~ScopedEnv() {
-        for (const auto& [name, old] : m_saved) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved.count(name)) {
-            const char* old = ::getenv(name.c_str());
-            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> m_saved;
-};
-
 class GitInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-git-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         // Neither the user's git configuration nor a repository around the temporary folder may
         // change what git answers; a zone far from UTC shows that dates are read in UTC.
         m_env.set("HOME", m_root.string());
@@ -56,10 +31,6 @@ protected:
             m_env.set(name, std::nullopt);
         }
         m_env.set("TZ", "ZZZ-14");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
 
     fs::path folder(const std::string& name) {
@@ -93,8 +64,9 @@ protected:
         std::ofstream(file) << text;
     }
 
-    fs::path m_root;
-    ScopedEnv m_env;
+    testing::TempDir m_tmp{"zavlin-git"};
+    fs::path m_root = m_tmp.path();
+    ScopedEnvironment m_env;
 };
 
 const std::string k_remote = "https://example.com/ada/engine.git";

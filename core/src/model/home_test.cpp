@@ -1,6 +1,8 @@
 #include "model/home.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <fstream>
@@ -91,13 +93,8 @@ TEST(Home, FixedPlaces) {
 
 class HomeDirs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zavlin-home-XXXXXX").native();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_root = tmpl;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-    fs::path m_root;
+    testing::TempDir m_tmp{"zavlin-home"};
+    fs::path m_root = m_tmp.path();
 };
 
 TEST_F(HomeDirs, CreatesTheSkeletonAndAcceptsExistingFolders) {

@@ -86,7 +86,9 @@ TEST(UnpinEdit, DropsLinesAndDeletesABlankFile) {
         EXPECT_EQ(outcome->file_existed, c.before.has_value()) << label;
         EXPECT_EQ(outcome->file_remains, c.after.has_value()) << label;
         EXPECT_EQ(fs::exists(path), c.after.has_value()) << label;
-        if (c.after) EXPECT_EQ(read_text(path), *c.after) << label;
+        if (c.after) {
+            EXPECT_EQ(read_text(path), *c.after) << label;
+        }
     }
 }
 

@@ -135,11 +135,18 @@ TEST_F(InspectTest, SizesOnlyOnRequest) {
     EXPECT_EQ(inspect(m_user / "sized/node_modules/a", true).node_modules_bytes, 0u);  // none there
 }
 
+ProjectRecord record_named(const fs::path& path, std::string name) {
+    ProjectRecord record;
+    record.path = path;
+    record.name = std::move(name);
+    return record;
+}
+
 TEST(InspectInParallel, KeepsInputOrderOrFailsWhole) {
     std::vector<FoundProject> found;
     for (int i = 0; i < 200; ++i) found.push_back({"/p/" + std::to_string(i), {}, {}});
     auto names = inspect_in_parallel(found, [](const FoundProject& project) {
-        return ProjectRecord{project.path, project.path.filename().string()};
+        return record_named(project.path, project.path.filename().string());
     });
     ASSERT_TRUE(names);
     ASSERT_EQ(names->size(), 200u);
@@ -147,7 +154,7 @@ TEST(InspectInParallel, KeepsInputOrderOrFailsWhole) {
 
     const auto failed = inspect_in_parallel(found, [](const FoundProject& project) {
         if (project.path == "/p/150") throw std::runtime_error("cannot start git");
-        return ProjectRecord{project.path, "x"};
+        return record_named(project.path, "x");
     });
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "the project scan failed at /p/150: cannot start git");

@@ -117,8 +117,14 @@ TEST_F(ScanTest, OptionsAndTheIgnoreList) {
 
 TEST_F(ScanTest, ReplacesRegisteredProjectsButKeepsPins) {
     ProjectRegistry registry;
-    registry.projects = {ProjectRecord{dev() / "solo", "old", {}, {}, {}, {}, 0, {}, true},
-                         ProjectRecord{m_tmp / "elsewhere", "elsewhere"}};
+    ProjectRecord pinned;
+    pinned.path = dev() / "solo";
+    pinned.name = "old";
+    pinned.pinned = true;
+    ProjectRecord elsewhere;
+    elsewhere.path = m_tmp / "elsewhere";
+    elsewhere.name = "elsewhere";
+    registry.projects = {pinned, elsewhere};
     fs::create_directories(m_tmp / "elsewhere");
     ASSERT_TRUE(save_registry(m_context.home, registry));
 

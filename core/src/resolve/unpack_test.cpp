@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,15 +202,11 @@ std::set<std::string> tree_of(const fs::path& root) {
 class Unpack : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-unpack-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         m_destination = m_dir / "staging" / "root";
         fs::create_directories(m_destination);
         fs::create_directories(m_dir / "outside");
         std::ofstream(m_dir / "outside" / "secret") << "secret";
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     void reset_destination() {
         fs::remove_all(m_destination);
@@ -234,7 +232,8 @@ protected:
                entry + " has an unsafe path";
     }
 
-    fs::path m_dir;
+    testing::TempDir m_tmp{"zavlin-unpack"};
+    fs::path m_dir = m_tmp.path();
     fs::path m_destination;
 };
 

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "testing/shell_sandbox.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::EnvVar;
-using shell_testing::read_text;
-using shell_testing::TempFolder;
-using shell_testing::write_text;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
 
 mode_t mode_of(const fs::path& path) {
     struct stat st {};
@@ -21,7 +21,7 @@ mode_t mode_of(const fs::path& path) {
 }
 
 TEST(LocateInstallBinary, PrefersTheVariableThenBesideTheRealProgram) {
-    const TempFolder tmp;
+    const TempDir tmp;
     const fs::path t = tmp.path();
     write_text(t / "tool/zavlin", "cli");
     write_text(t / "tool/zavlin-shim", "shim");
@@ -56,13 +56,13 @@ TEST(LocateInstallBinary, PrefersTheVariableThenBesideTheRealProgram) {
         {"the root", std::nullopt, "/", std::nullopt},
     };
     for (const auto& c : cases) {
-        const EnvVar variable("ZAVLIN_SHIM", c.variable);
+        const ScopedEnv variable("ZAVLIN_SHIM", c.variable);
         EXPECT_EQ(locate_install_binary(c.own, "zavlin-shim", "ZAVLIN_SHIM"), c.found) << c.what;
     }
 }
 
 TEST(SameRealPath, ComparesResolvedPaths) {
-    const TempFolder tmp;
+    const TempDir tmp;
     const fs::path t = tmp.path();
     write_text(t / "a/prog", "x");
     write_text(t / "a/other", "x");
@@ -90,7 +90,7 @@ TEST(SameRealPath, ComparesResolvedPaths) {
 }
 
 TEST(CopyFileCreatingParents, CopiesContentAndModeIntoNewFolders) {
-    const TempFolder tmp;
+    const TempDir tmp;
     const fs::path src = tmp.path() / "src";
     write_text(src, "launcher bytes");
     ASSERT_EQ(::chmod(src.c_str(), 0750), 0);
@@ -108,7 +108,7 @@ TEST(CopyFileCreatingParents, CopiesContentAndModeIntoNewFolders) {
 }
 
 TEST(CopyFileCreatingParents, ReplacesOnlyTheOneName) {
-    const TempFolder tmp;
+    const TempDir tmp;
     const fs::path bin = tmp.path() / "bin";
     write_text(bin / "node", "old launcher");
     fs::create_hard_link(bin / "node", bin / "npm");
@@ -120,7 +120,7 @@ TEST(CopyFileCreatingParents, ReplacesOnlyTheOneName) {
 }
 
 TEST(CopyFileCreatingParents, Failures) {
-    const TempFolder tmp;
+    const TempDir tmp;
     const fs::path t = tmp.path();
     write_text(t / "file", "x");
     fs::create_directories(t / "folder");
@@ -150,7 +150,7 @@ TEST(CopyFileCreatingParents, Failures) {
 }
 
 TEST(MakeExecutable, SetsExactly0755) {
-    const TempFolder tmp;
+    const TempDir tmp;
     const fs::path file = tmp.path() / "prog";
     write_text(file, "x");
     for (const mode_t before : {0644u, 04755u, 0700u, 0777u, 0u}) {

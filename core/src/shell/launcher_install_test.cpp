@@ -6,16 +6,16 @@
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
 #include "shell/setup_status.hpp"
-#include "testing/shell_sandbox.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::EnvVar;
-using shell_testing::read_text;
-using shell_testing::TempFolder;
-using shell_testing::write_text;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
 
 struct Stat {
     ino_t inode = 0;
@@ -49,7 +49,7 @@ protected:
     fs::path cli() const { return libexec_dir(home()) / "zavlin"; }
 
 private:
-    TempFolder m_folder;
+    TempDir m_folder;
 };
 
 TEST_F(LauncherInstall, LinksEverythingIntoAFreshHome) {
@@ -74,7 +74,7 @@ TEST_F(LauncherInstall, LinksEverythingIntoAFreshHome) {
         EXPECT_EQ(entry.inode, launcher.inode) << name;  // a hard link to the one launcher
     }
 
-    const EnvVar user_home("HOME", folder().native());
+    const ScopedEnv user_home("HOME", folder().native());
     const auto status = compute_setup_status(home());
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->shims_installed);

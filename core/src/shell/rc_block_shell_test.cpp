@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "shell/rc_block.hpp"
-#include "testing/shell_sandbox.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 #include "util/process.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::TempFolder;
+using testing::TempDir;
 
 // Runs `script` in `shell` without the user's configuration; returns what it printed.
 ProcessOutput run_in(Shell shell, const std::string& script, const fs::path& sandbox) {
@@ -76,7 +77,7 @@ TEST(RcBlockInShells, HostileHomeFoldersStayLiteral) {
         {"line\nbreak", false},
         {"all \" $ ` \\ ' ! of them", true},
     };
-    const TempFolder sandbox;
+    const TempDir sandbox;
     for (const auto& c : cases) {
         const fs::path bin = sandbox.path() / c.name / ".zavlin" / "bin";
         fs::create_directories(bin);

@@ -6,15 +6,16 @@
 #include "model/home.hpp"
 #include "shell/rc_block.hpp"
 #include "shell/rc_path.hpp"
-#include "testing/shell_sandbox.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::read_text;
-using shell_testing::TempFolder;
-using shell_testing::write_text;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
 
 struct FileId {
     ino_t inode = 0;
@@ -40,7 +41,7 @@ protected:
     }
 
 private:
-    TempFolder m_folder;
+    TempDir m_folder;
 };
 
 TEST_F(RcFile, OutcomeNames) {

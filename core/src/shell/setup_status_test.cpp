@@ -5,15 +5,15 @@
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
 #include "shell/rc_block.hpp"
-#include "testing/shell_sandbox.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::EnvVar;
-using shell_testing::TempFolder;
-using shell_testing::write_text;
+using testing::TempDir;
+using testing::write_text;
 
 class SetupStatusTest : public ::testing::Test {
 protected:
@@ -36,10 +36,10 @@ protected:
     }
 
 private:
-    TempFolder m_folder;
-    EnvVar m_home{"HOME", user_home().native()};
-    EnvVar m_shell{"SHELL", std::nullopt};
-    EnvVar m_path{"PATH", "/usr/bin:/bin"};
+    TempDir m_folder;
+    ScopedEnv m_home{"HOME", user_home().native()};
+    ScopedEnv m_shell{"SHELL", std::nullopt};
+    ScopedEnv m_path{"PATH", "/usr/bin:/bin"};
 };
 
 TEST_F(SetupStatusTest, AFreshMachine) {
@@ -68,7 +68,7 @@ TEST_F(SetupStatusTest, ShellAndRcFileFollowTheEnvironment) {
         {"/usr/bin/fish", Shell::fish, ".config/fish/config.fish"},
     };
     for (const auto& c : cases) {
-        const EnvVar shell("SHELL", c.shell);
+        const ScopedEnv shell("SHELL", c.shell);
         const SetupStatus s = status();
         EXPECT_EQ(s.shell, c.reported) << c.shell.value_or("(unset)");
         EXPECT_EQ(s.rc_file, user_home() / c.rc);
@@ -76,12 +76,12 @@ TEST_F(SetupStatusTest, ShellAndRcFileFollowTheEnvironment) {
 }
 
 TEST_F(SetupStatusTest, NeedsHome) {
-    const EnvVar unset("HOME", std::nullopt);
+    const ScopedEnv unset("HOME", std::nullopt);
     const auto computed = compute_setup_status(home());
     ASSERT_FALSE(computed);
     EXPECT_EQ(computed.error().message(), "could not determine the home directory (is $HOME set?)");
 
-    const EnvVar empty("HOME", "");  // accepted as it is
+    const ScopedEnv empty("HOME", "");  // accepted as it is
     ASSERT_TRUE(compute_setup_status(home()));
     EXPECT_EQ(compute_setup_status(home())->rc_file, ".zshrc");
 }
@@ -157,14 +157,14 @@ TEST_F(SetupStatusTest, OnPathComparesEntriesAsPaths) {
         {"~/.zavlin/bin", false},
     };
     for (const auto& c : cases) {
-        const EnvVar path("PATH", c.path);
+        const ScopedEnv path("PATH", c.path);
         EXPECT_EQ(status().on_path, c.on_path) << c.path.value_or("(unset)");
     }
 
     // A link to the folder is a different path.
     fs::create_directories(home() / "bin");
     fs::create_symlink(home() / "bin", user_home() / "zbin");
-    const EnvVar path("PATH", (user_home() / "zbin").native());
+    const ScopedEnv path("PATH", (user_home() / "zbin").native());
     EXPECT_FALSE(status().on_path);
 }
 

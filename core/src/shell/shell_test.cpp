@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "shell/rc_path.hpp"
-#include "testing/shell_sandbox.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using shell_testing::EnvVar;
-using shell_testing::TempFolder;
-using shell_testing::write_text;
+using testing::TempDir;
+using testing::write_text;
 
 TEST(Shell, Names) {
     EXPECT_EQ(shell_name(Shell::zsh), "zsh");
@@ -43,7 +43,7 @@ TEST(Shell, FromTheShellVariable) {
         {"/bin/\xFF", std::nullopt},
     };
     for (const auto& c : cases) {
-        const EnvVar shell("SHELL", c.value);
+        const ScopedEnv shell("SHELL", c.value);
         EXPECT_EQ(shell_from_env(), c.shell) << c.value.value_or("(unset)");
     }
 }
@@ -68,7 +68,7 @@ TEST(RcPath, BashPrefersTheProfileUnlessOnlyBashrcExists) {
         {false, true, true, ".bashrc"},
     };
     for (const auto& c : cases) {
-        const TempFolder home;
+        const TempDir home;
         if (c.profile) write_text(home.path() / ".bash_profile", "x\n");
         if (c.profile_dangling) fs::create_symlink("missing", home.path() / ".bash_profile");
         if (c.bashrc) write_text(home.path() / ".bashrc", "y\n");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_dir.hpp"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -168,15 +170,10 @@ TEST(DecodeShimDb, RandomAndMutatedImagesNeverCrash) {
     EXPECT_GT(accepted, 0u);  // some mutations only touch times, sizes or reserved bytes
 }
 
-class ReadShimDb : public testing::Test {
+class ReadShimDb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zavlin-shimdb-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_home = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_home); }
-    std::filesystem::path m_home;
+    testing::TempDir m_tmp{"zavlin-shimdb"};
+    std::filesystem::path m_home = m_tmp.path();
 };
 
 TEST_F(ReadShimDb, ReadsTheFileOfTheHome) {

@@ -1,6 +1,8 @@
 #include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,12 +20,6 @@ namespace fs = std::filesystem;
 
 class AtomicFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zavlin-atomic-XXXXXX").native();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     static std::string read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -49,7 +45,8 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
+    testing::TempDir m_tmp{"zavlin-atomic"};
+    fs::path m_dir = m_tmp.path();
 };
 
 TEST_F(AtomicFile, ReplacesContentAndEndsWithMode0600) {

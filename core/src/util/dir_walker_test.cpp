@@ -1,6 +1,8 @@
 #include "util/dir_walker.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <atomic>
@@ -23,16 +25,6 @@ using Paths = std::set<std::string>;
 
 class DirWalkerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-walk-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_tmp = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_tmp, ec);
-    }
-
     // Creates folders (ending in "/") and files (with `text`) below `base`.
     static void make(const fs::path& base, const std::vector<std::string>& paths,
                      const std::string& text = "x") {
@@ -65,7 +57,8 @@ protected:
         return seen;
     }
 
-    fs::path m_tmp;
+    testing::TempDir m_dir{"zavlin-walk"};
+    fs::path m_tmp = m_dir.path();
 };
 
 TEST_F(DirWalkerTest, AppliesDepthHiddenSkipListExcludesAndFilter) {

@@ -1,6 +1,9 @@
 #include "util/ignore_files.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -17,41 +20,17 @@ namespace fs = std::filesystem;
 
 class IgnoreFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zavlin-ignfiles-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_tmp = pattern;
-    }
-    void TearDown() override {
-        for (const auto& [name, old] : m_saved_env) {
-            if (old)
-                ::setenv(name.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        std::error_code ec;
-        fs::remove_all(m_tmp, ec);
-    }
-
     // Sets (or with none, removes) a variable until the test ends.
-    void set_env(const std::string& name, const std::optional<std::string>& value) {
-        if (!m_saved_env.count(name)) {
-            const char* old = ::getenv(name.c_str());
-            m_saved_env[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
+    void set_env(const std::string& name, const std::optional<std::string>& value) { m_env.set(name, value); }
 
     void write(const fs::path& file, const std::string& text) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
 
-    fs::path m_tmp;
-    std::map<std::string, std::optional<std::string>> m_saved_env;
+    testing::TempDir m_dir{"zavlin-ignfiles"};
+    fs::path m_tmp = m_dir.path();
+    ScopedEnvironment m_env;
 };
 
 TEST_F(IgnoreFilesTest, FindsTheGlobalExcludesFile) {

@@ -1,6 +1,8 @@
 #include "util/ignore_rules.hpp"
 
 #include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -131,16 +133,8 @@ TEST(IgnoreRules, MatchSaysWhichRuleWonLast) {
 
 // The matcher must agree with git itself on a file using every pattern form.
 TEST(IgnoreRules, AgreesWithGitCheckIgnore) {
-    std::string pattern = (fs::temp_directory_path() / "zavlin-ignore-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path repo = pattern;
-    struct Cleanup {
-        fs::path path;
-        ~Cleanup() {
-            std::error_code ec;
-            fs::remove_all(path, ec);
-        }
-    } cleanup{repo};
+    const testing::TempDir tmp{"zavlin-ignore"};
+    const fs::path& repo = tmp.path();
 
     const std::string gitignore =
         "# comment\n"

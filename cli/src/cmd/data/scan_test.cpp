@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "model/home.hpp"
 #include "model/registry.hpp"
+#include "testing/git_repo.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/zavlin_home.hpp"
 
 namespace zavlin {
@@ -19,7 +24,7 @@ constexpr std::string_view k_csv_header =
 class ScanCommand : public ::testing::Test {
 protected:
     ScanCommand() {
-        m_zv.install(RuntimeKind::node, "20.18.0");
+        m_zv.install("node", "20.18.0", {});
         write_text(dev() / "web/package.json", R"({"name": "web", "engines": {"node": ">=20"}})");
         write_text(dev() / ".hidden/.nvmrc", "18\n");
         write_text(dev() / "deep/a/b/.nvmrc", "18\n");
@@ -29,26 +34,33 @@ protected:
 
     fs::path dev() const { return m_zv.user() / "dev"; }
 
+    // `zavlin words...` run from the user's home, git kept to its private settings.
+    testing::ChildRun zv(const std::vector<std::string>& words, const fs::path& cwd = {}) const {
+        std::map<std::string, std::string> git;
+        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
+    }
+
     testing::ZavlinHome m_zv;
 };
 
 TEST_F(ScanCommand, NeedsRootsTheFirstTime) {
-    const auto run = m_zv.run({"scan"});
-    EXPECT_EQ(run.exit_code, 1);
+    const auto run = zv({"scan"});
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "error: nothing has been scanned yet. Try `zv scan ~/dev`.\n");
 
-    const auto bad = m_zv.run({"scan", "nope"});
-    EXPECT_EQ(bad.exit_code, 1);
+    const auto bad = zv({"scan", "nope"});
+    EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "error: nope: No such file or directory\n");
 
-    const auto both = m_zv.run({"scan", dev().string(), "--json", "--format", "csv"});
-    EXPECT_EQ(both.exit_code, 2);
+    const auto both = zv({"scan", dev().string(), "--json", "--format", "csv"});
+    EXPECT_EQ(both.status, 2);
     EXPECT_FALSE(fs::exists(registry_path(m_zv.home())));
 }
 
 TEST_F(ScanCommand, TableThenStoredRoots) {
-    auto run = m_zv.run({"scan", dev().string()});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto run = zv({"scan", dev().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\n");
     const std::string head =
         "\n"
@@ -60,7 +72,7 @@ TEST_F(ScanCommand, TableThenStoredRoots) {
     EXPECT_NE(run.out.find("warning: 1 project(s) declare a runtime that is not installed"), std::string::npos);
 
     // Without roots: the ones stored by the last scan.
-    run = m_zv.run({"scan", "--max-depth", "1"});
+    run = zv({"scan", "--max-depth", "1"});
     EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\n");
     EXPECT_NE(run.out.find("\n1 projects, "), std::string::npos) << run.out;
     auto registry = load_registry(m_zv.home());
@@ -71,14 +83,14 @@ TEST_F(ScanCommand, TableThenStoredRoots) {
 
 TEST_F(ScanCommand, CsvAndJsonForms) {
     const std::string web = (dev() / "web").string();
-    auto run = m_zv.run({"scan", dev().string(), "--format", "csv", "--exclude", (dev() / "deep").string()});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto run = zv({"scan", dev().string(), "--format", "csv", "--exclude", (dev() / "deep").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, std::string(k_csv_header) + web + ",web,node,>=20,20.18.0," + web +
                            "/package.json,2020-03-04,false,0\n");
 
-    run = m_zv.run({"scan", dev().string(), "--json", "--hidden", "--max-depth", "2"});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    run = zv({"scan", dev().string(), "--json", "--hidden", "--max-depth", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.front(), '[');
     EXPECT_NE(run.out.find("\"name\": \"web\""), std::string::npos);
@@ -98,8 +110,8 @@ TEST_F(ScanCommand, CsvAndJsonForms) {
         {"csv", std::string(k_csv_header)},
     };
     for (const auto& c : nothing) {
-        run = m_zv.run({"scan", empty, "--format", c.format});
-        EXPECT_EQ(run.exit_code, 0);
+        run = zv({"scan", empty, "--format", c.format});
+        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, c.out) << c.format;
     }
 }

@@ -4,19 +4,20 @@
 
 #include <cerrno>
 
-#include "cmd/runtime/pin_folder.hpp"
+#include "cmd/runtime/command_resolution.hpp"
+#include "cmd/runtime/project_lookup.hpp"
+#include "cmd/runtime/resolution_problem.hpp"
+#include "cmd/runtime/target_dir.hpp"
 #include "model/core_context.hpp"
 #include "model/installed.hpp"
 #include "model/pin_edit.hpp"
 #include "model/pin_file.hpp"
-#include "model/project_inspect.hpp"
 #include "model/registry.hpp"
 #include "model/rehash.hpp"
 #include "model/version_spec.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/quoting.hpp"
-#include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {
@@ -48,15 +49,8 @@ Expected<std::vector<PinRequest>, CliError> match_specs(const CoreContext& conte
 Result<void> register_pinned(const CoreContext& context, const fs::path& folder) {
     auto registry = load_registry(context.home);
     if (!registry) return std::move(registry).error();
-    ProjectRecord record;
-    const auto found = std::find_if(registry->projects.begin(), registry->projects.end(),
-                                    [&](const ProjectRecord& p) { return same_path(p.path, folder); });
-    if (found != registry->projects.end()) {
-        record = *found;
-    } else {
-        record.path = folder;
-        record.name = project_name(folder, std::nullopt);
-    }
+    const ProjectRecord* found = find_project_by_path(registry->projects, folder);
+    ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
     record.pinned = true;
     upsert_project(registry->projects, std::move(record));
     return save_registry(context.home, *registry);
@@ -77,7 +71,7 @@ Expected<std::string, CliError> pin_file_listing(const fs::path& path) {
 
 CommandResult run_pin(const Pin& args) {
     // 1-3. Folder and context; every spec must match before anything is written.
-    auto folder = pin_target_folder(args.dir);
+    auto folder = resolve_target_dir(args.dir);
     if (!folder) return std::move(folder).error();
     auto context = open_core_context();
     if (!context) return CliError(context.error());
@@ -101,7 +95,7 @@ CommandResult run_pin(const Pin& args) {
 
 CommandResult run_unpin(const Unpin& args) {
     // 1. Folder, context and the kinds asked for.
-    auto folder = pin_target_folder(args.dir);
+    auto folder = resolve_target_dir(args.dir);
     if (!folder) return std::move(folder).error();
     auto context = open_core_context();
     if (!context) return CliError(context.error());
@@ -137,14 +131,11 @@ CommandResult run_unpin(const Unpin& args) {
     print_out(fmt::format("  {}\n", dim(state)));
 
     // 7. What node resolves to here now.
-    auto index = build_installed_index(context->home);
-    if (!index) return CliError(index.error());
-    const DirResolver resolver(context->user_home, *index, context->config.defaults);
-    VersionFileCache cache;
-    const KindResolution node = resolve_kind(resolver, RuntimeKind::node, *folder, cache);
-    if (const auto* resolved = node.resolved()) {
+    auto node = resolve_kind_in_dir(*context, RuntimeKind::node, *folder);
+    if (!node) return CliError(node.error());
+    if (const auto* resolved = node->resolution.resolved()) {
         print_out(fmt::format("  node here is now {} {}\n", version_to_string(resolved->version),
-                              dim(fmt::format("({})", declaration_origin(resolved->declaration)))));
+                              dim(fmt::format("({})", default_origin_label(resolved->declaration)))));
     }
     return ExitStatus{0};
 }

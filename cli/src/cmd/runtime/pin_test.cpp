@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "model/home.hpp"
 #include "model/registry.hpp"
+#include "testing/git_repo.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/zavlin_home.hpp"
 
 namespace zavlin {
@@ -17,9 +22,9 @@ using testing::write_text;
 class PinCommand : public ::testing::Test {
 protected:
     PinCommand() {
-        m_zv.install(RuntimeKind::node, "20.18.0");
-        m_zv.install(RuntimeKind::node, "18.20.4");
-        m_zv.install(RuntimeKind::bun, "1.1.30");
+        m_zv.install("node", "20.18.0", {});
+        m_zv.install("node", "18.20.4", {});
+        m_zv.install("bun", "1.1.30", {});
         fs::create_directories(project());
     }
 
@@ -27,13 +32,20 @@ protected:
     std::string rc_text() const { return read_text(project() / ".zavlinrc"); }
     std::string rc_path() const { return (project() / ".zavlinrc").string(); }
 
+    // `zavlin words...` run from the user's home, git kept to its private settings.
+    testing::ChildRun zv(const std::vector<std::string>& words, const fs::path& cwd = {}) const {
+        std::map<std::string, std::string> git;
+        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
+    }
+
     testing::ZavlinHome m_zv;
 };
 
 TEST_F(PinCommand, PinsInstalledVersionsAndRegistersTheFolder) {
     write_text(project() / ".zavlinrc", "# team\r\nnode 18\r\nyarn 1.22.22");
-    const auto run = m_zv.run({"pin", "node@20", "bun@1", "--dir", project().string()});
-    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto run = zv({"pin", "node@20", "bun@1", "--dir", project().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(rc_text(), "# team\nyarn 1.22.22\nnode 20.18.0\nbun 1.1.30\n");
     EXPECT_EQ(run.out, "pinned " + rc_path() +
                            "\n  # team\n  yarn 1.22.22\n  node 20.18.0\n  bun 1.1.30\n"
@@ -49,9 +61,8 @@ TEST_F(PinCommand, PinsInstalledVersionsAndRegistersTheFolder) {
     EXPECT_TRUE(fs::exists(shim_db_path(m_zv.home())));
 
     // The same runtime twice: two lines, in the order given; the working folder is the default.
-    const auto twice = m_zv.run_argv({"sh", "-c", "cd \"$1\" && exec \"$2\" pin node@18 node@20", "sh",
-                                      project().string(), ZAVLIN_CLI_PATH});
-    ASSERT_EQ(twice.exit_code, 0) << twice.err;
+    const auto twice = zv({"pin", "node@18", "node@20"}, project());
+    ASSERT_EQ(twice.status, 0) << twice.err;
     EXPECT_EQ(rc_text(), "# team\nyarn 1.22.22\nbun 1.1.30\nnode 18.20.4\nnode 20.18.0\n");
 }
 
@@ -73,22 +84,22 @@ TEST_F(PinCommand, RefusesBeforeWritingAnything) {
         std::vector<std::string> words = {"pin"};
         words.insert(words.end(), c.specs.begin(), c.specs.end());
         words.insert(words.end(), {"--dir", project().string()});
-        const auto run = m_zv.run(words);
-        EXPECT_EQ(run.exit_code, 1);
+        const auto run = zv(words);
+        EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(rc_text(), before);
         EXPECT_FALSE(fs::exists(registry_path(m_zv.home())));
     }
 
-    const auto missing = m_zv.run({"pin", "node@20", "--dir", (m_zv.user() / "nope").string()});
-    EXPECT_EQ(missing.exit_code, 1);
+    const auto missing = zv({"pin", "node@20", "--dir", (m_zv.user() / "nope").string()});
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: no such directory: " + (m_zv.user() / "nope").string() +
                                "\n  caused by: No such file or directory\n");
 }
 
 TEST_F(PinCommand, UnpinReportsWhatWent) {
-    write_text(config_path(m_zv.home()), R"({"defaults": {"node": "20"}})");
+    m_zv.set_defaults({{"node", "20"}});
     const std::string dir = project().string();
     struct Case {
         std::string_view label;
@@ -115,17 +126,19 @@ TEST_F(PinCommand, UnpinReportsWhatWent) {
         std::vector<std::string> words = {"unpin"};
         words.insert(words.end(), c.runtimes.begin(), c.runtimes.end());
         words.insert(words.end(), {"--dir", dir});
-        const auto run = m_zv.run(words);
-        EXPECT_EQ(run.exit_code, 0) << c.label << ": " << run.err;
+        const auto run = zv(words);
+        EXPECT_EQ(run.status, 0) << c.label << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.label;
         EXPECT_EQ(fs::exists(project() / ".zavlinrc"), c.after.has_value()) << c.label;
-        if (c.after) EXPECT_EQ(rc_text(), *c.after) << c.label;
+        if (c.after) {
+            EXPECT_EQ(rc_text(), *c.after) << c.label;
+        }
         // The cache is rebuilt whenever there was a file to edit.
         EXPECT_EQ(fs::exists(shim_db_path(m_zv.home())), c.before.has_value()) << c.label;
     }
 
-    const auto bad = m_zv.run({"unpin", "ruby", "--dir", dir});
-    EXPECT_EQ(bad.exit_code, 1);
+    const auto bad = zv({"unpin", "ruby", "--dir", dir});
+    EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "error: unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)\n");
 }
 
