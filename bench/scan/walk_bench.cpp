@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
     options.git_ignore = true;
 
     if (walk_only) {
-        options.skip_names.assign(zavlin::k_scan_skip_names.begin(), zavlin::k_scan_skip_names.end());
+        options.skip_names.assign(zavlin::k_scan_skip_names.begin(),
+                                  zavlin::k_scan_skip_names.end());
         std::atomic<std::uint64_t> visited{0};
-        const auto report = zavlin::walk_dirs(roots, options, {}, [&](const zavlin::WalkEntry& entry) {
-            if (entry.is_dir()) ++visited;
-        });
+        const auto report =
+            zavlin::walk_dirs(roots, options, {}, [&](const zavlin::WalkEntry& entry) {
+                if (entry.is_dir()) ++visited;
+            });
         std::printf("%llu folders, %zu errors\n", static_cast<unsigned long long>(visited.load()),
                     report.errors.size());
         return 0;

@@ -12,7 +12,9 @@
 namespace zavlin {
 namespace fs = std::filesystem;
 
-fs::path pin_file_path(const fs::path& folder) { return folder / k_pin_file_name; }
+fs::path pin_file_path(const fs::path& folder) {
+    return folder / k_pin_file_name;
+}
 
 Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins) {
     const fs::path path = pin_file_path(folder);

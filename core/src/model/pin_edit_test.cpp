@@ -35,7 +35,8 @@ TEST(PinEdit, PinReplacesTheLinesOfPinnedKindsOnly) {
          {{RuntimeKind::node, version("20.18.0")}, {RuntimeKind::bun, version("1.1.0")}},
          "node 20.18.0\nbun 1.1.0\n"},
         // The same kind twice: two lines, in the order asked.
-        {"", {{RuntimeKind::node, version("20.18.0")}, {RuntimeKind::node, version("18.20.4")}},
+        {"",
+         {{RuntimeKind::node, version("20.18.0")}, {RuntimeKind::node, version("18.20.4")}},
          "node 20.18.0\nnode 18.20.4\n"},
     };
     for (const auto& c : cases) {
@@ -51,7 +52,8 @@ TEST(PinEdit, PinsRoundTripByteForByte) {
     const std::string text = "# pins\n\tnode 18 # old\n  \nbun@1.0\ndeno 1.46.3\n";
     write_text(dir / ".zavlinrc", text);
     // Pinning a kind the file does not name keeps every byte and appends one line.
-    ASSERT_TRUE(pin_runtimes(dir.path(), std::vector<PinRequest>{{RuntimeKind::pnpm, version("9.12.0")}}));
+    ASSERT_TRUE(
+        pin_runtimes(dir.path(), std::vector<PinRequest>{{RuntimeKind::pnpm, version("9.12.0")}}));
     EXPECT_EQ(read_text(dir / ".zavlinrc"), text + "pnpm 9.12.0\n");
     // Unpinning it again gives the original file back.
     const RuntimeKind pnpm[] = {RuntimeKind::pnpm};

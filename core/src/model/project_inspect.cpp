@@ -2,9 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -45,7 +44,8 @@ std::vector<ProjectRuntime> declared_runtimes(const DirResolver& resolver, const
 
 std::string project_name(const fs::path& folder, const std::optional<std::string>& package_json) {
     if (package_json) {
-        if (const auto doc = parse_json(*package_json); doc && doc->type() == JsonNode::Type::object) {
+        if (const auto doc = parse_json(*package_json);
+            doc && doc->type() == JsonNode::Type::object) {
             const JsonNode* name = nullptr;
             for (const auto& member : doc->members())
                 if (member.key == "name") name = &member.value;
@@ -74,7 +74,8 @@ std::optional<std::string> last_modified_date(const fs::path& folder) {
     return format_iso_date(std::chrono::floor<std::chrono::days>(*latest));
 }
 
-ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver, bool sizes) {
+ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
+                              bool sizes) {
     ProjectRecord record;
     record.path = project.path;
     record.name = project_name(project.path, project.package_json);
@@ -92,8 +93,9 @@ ProjectRecord inspect_project(const FoundProject& project, const DirResolver& re
 Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
                                                              const DirResolver& resolver,
                                                              bool sizes) {
-    return inspect_in_parallel(
-        found, [&](const FoundProject& project) { return inspect_project(project, resolver, sizes); });
+    return inspect_in_parallel(found, [&](const FoundProject& project) {
+        return inspect_project(project, resolver, sizes);
+    });
 }
 
 Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,

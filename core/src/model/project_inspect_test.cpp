@@ -24,7 +24,9 @@ using testing::write_text;
 void touch(const fs::path& path, std::string_view date) {
     const auto day = parse_iso_date(date);
     ASSERT_TRUE(day) << date;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(day->time_since_epoch()).count() + 12 * 3600;
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(day->time_since_epoch()).count() +
+        12 * 3600;
     const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
@@ -44,7 +46,8 @@ TEST(ProjectName, PackageNameElseFolderName) {
         {"/", std::nullopt, "/"},
         {"/dev/\xff", std::nullopt, "\xef\xbf\xbd"},
     };
-    for (const auto& c : cases) EXPECT_EQ(project_name(c.folder, c.package_json), c.name) << c.folder;
+    for (const auto& c : cases)
+        EXPECT_EQ(project_name(c.folder, c.package_json), c.name) << c.folder;
 }
 
 TEST(LastModified, LatestEntryOutsideTheSkipList) {
@@ -56,7 +59,7 @@ TEST(LastModified, LatestEntryOutsideTheSkipList) {
     fs::create_directories(p / ".git");
     fs::create_symlink("/nowhere", p / "link");
     touch(p / "package.json", "2024-01-10");
-    touch(p / "src", "2024-02-20");  // a folder counts by its own time
+    touch(p / "src", "2024-02-20");   // a folder counts by its own time
     touch(p / "link", "2024-03-01");  // a link counts by its own time, not its target's
     touch(p / "node_modules", "2025-01-01");
     touch(p / ".git", "2025-01-01");

@@ -14,7 +14,9 @@ TEST(ProjectNesting, InnerProjectsBecomeMembersOrVanish) {
         std::vector<std::pair<fs::path, std::vector<fs::path>>> kept;  // path, members
     } cases[] = {
         {"a monorepo absorbs its declared members",
-         {{"/m/packages/a", {}, {}}, {"/m", {"/m/packages/a", "/m/packages/b"}, {}}, {"/m/packages/b", {}, {}}},
+         {{"/m/packages/a", {}, {}},
+          {"/m", {"/m/packages/a", "/m/packages/b"}, {}},
+          {"/m/packages/b", {}, {}}},
          {{"/m", {"/m/packages/a", "/m/packages/b"}}}},
         {"an undeclared project below a monorepo is appended after the declared ones",
          {{"/m", {"/m/packages/b"}, {}}, {"/m/tools/gen", {}, {}}, {"/m/packages/b", {}, {}}},

@@ -1,10 +1,9 @@
 #include "model/project_walk.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <atomic>
 #include <cerrno>
@@ -71,7 +70,8 @@ public:
         try {
             std::lock_guard lock(m_mutex);
             if (m_message.empty())
-                m_message = fmt::format("the project scan failed at {}: {}", path_to_text(path), what);
+                m_message =
+                    fmt::format("the project scan failed at {}: {}", path_to_text(path), what);
         } catch (...) {
             // The flag alone still fails the scan.
         }

@@ -18,7 +18,7 @@ namespace zavlin {
 
 // Folder names a scan never enters and that the last-modified date passes over.
 inline constexpr std::array<std::string_view, 12> k_scan_skip_names = {
-    "node_modules", ".git",  "dist",   "build",  ".next", ".nuxt",
+    "node_modules", ".git",   "dist",    "build",  ".next",  ".nuxt",
     "target",       "vendor", "Library", ".Trash", ".cache", "coverage"};
 
 // A folder holding any of these (following symbolic links) is a project.

@@ -19,12 +19,12 @@ class ProjectWalkTest : public ::testing::Test {
 protected:
     ProjectWalkTest() {
         const fs::path r = root();
-        for (const char* file : {"a/package.json", "denoish/deno.json", "nvm/.nvmrc",
-                                 "tools/.tool-versions", "node_modules/x/package.json",
-                                 "Build/p/package.json", "build/p/package.json", "dist/p/.nvmrc",
-                                 ".hidden/p/package.json", "ex/p/package.json",
-                                 "deep/1/2/package.json", "ig/skipme/package.json",
-                                 "repo/gen/package.json", "repo/src/package.json"}) {
+        for (const char* file :
+             {"a/package.json", "denoish/deno.json", "nvm/.nvmrc", "tools/.tool-versions",
+              "node_modules/x/package.json", "Build/p/package.json", "build/p/package.json",
+              "dist/p/.nvmrc", ".hidden/p/package.json", "ex/p/package.json",
+              "deep/1/2/package.json", "ig/skipme/package.json", "repo/gen/package.json",
+              "repo/src/package.json"}) {
             write_text(r / file, "{}");
         }
         fs::create_directories(r / "plain/sub");
@@ -63,8 +63,8 @@ protected:
 };
 
 TEST_F(ProjectWalkTest, FindsMarkedFoldersOutsideSkippedAndIgnoredOnes) {
-    const std::set<std::string> base = {"a", "denoish", "nvm", "tools", "Build/p", "ex/p",
-                                        "deep/1/2", "repo/src", "pipe", "linked"};
+    const std::set<std::string> base = {"a",    "denoish",  "nvm",      "tools", "Build/p",
+                                        "ex/p", "deep/1/2", "repo/src", "pipe",  "linked"};
     WalkOptions hidden = options();
     hidden.hidden = true;
     WalkOptions excluded = options();
@@ -135,10 +135,12 @@ TEST_F(ProjectWalkTest, LinkLoopsEndAndMissingRootsYieldNothing) {
 }
 
 TEST_F(ProjectWalkTest, AWorkerFailureFailsTheWalk) {
-    const auto result = walk_projects({root()}, options(), [&](const fs::path& folder) -> std::optional<FoundProject> {
-        if (folder.filename() == "nvm") throw std::runtime_error("out of luck");
-        return probe_folder(folder);
-    });
+    const auto result = walk_projects({root()}, options(),
+                                      [&](const fs::path& folder) -> std::optional<FoundProject> {
+                                          if (folder.filename() == "nvm")
+                                              throw std::runtime_error("out of luck");
+                                          return probe_folder(folder);
+                                      });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(),
               "the project scan failed at " + (root() / "nvm").string() + ": out of luck");

@@ -1,8 +1,7 @@
 #include "model/scan.hpp"
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -38,8 +37,9 @@ WalkOptions walk_options(const ScanOptions& options, std::vector<fs::path> exclu
 // The registered projects become the found ones; pins of projects found again survive.
 void merge_found(ProjectRegistry& registry, const std::vector<ProjectRecord>& records) {
     std::erase_if(registry.projects, [&](const ProjectRecord& old) {
-        return std::none_of(records.begin(), records.end(),
-                            [&](const ProjectRecord& found) { return same_path(found.path, old.path); });
+        return std::none_of(records.begin(), records.end(), [&](const ProjectRecord& found) {
+            return same_path(found.path, old.path);
+        });
     });
     for (const ProjectRecord& record : records) upsert_project(registry.projects, record);
     prune_missing_projects(registry);
@@ -74,8 +74,9 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     const std::vector<FoundProject> kept = resolve_nesting(std::move(walk->found));
     auto records = inspect_projects_parallel(kept, resolver, options.sizes);
     if (!records) return std::move(records).error();
-    std::stable_sort(records->begin(), records->end(),
-                     [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
+    std::stable_sort(
+        records->begin(), records->end(),
+        [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
 
     // 9. The time taken, before anything is written.
     ScanOutcome outcome;
@@ -87,7 +88,8 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     merge_found(*registry, *records);
     registry->scanned_at = format_rfc3339_utc(system_now()).value_or("");
     registry->scan_roots = roots;
-    if (auto saved = save_registry(context.home, *registry); !saved) return std::move(saved).error();
+    if (auto saved = save_registry(context.home, *registry); !saved)
+        return std::move(saved).error();
 
     // 13. The cache follows the new registry.
     if (auto rehashed = rebuild_shim_db(context); !rehashed) return std::move(rehashed).error();

@@ -15,12 +15,12 @@
 namespace zavlin {
 
 struct ScanOptions {
-    std::optional<unsigned> max_depth;               // each root is level 0; none = unlimited
-    std::vector<std::filesystem::path> excludes;     // left out with everything below them
-    bool follow_links = false;                       // enter symbolic links to folders
-    bool ignore_files = false;                       // honour git's ignore rules
-    bool sizes = false;                              // measure each project's node_modules
-    bool hidden = false;                             // also walk names beginning with "."
+    std::optional<unsigned> max_depth;            // each root is level 0; none = unlimited
+    std::vector<std::filesystem::path> excludes;  // left out with everything below them
+    bool follow_links = false;                    // enter symbolic links to folders
+    bool ignore_files = false;                    // honour git's ignore rules
+    bool sizes = false;                           // measure each project's node_modules
+    bool hidden = false;                          // also walk names beginning with "."
 };
 
 struct ScanOutcome {

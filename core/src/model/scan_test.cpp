@@ -44,7 +44,8 @@ protected:
 
     std::vector<std::string> names(const std::vector<ProjectRecord>& records) const {
         std::vector<std::string> out;
-        for (const auto& r : records) out.push_back(r.path.lexically_relative(dev()).generic_string());
+        for (const auto& r : records)
+            out.push_back(r.path.lexically_relative(dev()).generic_string());
         return out;
     }
 
@@ -62,11 +63,13 @@ protected:
 TEST_F(ScanTest, RecordsProjectsWorkspacesAndTheScan) {
     const auto outcome = scan({dev()});
     ASSERT_TRUE(outcome) << outcome.error().message();
-    EXPECT_EQ(names(outcome->projects), (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
+    EXPECT_EQ(names(outcome->projects),
+              (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
     const ProjectRecord& mono = outcome->projects[2];
     EXPECT_EQ(mono.name, "mono");
     EXPECT_EQ(mono.workspace_members,
-              (std::vector<fs::path>{dev() / "mono/apps/web", dev() / "mono/libs/core", dev() / "mono/tools/gen"}));
+              (std::vector<fs::path>{dev() / "mono/apps/web", dev() / "mono/libs/core",
+                                     dev() / "mono/tools/gen"}));
     EXPECT_TRUE(mono.runtimes.empty());
     const ProjectRecord& solo = outcome->projects[3];
     EXPECT_EQ(solo.name, "solo");
@@ -143,9 +146,7 @@ TEST_F(ScanTest, BadRootsAndABadRegistryWriteNothing) {
     write_text(dev() / "notes.txt", "x");
     const std::string before = R"({"projects": [], "ignored": ["/x"]})";
     write_text(registry_path(m_context.home), before);
-    const struct {
-        fs::path root;
-    } cases[] = {{dev() / "notes.txt"}, {dev() / "missing"}};
+    const struct { fs::path root; } cases[] = {{dev() / "notes.txt"}, {dev() / "missing"}};
     for (const auto& c : cases) {
         const auto outcome = scan({c.root, dev()});
         ASSERT_FALSE(outcome);

@@ -64,7 +64,8 @@ std::vector<fs::path> folders_matching(const fs::path& project, std::string_view
         return folders;
     }
     const std::size_t slash_star = pattern.find("/*");
-    std::string_view prefix = pattern.substr(0, slash_star != std::string_view::npos ? slash_star : star);
+    std::string_view prefix =
+        pattern.substr(0, slash_star != std::string_view::npos ? slash_star : star);
     while (prefix.ends_with('/')) prefix.remove_suffix(1);
 
     const fs::path dir = project / prefix;

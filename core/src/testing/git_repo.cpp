@@ -5,12 +5,9 @@
 namespace zavlin::testing {
 
 std::vector<EnvSetting> private_git_env() {
-    return {{"GIT_CONFIG_GLOBAL", "/dev/null"},
-            {"GIT_CONFIG_NOSYSTEM", "1"},
-            {"GIT_AUTHOR_NAME", "Ada Lovelace"},
-            {"GIT_AUTHOR_EMAIL", "ada@example.com"},
-            {"GIT_COMMITTER_NAME", "Ada Lovelace"},
-            {"GIT_COMMITTER_EMAIL", "ada@example.com"}};
+    return {{"GIT_CONFIG_GLOBAL", "/dev/null"},     {"GIT_CONFIG_NOSYSTEM", "1"},
+            {"GIT_AUTHOR_NAME", "Ada Lovelace"},    {"GIT_AUTHOR_EMAIL", "ada@example.com"},
+            {"GIT_COMMITTER_NAME", "Ada Lovelace"}, {"GIT_COMMITTER_EMAIL", "ada@example.com"}};
 }
 
 void run_git_in(const std::filesystem::path& dir, std::vector<std::string> args,

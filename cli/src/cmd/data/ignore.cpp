@@ -29,8 +29,9 @@ CommandResult list_rules(const ProjectRegistry& registry, bool json) {
     for (const fs::path& path : registry.ignored) out += path_to_text(path) + "\n";
     if (registry.ignored.empty()) {
         out += "Nothing is excluded.\n";
-        out += dim("Exclude a directory with `zv ignore <path>` \u2014 useful for a tree that carries a "
-                   "package.json without being a project you work on.");
+        out += dim(
+            "Exclude a directory with `zv ignore <path>` \u2014 useful for a tree that carries a "
+            "package.json without being a project you work on.");
         out += "\n";
     }
     print_out(out);
@@ -48,14 +49,17 @@ CommandResult clear_rules(const CoreContext& context, ProjectRegistry& registry)
 
 // Adds one rule unless a rule covers the path already; returns the registered projects removed.
 std::size_t add_rule(ProjectRegistry& registry, const fs::path& path) {
-    const bool covered = std::any_of(registry.ignored.begin(), registry.ignored.end(),
-                                     [&](const fs::path& rule) { return path_is_within(path, rule); });
+    const bool covered =
+        std::any_of(registry.ignored.begin(), registry.ignored.end(),
+                    [&](const fs::path& rule) { return path_is_within(path, rule); });
     if (covered) return 0;
-    std::erase_if(registry.ignored, [&](const fs::path& rule) { return path_is_within(rule, path); });
+    std::erase_if(registry.ignored,
+                  [&](const fs::path& rule) { return path_is_within(rule, path); });
     registry.ignored.push_back(path);
     std::stable_sort(registry.ignored.begin(), registry.ignored.end(), PathLess{});
-    return std::erase_if(registry.projects,
-                         [&](const ProjectRecord& project) { return path_is_within(project.path, path); });
+    return std::erase_if(registry.projects, [&](const ProjectRecord& project) {
+        return path_is_within(project.path, path);
+    });
 }
 
 CommandResult add_rules(const CoreContext& context, ProjectRegistry& registry,
@@ -63,14 +67,16 @@ CommandResult add_rules(const CoreContext& context, ProjectRegistry& registry,
     std::size_t removed = 0;
     for (const fs::path& typed : paths) {
         auto path = real_path(typed);
-        if (!path) return CliError(fmt::format("{}: {}", path_to_text(typed), path.error().message()));
+        if (!path)
+            return CliError(fmt::format("{}: {}", path_to_text(typed), path.error().message()));
         removed += add_rule(registry, *path);
         print_out(fmt::format("{} {}\n", green("ignoring"), path_to_text(*path)));
     }
     if (auto saved = save_registry(context.home, registry); !saved) return CliError(saved.error());
     if (auto rehashed = rebuild_shim_db(context); !rehashed) return CliError(rehashed.error());
     if (removed != 0)
-        print_out(fmt::format("  {}\n", dim(fmt::format("{} registered project(s) removed", removed))));
+        print_out(
+            fmt::format("  {}\n", dim(fmt::format("{} registered project(s) removed", removed))));
     print_out(fmt::format(
         "  {}\n", dim("They will be skipped on future scans. Undo with `zv unignore <path>`.")));
     return ExitStatus{0};
@@ -104,7 +110,8 @@ CommandResult run_unignore(const Unignore& args) {
         else
             print_out(fmt::format("{} {} was not ignored\n", yellow("note:"), path_to_text(path)));
     }
-    if (auto saved = save_registry(context->home, *registry); !saved) return CliError(saved.error());
+    if (auto saved = save_registry(context->home, *registry); !saved)
+        return CliError(saved.error());
     print_out(fmt::format("  {}\n", dim("Run `zv scan` to pick it up again.")));
     return ExitStatus{0};
 }

@@ -22,7 +22,8 @@ class IgnoreCommand : public ::testing::Test {
 protected:
     IgnoreCommand() {
         // dev/a declares no workspaces, so a scan registers dev/a and dev/c only.
-        for (const char* project : {"a", "a/sub/b", "c"}) write_text(dev() / project / ".nvmrc", "20\n");
+        for (const char* project : {"a", "a/sub/b", "c"})
+            write_text(dev() / project / ".nvmrc", "20\n");
     }
 
     fs::path dev() const { return m_zv.user() / "dev"; }
@@ -47,7 +48,8 @@ TEST_F(IgnoreCommand, ListsNothingAtFirst) {
     const auto list = zv({"ignore"});
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out,
-              "Nothing is excluded.\nExclude a directory with `zv ignore <path>` \u2014 useful for a tree "
+              "Nothing is excluded.\nExclude a directory with `zv ignore <path>` \u2014 useful for "
+              "a tree "
               "that carries a package.json without being a project you work on.\n");
     const auto json = zv({"ignore", "--json"});
     EXPECT_EQ(json.out, "[]\n");
@@ -60,11 +62,13 @@ TEST_F(IgnoreCommand, AddsRulesDropsProjectsAndUndoes) {
 
     // A narrower rule first, then the folder above it replaces it and drops dev/a.
     auto run = zv({"ignore", (dev() / "a/sub").string()});
-    EXPECT_EQ(run.out, "ignoring " + a + "/sub\n  They will be skipped on future scans. Undo with "
-                                         "`zv unignore <path>`.\n");
+    EXPECT_EQ(run.out, "ignoring " + a +
+                           "/sub\n  They will be skipped on future scans. Undo with "
+                           "`zv unignore <path>`.\n");
     run = zv({"ignore", dev().string() + "/a/./"});
-    EXPECT_EQ(run.out, "ignoring " + a + "\n  1 registered project(s) removed\n  They will be skipped on "
-                                         "future scans. Undo with `zv unignore <path>`.\n");
+    EXPECT_EQ(run.out, "ignoring " + a +
+                           "\n  1 registered project(s) removed\n  They will be skipped on "
+                           "future scans. Undo with `zv unignore <path>`.\n");
     EXPECT_EQ(registry().ignored, std::vector<fs::path>{dev() / "a"});
     EXPECT_EQ(registry().projects.size(), 1u);
 
@@ -96,10 +100,13 @@ TEST_F(IgnoreCommand, UnignoreOfAVanishedFolderAndClear) {
     ASSERT_EQ(zv({"ignore", (dev() / "gone").string(), (dev() / "c").string()}).status, 0);
     fs::remove(dev() / "gone");
     auto run = zv({"unignore", (dev() / "gone").string()});
-    EXPECT_EQ(run.out, "including " + (dev() / "gone").string() + "\n  Run `zv scan` to pick it up again.\n");
+    EXPECT_EQ(run.out, "including " + (dev() / "gone").string() +
+                           "\n  Run `zv scan` to pick it up again.\n");
 
     run = zv({"ignore", "--clear", (dev() / "a").string()});
-    EXPECT_EQ(run.out, "cleared 1 ignore rule(s) removed\nRun `zv scan` to pick those directories up again.\n");
+    EXPECT_EQ(
+        run.out,
+        "cleared 1 ignore rule(s) removed\nRun `zv scan` to pick those directories up again.\n");
     EXPECT_TRUE(registry().ignored.empty());
 }
 

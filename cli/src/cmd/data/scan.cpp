@@ -23,7 +23,8 @@ Expected<std::vector<fs::path>, CliError> scan_roots(const CoreContext& context,
     if (!args.roots.empty()) {
         for (const fs::path& root : args.roots) {
             auto real = real_path(root);
-            if (!real) return CliError(fmt::format("{}: {}", path_to_text(root), real.error().message()));
+            if (!real)
+                return CliError(fmt::format("{}: {}", path_to_text(root), real.error().message()));
             roots.push_back(std::move(*real));
         }
         return roots;
@@ -62,7 +63,8 @@ CommandResult run_scan(const Scan& args) {
 
     // 4. The status line, for people only.
     const OutputFormat format = args.json ? OutputFormat::json : args.format;
-    if (format == OutputFormat::table) print_err(fmt::format("Scanning {}\u2026\n", join_paths(*roots)));
+    if (format == OutputFormat::table)
+        print_err(fmt::format("Scanning {}\u2026\n", join_paths(*roots)));
 
     // 5. The scan records what it found and rehashes.
     auto outcome = scan_projects(*context, *roots, options);

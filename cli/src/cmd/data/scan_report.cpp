@@ -21,7 +21,9 @@ bool is_active(const ProjectRecord& project, CalendarDate today) {
     return active_within_days(project.git, project.last_modified, today, k_activity_window_days);
 }
 
-bool is_missing(const ProjectRuntime& runtime) { return runtime.declared && !runtime.resolved; }
+bool is_missing(const ProjectRuntime& runtime) {
+    return runtime.declared && !runtime.resolved;
+}
 
 const ProjectRuntime* node_entry(const ProjectRecord& project) {
     for (const auto& runtime : project.runtimes)
@@ -83,14 +85,16 @@ std::string csv_row(const ProjectRecord& project, const ProjectRuntime* runtime,
 }
 
 std::string render_scan_csv(std::span<const ProjectRecord> projects, CalendarDate today) {
-    std::string out = "path,name,runtime,declared,resolved,source,last_commit,active,node_modules_bytes\n";
+    std::string out =
+        "path,name,runtime,declared,resolved,source,last_commit,active,node_modules_bytes\n";
     for (const ProjectRecord& project : projects) {
         const bool active = is_active(project, today);
         if (project.runtimes.empty()) {
             out += csv_row(project, nullptr, active) + '\n';
             continue;
         }
-        for (const ProjectRuntime& runtime : project.runtimes) out += csv_row(project, &runtime, active) + '\n';
+        for (const ProjectRuntime& runtime : project.runtimes)
+            out += csv_row(project, &runtime, active) + '\n';
     }
     return out;
 }
@@ -104,7 +108,8 @@ std::vector<const ProjectRecord*> sort_for_table(std::span<const ProjectRecord> 
     };
     std::vector<Keyed> keyed;
     for (const ProjectRecord& project : projects)
-        keyed.push_back({&project, count_missing_runtimes(project.runtimes) > 0, is_active(project, today)});
+        keyed.push_back(
+            {&project, count_missing_runtimes(project.runtimes) > 0, is_active(project, today)});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.missing != b.missing) return a.missing;
         if (a.active != b.active) return a.active;
@@ -131,7 +136,8 @@ std::vector<std::string> scan_table_row(const ProjectRecord& project, CalendarDa
             std::move(source),
             activity_cell(days_since_last_commit(project.git, today)),
             other_runtimes_cell(project),
-            project.node_modules_bytes == 0 ? std::string() : dim(format_bytes(project.node_modules_bytes))};
+            project.node_modules_bytes == 0 ? std::string()
+                                            : dim(format_bytes(project.node_modules_bytes))};
 }
 
 std::string render_scan_table(std::span<const ProjectRecord> projects,
@@ -144,22 +150,24 @@ std::string render_scan_table(std::span<const ProjectRecord> projects,
         rows.push_back(scan_table_row(*project, today));
     const auto active = std::count_if(projects.begin(), projects.end(),
                                       [&](const ProjectRecord& p) { return is_active(p, today); });
-    const auto missing = std::count_if(projects.begin(), projects.end(), [](const ProjectRecord& p) {
-        return count_missing_runtimes(p.runtimes) > 0;
-    });
+    const auto missing = std::count_if(
+        projects.begin(), projects.end(),
+        [](const ProjectRecord& p) { return count_missing_runtimes(p.runtimes) > 0; });
     const double seconds = std::chrono::duration<double>(elapsed).count();
 
     std::string out = "\n";
-    out += render_table({"project", "node", "source", "activity", "other runtimes", "node_modules"}, rows);
+    out += render_table({"project", "node", "source", "activity", "other runtimes", "node_modules"},
+                        rows);
     out += "\n";
-    out += fmt::format("{} projects, {} active in the last {} days, {} visited directories in {:.2f}s\n",
-                       bold(std::to_string(projects.size())), active, k_activity_window_days, visited,
-                       seconds);
+    out += fmt::format(
+        "{} projects, {} active in the last {} days, {} visited directories in {:.2f}s\n",
+        bold(std::to_string(projects.size())), active, k_activity_window_days, visited, seconds);
     if (missing == 0) {
         out += fmt::format("{} every declared runtime is installed.\n", green("ok"));
     } else {
         out += fmt::format(
-            "{} {} project(s) declare a runtime that is not installed \u2014 see `zv current` in one of "
+            "{} {} project(s) declare a runtime that is not installed \u2014 see `zv current` in "
+            "one of "
             "them.\n",
             yellow("warning:"), missing);
     }

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 const CalendarDate k_today = *parse_iso_date("2024-06-30");
 
-ProjectRuntime runtime(RuntimeKind kind, std::optional<std::string> declared, std::optional<std::string> resolved,
+ProjectRuntime runtime(RuntimeKind kind, std::optional<std::string> declared,
+                       std::optional<std::string> resolved,
                        std::optional<SourceKind> source_kind = SourceKind::nvmrc,
                        std::optional<fs::path> source = std::nullopt) {
     ProjectRuntime r{kind, std::move(declared), std::move(source), source_kind, std::nullopt};
@@ -52,15 +53,17 @@ TEST(ScanReport, TableOrderMissingThenActiveThenPath) {
     const std::vector<ProjectRecord> projects = {
         project("/b", "old-ok", {}, "2020-01-01"),
         project("/a-b", "active", {}, "2024-06-01"),
-        project("/z", "missing-old", {runtime(RuntimeKind::node, "99", std::nullopt)}, "2020-01-01"),
+        project("/z", "missing-old", {runtime(RuntimeKind::node, "99", std::nullopt)},
+                "2020-01-01"),
         project("/a/b", "active-too", {}, "2024-06-29"),
-        project("/y", "missing-active", {runtime(RuntimeKind::bun, "9", std::nullopt)}, "2024-06-29"),
+        project("/y", "missing-active", {runtime(RuntimeKind::bun, "9", std::nullopt)},
+                "2024-06-29"),
         project("/c", "no-git", {runtime(RuntimeKind::node, "20", "20.18.0")}),
     };
     std::vector<std::string> order;
     for (const ProjectRecord* p : sort_for_table(projects, k_today)) order.push_back(p->name);
-    EXPECT_EQ(order, (std::vector<std::string>{"missing-active", "missing-old", "active-too", "active",
-                                               "old-ok", "no-git"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"missing-active", "missing-old", "active-too",
+                                               "active", "old-ok", "no-git"}));
 }
 
 // Rows rendered without colour (standard output is off the terminal while they are built).
@@ -78,13 +81,15 @@ TEST(ScanReport, RowCells) {
         {"resolved node and other runtimes",
          project("/p", "app",
                  {runtime(RuntimeKind::node, "20", "20.18.0", SourceKind::engines),
-                  runtime(RuntimeKind::pnpm, "9", "9.12.0"), runtime(RuntimeKind::yarn, ">=5", std::nullopt)},
+                  runtime(RuntimeKind::pnpm, "9", "9.12.0"),
+                  runtime(RuntimeKind::yarn, ">=5", std::nullopt)},
                  "2024-06-20"),
          {"app", "20.18.0", "package.json engines", "10d ago", "pnpm@9.12.0 yarn@>=5 \u2717", ""}},
         {"missing node, no source kind",
          project("/p", "app", {runtime(RuntimeKind::node, "22", std::nullopt, std::nullopt)}),
          {"app", "22 \u2717", "", "no git", "", ""}},
-        {"no node entry", project("/p", "app", {runtime(RuntimeKind::deno, "1", "1.46.3")}),
+        {"no node entry",
+         project("/p", "app", {runtime(RuntimeKind::deno, "1", "1.46.3")}),
          {"app", "\u2014", "", "no git", "deno@1.46.3", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(plain_row(c.record), c.row) << c.label;
@@ -97,12 +102,14 @@ TEST(ScanReport, RowCells) {
 TEST(ScanReport, CsvLinePerRuntimeEntry) {
     ProjectRecord bare = project("/dev/a,b", "say \"hi\"");
     bare.last_modified = "2024-06-01";  // active through the modification date
-    const ProjectRecord three = project(
-        "/dev/three", "three",
-        {runtime(RuntimeKind::node, "20", "20.18.0", SourceKind::nvmrc, fs::path("/dev/three/.nvmrc")),
-         runtime(RuntimeKind::bun, "1", std::nullopt, SourceKind::zavlinrc, fs::path("/dev/three/.zavlinrc")),
-         runtime(RuntimeKind::pnpm, std::nullopt, std::nullopt, std::nullopt)},
-        "2023-01-01");
+    const ProjectRecord three =
+        project("/dev/three", "three",
+                {runtime(RuntimeKind::node, "20", "20.18.0", SourceKind::nvmrc,
+                         fs::path("/dev/three/.nvmrc")),
+                 runtime(RuntimeKind::bun, "1", std::nullopt, SourceKind::zavlinrc,
+                         fs::path("/dev/three/.zavlinrc")),
+                 runtime(RuntimeKind::pnpm, std::nullopt, std::nullopt, std::nullopt)},
+                "2023-01-01");
     ProjectRecord sized = three;
     sized.runtimes.resize(1);
     sized.node_modules_bytes = 4096;
@@ -123,7 +130,8 @@ TEST(ScanReport, TableWithSummaryAndVerdict) {
     const std::vector<ProjectRecord> ok = {
         project("/dev/a", "a", {runtime(RuntimeKind::node, "20", "20.18.0")}, "2024-06-30")};
     const std::vector<ProjectRecord> missing = {
-        ok[0], project("/dev/b", "b", {runtime(RuntimeKind::node, "99", std::nullopt)}, "2020-01-01")};
+        ok[0],
+        project("/dev/b", "b", {runtime(RuntimeKind::node, "99", std::nullopt)}, "2020-01-01")};
     std::string none_text, ok_text, missing_text;
     {
         testing::PlainStdout plain;
@@ -140,16 +148,17 @@ TEST(ScanReport, TableWithSummaryAndVerdict) {
               "1 projects, 1 active in the last 90 days, 3 visited directories in 1.23s\n"
               "ok every declared runtime is installed.\n"
               "Run `zv audit` for the security picture.\n");
-    EXPECT_EQ(missing_text,
-              "\n"
-              "project  node     source  activity  other runtimes  node_modules\n"
-              "b        99 \u2717     .nvmrc  4y ago\n"
-              "a        20.18.0  .nvmrc  0d ago\n"
-              "\n"
-              "2 projects, 1 active in the last 90 days, 7 visited directories in 2.00s\n"
-              "warning: 1 project(s) declare a runtime that is not installed \u2014 see `zv current` in "
-              "one of them.\n"
-              "Run `zv audit` for the security picture.\n");
+    EXPECT_EQ(
+        missing_text,
+        "\n"
+        "project  node     source  activity  other runtimes  node_modules\n"
+        "b        99 \u2717     .nvmrc  4y ago\n"
+        "a        20.18.0  .nvmrc  0d ago\n"
+        "\n"
+        "2 projects, 1 active in the last 90 days, 7 visited directories in 2.00s\n"
+        "warning: 1 project(s) declare a runtime that is not installed \u2014 see `zv current` in "
+        "one of them.\n"
+        "Run `zv audit` for the security picture.\n");
 }
 
 }  // namespace

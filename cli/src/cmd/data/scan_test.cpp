@@ -28,7 +28,8 @@ protected:
         write_text(dev() / "web/package.json", R"({"name": "web", "engines": {"node": ">=20"}})");
         write_text(dev() / ".hidden/.nvmrc", "18\n");
         write_text(dev() / "deep/a/b/.nvmrc", "18\n");
-        testing::make_git_repo(dev() / "web", "2020-03-04T05:06:07+00:00", "https://example.com/web.git");
+        testing::make_git_repo(dev() / "web", "2020-03-04T05:06:07+00:00",
+                               "https://example.com/web.git");
         fs::create_directories(m_zv.user() / "empty");
     }
 
@@ -69,7 +70,8 @@ TEST_F(ScanCommand, TableThenStoredRoots) {
         "web      20.18.0  package.json engines  ";
     EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
     EXPECT_NE(run.out.find("\n2 projects, "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("warning: 1 project(s) declare a runtime that is not installed"), std::string::npos);
+    EXPECT_NE(run.out.find("warning: 1 project(s) declare a runtime that is not installed"),
+              std::string::npos);
 
     // Without roots: the ones stored by the last scan.
     run = zv({"scan", "--max-depth", "1"});
@@ -83,7 +85,8 @@ TEST_F(ScanCommand, TableThenStoredRoots) {
 
 TEST_F(ScanCommand, CsvAndJsonForms) {
     const std::string web = (dev() / "web").string();
-    auto run = zv({"scan", dev().string(), "--format", "csv", "--exclude", (dev() / "deep").string()});
+    auto run =
+        zv({"scan", dev().string(), "--format", "csv", "--exclude", (dev() / "deep").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, std::string(k_csv_header) + web + ",web,node,>=20,20.18.0," + web +

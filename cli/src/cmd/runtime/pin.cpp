@@ -37,8 +37,9 @@ Expected<std::vector<PinRequest>, CliError> match_specs(const CoreContext& conte
         if (!*match) {
             const std::string_view kind = runtime_kind_name(spec->kind);
             const std::string version = version_spec_to_string(spec->version);
-            return CliError(fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}", kind,
-                                        version, shell_quote(fmt::format("{}@{}", kind, version))));
+            return CliError(
+                fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}",
+                            kind, version, shell_quote(fmt::format("{}@{}", kind, version))));
         }
         pins.push_back({spec->kind, (*match)->version});
     }
@@ -80,7 +81,8 @@ CommandResult run_pin(const Pin& args) {
 
     // 4-5. The file, the registry, the cache.
     if (auto pinned = pin_runtimes(*folder, *pins); !pinned) return CliError(pinned.error());
-    if (auto registered = register_pinned(*context, *folder); !registered) return CliError(registered.error());
+    if (auto registered = register_pinned(*context, *folder); !registered)
+        return CliError(registered.error());
     if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
 
     // 6. The file as it now reads.
@@ -89,7 +91,8 @@ CommandResult run_pin(const Pin& args) {
     auto listing = pin_file_listing(path);
     if (!listing) return std::move(listing).error();
     print_out(*listing);
-    print_out(fmt::format("{}\n", dim("  Commit this file and your team lands on the same versions.")));
+    print_out(
+        fmt::format("{}\n", dim("  Commit this file and your team lands on the same versions.")));
     return ExitStatus{0};
 }
 
@@ -116,7 +119,8 @@ CommandResult run_unpin(const Unpin& args) {
 
     // 5-6. What went.
     if (outcome->removed.empty()) {
-        print_out(fmt::format("{} nothing was pinned in {}\n", yellow("note:"), path_to_text(path)));
+        print_out(
+            fmt::format("{} nothing was pinned in {}\n", yellow("note:"), path_to_text(path)));
         return ExitStatus{0};
     }
     std::string names;
@@ -134,8 +138,9 @@ CommandResult run_unpin(const Unpin& args) {
     auto node = resolve_kind_in_dir(*context, RuntimeKind::node, *folder);
     if (!node) return CliError(node.error());
     if (const auto* resolved = node->resolution.resolved()) {
-        print_out(fmt::format("  node here is now {} {}\n", version_to_string(resolved->version),
-                              dim(fmt::format("({})", default_origin_label(resolved->declaration)))));
+        print_out(
+            fmt::format("  node here is now {} {}\n", version_to_string(resolved->version),
+                        dim(fmt::format("({})", default_origin_label(resolved->declaration)))));
     }
     return ExitStatus{0};
 }

@@ -75,9 +75,11 @@ TEST_F(PinCommand, RefusesBeforeWritingAnything) {
     } cases[] = {
         {{"bun@1", "node@>=99"},
          "error: no installed node matches `>=99`.\n  Install it first: zv install 'node@>=99'\n"},
-        {{"deno@2"}, "error: no installed deno matches `2`.\n  Install it first: zv install deno@2\n"},
+        {{"deno@2"},
+         "error: no installed deno matches `2`.\n  Install it first: zv install deno@2\n"},
         {{"ruby@3"},
-         "error: invalid spec `ruby@3`\n  caused by: unknown runtime `ruby` (expected one of: node, bun, "
+         "error: invalid spec `ruby@3`\n  caused by: unknown runtime `ruby` (expected one of: "
+         "node, bun, "
          "deno, pnpm, yarn)\n"},
     };
     for (const auto& c : cases) {
@@ -109,14 +111,28 @@ TEST_F(PinCommand, UnpinReportsWhatWent) {
         std::string out;
     };
     const Case cases[] = {
-        {"no file", std::nullopt, {}, std::nullopt, "note: nothing was pinned in " + rc_path() + "\n"},
-        {"only line", "node 18.20.4\n", {}, std::nullopt,
+        {"no file",
+         std::nullopt,
+         {},
+         std::nullopt,
+         "note: nothing was pinned in " + rc_path() + "\n"},
+        {"only line",
+         "node 18.20.4\n",
+         {},
+         std::nullopt,
          "unpinned node\n  " + rc_path() +
              " removed\n  node here is now 20.18.0 (global default (config.json))\n"},
-        {"comment stays", "# team\nnode 18.20.4\nbun 1.1.30\nnode 20.18.0\n", {"NodeJS"}, "# team\nbun 1.1.30\n",
+        {"comment stays",
+         "# team\nnode 18.20.4\nbun 1.1.30\nnode 20.18.0\n",
+         {"NodeJS"},
+         "# team\nbun 1.1.30\n",
          "unpinned node, node\n  " + rc_path() +
-             " still pins other runtimes\n  node here is now 20.18.0 (global default (config.json))\n"},
-        {"kind not pinned", "node 18.20.4\r\nbun 1.1.30", {"pnpm"}, "node 18.20.4\nbun 1.1.30\n",
+             " still pins other runtimes\n  node here is now 20.18.0 (global default "
+             "(config.json))\n"},
+        {"kind not pinned",
+         "node 18.20.4\r\nbun 1.1.30",
+         {"pnpm"},
+         "node 18.20.4\nbun 1.1.30\n",
          "note: nothing was pinned in " + rc_path() + "\n"},
     };
     for (const Case& c : cases) {
@@ -139,7 +155,8 @@ TEST_F(PinCommand, UnpinReportsWhatWent) {
 
     const auto bad = zv({"unpin", "ruby", "--dir", dir});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "error: unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)\n");
+    EXPECT_EQ(bad.err,
+              "error: unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)\n");
 }
 
 }  // namespace
