@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Times the project walk against `find ROOT -name package.json` on a generated tree of about
-# 100,000 folders holding 1,000 projects (package.json files, no git), and prints the medians of
-# several warm runs of each and their ratio.
+# Times `zv scan` against `find ROOT -name package.json` on a generated tree of about 100,000
+# folders holding 1,000 projects (package.json files, no git), and prints the medians of several
+# warm runs of each and their ratio. The scan runs with a home of its own (HOME and ZAVLIN_HOME in
+# a temporary folder), so it records the projects and rebuilds shim.db there, as a user's scan
+# does. The walk alone (walk_bench: the scan's walk and per-folder checks, without inspection,
+# registry or rehash) and the bare walker are timed too.
 #
 #   bench/scan/run.sh [--runs N] [--keep] [--tree DIR]
 #
 # --tree reuses (or creates) the tree in DIR instead of a temporary folder; --keep leaves the
-# temporary tree in place. WALK_CMD overrides the timed walk (default: the walk_bench program,
-# built on demand), e.g. WALK_CMD="build/cli/zavlin scan" once the scan command exists.
+# temporary tree in place. WALK_CMD overrides the timed command (default: the Release build's
+# `zavlin scan --json`); it is run with the tree as its last argument.
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,18 +27,22 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-WALK_CMD_GIVEN=${WALK_CMD:-}
-if [ -z "${WALK_CMD:-}" ]; then
-  cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target walk_bench >/dev/null
-  WALK_CMD="$build/bench/walk_bench"
-fi
+cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVLIN_TESTS=OFF >/dev/null
+cmake --build "$build" --target zavlin walk_bench >/dev/null
+WALK_CMD=${WALK_CMD:-"$build/cli/zavlin scan --json"}
+walk_bench="$build/bench/walk_bench"
+
+# The scan's own home, so that no real registry is touched.
+scan_home=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-scan-home.XXXXXX")
+cleanup() {
+  rm -rf "$scan_home"
+  if [ "$keep" -eq 0 ]; then rm -rf "$tree"; fi
+}
+trap cleanup EXIT
+export HOME="$scan_home" ZAVLIN_HOME="$scan_home/.zavlin"
 
 if [ -z "$tree" ]; then
   tree=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-scan-bench.XXXXXX")
-fi
-if [ "$keep" -eq 0 ]; then
-  trap 'rm -rf "$tree"' EXIT
 fi
 
 # 20 organisations x 50 repositories = 1,000 projects; each project holds 100 folders
@@ -72,32 +79,32 @@ median() {
   sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# One warm-up run each, so both read a warm cache.
+# One warm-up run each, so all read a warm cache.
 read -r -a walk <<<"$WALK_CMD"
-"${walk[@]}" "$tree" >&2
+"${walk[@]}" "$tree" >/dev/null
 find "$tree" -name package.json >/dev/null
+echo "walk_bench: $("$walk_bench" "$tree")" >&2
+echo "registered after the scan: $(grep -c '"path"' "$ZAVLIN_HOME/projects.json" || true) paths" >&2
 
-# The bench program alone can also time the bare walk (no marker checks, no package.json reads).
-bare=()
-[ -z "${WALK_CMD_GIVEN:-}" ] && bare=("${walk[@]}" --walk-only)
-
-walk_times=()
+scan_times=()
 find_times=()
+probe_times=()
 bare_times=()
 for _ in $(seq "$runs"); do
-  walk_times+=("$(time_ms "${walk[@]}" "$tree")")
+  scan_times+=("$(time_ms "${walk[@]}" "$tree")")
   find_times+=("$(time_ms find "$tree" -name package.json)")
-  [ ${#bare[@]} -gt 0 ] && bare_times+=("$(time_ms "${bare[@]}" "$tree")")
+  probe_times+=("$(time_ms "$walk_bench" "$tree")")
+  bare_times+=("$(time_ms "$walk_bench" --walk-only "$tree")")
 done
-walk_median=$(printf '%s\n' "${walk_times[@]}" | median)
+scan_median=$(printf '%s\n' "${scan_times[@]}" | median)
 find_median=$(printf '%s\n' "${find_times[@]}" | median)
+probe_median=$(printf '%s\n' "${probe_times[@]}" | median)
+bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "runs: $runs"
-echo "walk ($WALK_CMD): ${walk_times[*]} ms -> median $walk_median ms"
+echo "scan ($WALK_CMD): ${scan_times[*]} ms -> median $scan_median ms"
 echo "find -name package.json: ${find_times[*]} ms -> median $find_median ms"
-awk -v w="$walk_median" -v f="$find_median" 'BEGIN { printf "ratio walk/find: %.2f\n", (f > 0 ? w / f : 0) }'
-if [ ${#bare_times[@]} -gt 0 ]; then
-  bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
-  echo "bare walk (--walk-only): ${bare_times[*]} ms -> median $bare_median ms"
-  awk -v w="$bare_median" -v f="$find_median" 'BEGIN { printf "ratio bare walk/find: %.2f\n", (f > 0 ? w / f : 0) }'
-fi
+echo "ratio scan/find: $(ratio "$scan_median" "$find_median")"
+echo "walk with project checks (walk_bench): ${probe_times[*]} ms -> median $probe_median ms, ratio to find $(ratio "$probe_median" "$find_median")"
+echo "bare walk (walk_bench --walk-only): ${bare_times[*]} ms -> median $bare_median ms, ratio to find $(ratio "$bare_median" "$find_median")"

@@ -1,11 +1,14 @@
 #include "main/command_table.hpp"
 
 #include "cmd/data/commands.hpp"
+#include "cmd/data/ignore.hpp"
+#include "cmd/data/scan.hpp"
 #include "cmd/doctor.hpp"
 #include "cmd/rehash.hpp"
 #include "cmd/runtime/current.hpp"
 #include "cmd/runtime/exec.hpp"
 #include "cmd/runtime/install.hpp"
+#include "cmd/runtime/pin.hpp"
 #include "cmd/runtime/uninstall.hpp"
 #include "cmd/runtime/use.hpp"
 #include "cmd/runtime/which.hpp"
@@ -226,8 +229,9 @@ constexpr CommandRow k_commands[] = {
     {"use", "Set the global default version, e.g. `zv use node@20.18.0`", k_shown, k_use_args,
      handler<Use, run_use>},
     {"pin", "Pin runtimes for this project by writing `.zavlinrc`", k_shown, k_pin_args,
-     placeholder<Pin>},
-    {"unpin", "Remove a project's `.zavlinrc` pins", k_shown, k_unpin_args, placeholder<Unpin>},
+     handler<Pin, run_pin>},
+    {"unpin", "Remove a project's `.zavlinrc` pins", k_shown, k_unpin_args,
+     handler<Unpin, run_unpin>},
     {"which", "Print the path a shim would run for a command, e.g. `zv which node`", k_shown,
      k_which_args, handler<Which, run_which>},
     {"current", "Show every runtime resolved for a directory, and the file that decided it",
@@ -237,11 +241,11 @@ constexpr CommandRow k_commands[] = {
     {"uninstall-shell", "Remove the shims and the zavlin block from your shell config", k_shown,
      k_uninstall_shell_args, handler<UninstallShell, run_uninstall_shell>},
     {"scan", "Find projects under a directory and record what they run on", k_shown, k_scan_args,
-     placeholder<Scan>},
+     handler<Scan, run_scan>},
     {"ignore", "Mark directories as not your projects, so scans skip them", k_shown, k_ignore_args,
-     placeholder<Ignore>},
+     handler<Ignore, run_ignore>},
     {"unignore", "Start including a directory in scans again", k_shown, k_unignore_args,
-     placeholder<Unignore>},
+     handler<Unignore, run_unignore>},
     {"audit", "Report end-of-life and known vulnerabilities across your projects", k_shown,
      k_audit_args, placeholder<Audit>},
     {"rehash", "Rebuild the shim resolution cache", k_shown, {}, handler<Rehash, run_rehash>},

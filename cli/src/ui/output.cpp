@@ -9,4 +9,9 @@ void print_out(std::string_view text) {
     std::fflush(stdout);
 }
 
+void print_err(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace zavlin

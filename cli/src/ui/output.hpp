@@ -1,5 +1,5 @@
 #pragma once
-// Writing a command's results to standard output.
+// Writing a command's results to standard output, and status lines to standard error.
 
 #include <string>
 #include <string_view>
@@ -11,6 +11,9 @@ namespace zavlin {
 
 // Writes `text` to standard output as it is.
 void print_out(std::string_view text);
+
+// Writes `text` to standard error as it is (status lines that are no part of the results).
+void print_err(std::string_view text);
 
 // `value` as a whole pretty-printed JSON document (two-space indents) ending in "\n".
 template <class T>

@@ -110,6 +110,11 @@ Result<void> save_registry(const fs::path& home, const ProjectRegistry& registry
     return write_file_atomically_or_error(path, *text);
 }
 
+Result<std::string> encode_project_records(const std::vector<ProjectRecord>& records,
+                                           std::string_view what) {
+    return encode_json_document(records, what);
+}
+
 void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record) {
     const auto same = [&](const ProjectRecord& r) { return same_path(r.path, record.path); };
     if (const auto it = std::find_if(projects.begin(), projects.end(), same); it != projects.end()) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/core_context.hpp"
@@ -57,6 +58,11 @@ Result<ProjectRegistry> load_registry(const std::filesystem::path& home);
 
 // Writes projects.json whole through the atomic writer.
 Result<void> save_registry(const std::filesystem::path& home, const ProjectRegistry& registry);
+
+// The records as a pretty JSON array in the projects.json form (two-space indents, no final
+// newline); CoreError::Json with `what` for a path that is not valid UTF-8.
+Result<std::string> encode_project_records(const std::vector<ProjectRecord>& records,
+                                           std::string_view what);
 
 // The file as UTF-8 text; nothing when it does not exist; CoreError::Io otherwise.
 Result<std::optional<std::string>> read_optional_file(const std::filesystem::path& path);

@@ -43,24 +43,28 @@ bool write_all(int fd, std::string_view bytes) {
 
 PathIoError failure(const fs::path& at, IoError source) { return PathIoError{at, std::move(source)}; }
 
-}  // namespace
+constexpr unsigned k_private_mode = 0600;
 
-Expected<void, PathIoError> write_file_atomically(const fs::path& target, std::string_view bytes) {
+Expected<void, PathIoError> write_atomically(const fs::path& target, std::string_view bytes,
+                                             const TempNameSource& names, unsigned create_mode);
+
+Expected<void, PathIoError> write_with_random_names(const fs::path& target, std::string_view bytes,
+                                                    unsigned create_mode) {
     // Each write draws from its own generator, seeded from the thread's; system randomness
     // reseeds it before the fourth try.
     std::mt19937_64 rng{next_thread_seed()};
-    return write_file_atomically_with_names(target, bytes, [&rng](unsigned attempt) {
+    const TempNameSource names = [&rng](unsigned attempt) {
         if (attempt == 3) {
             std::uint64_t seed = 0;
             if (::getentropy(&seed, sizeof seed) == 0) rng.seed(seed);
         }
         return temp_name(rng);
-    });
+    };
+    return write_atomically(target, bytes, names, create_mode);
 }
 
-Expected<void, PathIoError> write_file_atomically_with_names(const fs::path& target,
-                                                             std::string_view bytes,
-                                                             const TempNameSource& names) {
+Expected<void, PathIoError> write_atomically(const fs::path& target, std::string_view bytes,
+                                             const TempNameSource& names, unsigned create_mode) {
     // 1. The folder, created with its parents when missing.
     fs::path parent = target.parent_path();
     if (parent.empty()) parent = ".";
@@ -81,7 +85,8 @@ Expected<void, PathIoError> write_file_atomically_with_names(const fs::path& tar
     int fd = -1;
     for (unsigned attempt = 0; attempt < k_atomic_write_attempts; ++attempt) {
         temp = folder / names(attempt);
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(create_mode));
         if (fd >= 0) break;
         if (errno != EEXIST && errno != EADDRINUSE)
             return failure(parent, IoError::from_errno_at(errno, temp));
@@ -107,6 +112,24 @@ Expected<void, PathIoError> write_file_atomically_with_names(const fs::path& tar
     }
     ::close(fd);
     return {};
+}
+
+}  // namespace
+
+Expected<void, PathIoError> write_file_atomically(const fs::path& target, std::string_view bytes) {
+    return write_with_random_names(target, bytes, k_private_mode);
+}
+
+Expected<void, PathIoError> write_file_atomically_with_mode(const fs::path& target,
+                                                            std::string_view bytes,
+                                                            unsigned create_mode) {
+    return write_with_random_names(target, bytes, create_mode);
+}
+
+Expected<void, PathIoError> write_file_atomically_with_names(const fs::path& target,
+                                                             std::string_view bytes,
+                                                             const TempNameSource& names) {
+    return write_atomically(target, bytes, names, k_private_mode);
 }
 
 }  // namespace zavlin

@@ -19,6 +19,12 @@ namespace zavlin {
 Expected<void, PathIoError> write_file_atomically(const std::filesystem::path& target,
                                                   std::string_view bytes);
 
+// write_file_atomically whose file ends with mode `create_mode` less the process umask instead
+// of 0600 (the mode the temporary file is created with before it is renamed).
+Expected<void, PathIoError> write_file_atomically_with_mode(const std::filesystem::path& target,
+                                                            std::string_view bytes,
+                                                            unsigned create_mode);
+
 // How many names are tried before giving up with "too many temporary files exist".
 inline constexpr unsigned k_atomic_write_attempts = 65536;
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
@@ -167,7 +168,7 @@ public:
             }
             work();  // the calling thread is a worker too
         }
-        return WalkReport{std::move(m_errors)};
+        return WalkReport{std::move(m_errors), m_failed.load()};
     }
 
 private:
@@ -187,17 +188,19 @@ private:
         }
     }
 
-    void report(const fs::path& path, std::string message) {
+    void report(const fs::path& path, std::string message,
+                WalkErrorKind kind = WalkErrorKind::failure) {
+        if (kind == WalkErrorKind::failure) m_failed = true;
         try {
             std::lock_guard lock(m_errors_mutex);
-            m_errors.push_back(WalkError{path, std::move(message)});
+            m_errors.push_back(WalkError{path, std::move(message), kind});
         } catch (...) {
             // Out of memory while reporting: the error is lost, the walk goes on.
         }
     }
 
     void report_errno(const fs::path& path, int error) {
-        report(path, IoError::from_errno(error).message());
+        report(path, IoError::from_errno(error).message(), WalkErrorKind::io);
     }
 
     bool excluded_root(const std::string& key) const {
@@ -347,7 +350,7 @@ private:
                 continue;
             }
             if (loop) {
-                report(entry.path, "symbolic link loop");
+                report(entry.path, "symbolic link loop", WalkErrorKind::link_loop);
                 continue;
             }
             if (!keep(entry)) continue;
@@ -370,6 +373,7 @@ private:
     WorkQueue m_queue;
     std::mutex m_errors_mutex;
     std::vector<WalkError> m_errors;
+    std::atomic<bool> m_failed{false};
 };
 
 }  // namespace

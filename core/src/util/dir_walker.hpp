@@ -52,14 +52,21 @@ using WalkFilter = std::function<bool(const WalkEntry&)>;
 // Receives every kept entry, the roots included.
 using WalkVisitor = std::function<void(const WalkEntry&)>;
 
+// What went wrong: the system refused something (an unreadable folder, a vanished root), a
+// symbolic link led back to a folder above it, or the walk itself failed (an exception thrown
+// by a callback or by the walker, such as running out of memory): entries may then be missing.
+enum class WalkErrorKind { io, link_loop, failure };
+
 struct WalkError {
     std::filesystem::path path;
     std::string message;
+    WalkErrorKind kind = WalkErrorKind::io;
 };
 
 // What a finished walk reports besides its visits.
 struct WalkReport {
     std::vector<WalkError> errors;  // in no particular order
+    bool failed = false;  // a failure happened, even one whose error could not be recorded
 };
 
 // The number of processors, at least 1 and at most 12.

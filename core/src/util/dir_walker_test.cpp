@@ -158,6 +158,8 @@ TEST_F(DirWalkerTest, WalksEveryRootAndReportsMissingOnes) {
     EXPECT_EQ(seen, (Paths{"r1/0", "r1/x/1", "r2/0", "r2/y.txt1", "file.txt0"}));
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].path, m_tmp / "missing");
+    EXPECT_EQ(report.errors[0].kind, WalkErrorKind::io);
+    EXPECT_FALSE(report.failed);
 }
 
 TEST_F(DirWalkerTest, FollowsLinksWithoutLooping) {
@@ -174,8 +176,11 @@ TEST_F(DirWalkerTest, FollowsLinksWithoutLooping) {
     EXPECT_EQ(walk(root, follow, {}, &report),
               (Paths{".", "a/", "a/b/", "a/b/f.txt", "link/", "link/f.txt", "dangling"}));
     Paths loops;
-    for (const auto& error : report.errors)
+    for (const auto& error : report.errors) {
+        EXPECT_EQ(error.kind, WalkErrorKind::link_loop);
         loops.insert(error.path.lexically_relative(root).generic_string());
+    }
+    EXPECT_FALSE(report.failed);
     EXPECT_EQ(loops, (Paths{"a/b/up", "a/self", "link/up"}));
 
     // Not following: links are entries of their own; a root given as a link is still walked.
@@ -221,7 +226,11 @@ TEST_F(DirWalkerTest, VisitsConcurrentlyEachEntryOnceAndContainsCallbackFailures
     });
     EXPECT_EQ(count.load(), folders);
     EXPECT_EQ(report.errors.size(), 10u);
-    for (const auto& error : report.errors) EXPECT_EQ(error.message, "visitor failed");
+    for (const auto& error : report.errors) {
+        EXPECT_EQ(error.message, "visitor failed");
+        EXPECT_EQ(error.kind, WalkErrorKind::failure);
+    }
+    EXPECT_TRUE(report.failed);
 }
 
 // Ignore files: each case writes its files below the temporary folder and walks `root` in it.

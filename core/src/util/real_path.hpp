@@ -1,0 +1,16 @@
+#pragma once
+// Absolute paths with every symbolic link resolved.
+
+#include <filesystem>
+
+#include "util/expected.hpp"
+#include "util/io_error.hpp"
+
+namespace zavlin {
+
+// The absolute path of an existing `path` with every symbolic link, "." and ".." resolved (the
+// system's realpath); the system's error when a component is missing or not a folder, or the
+// path holds a NUL byte.
+Expected<std::filesystem::path, IoError> real_path(const std::filesystem::path& path);
+
+}  // namespace zavlin
