@@ -1,10 +1,10 @@
 #include "security/audit_report.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "model/activity.hpp"
 #include "util/path_text.hpp"
@@ -48,8 +48,7 @@ std::string install_command(RuntimeKind kind, std::string_view version) {
     return fmt::format("zv install {}@{}", runtime_kind_name(kind), version);
 }
 
-std::optional<std::string> recommendation_for(const VersionRisk& risk,
-                                              const SupportState& support,
+std::optional<std::string> recommendation_for(const VersionRisk& risk, const SupportState& support,
                                               std::span<const Cycle> cycles, CalendarDate today) {
     if (risk.minimum_safe) return install_command(risk.kind, version_to_string(*risk.minimum_safe));
     if (risk.requires_major_upgrade)
@@ -87,15 +86,16 @@ std::string data_age_text(std::optional<std::chrono::nanoseconds> age) {
     using namespace std::chrono;
     if (!age) return "never";
     if (*age < seconds(60)) return "just now";
-    if (*age < seconds(3600)) return fmt::format("{} minutes ago", duration_cast<minutes>(*age).count());
-    if (*age < seconds(86400)) return fmt::format("{} hours ago", duration_cast<hours>(*age).count());
+    if (*age < seconds(3600))
+        return fmt::format("{} minutes ago", duration_cast<minutes>(*age).count());
+    if (*age < seconds(86400))
+        return fmt::format("{} hours ago", duration_cast<hours>(*age).count());
     return fmt::format("{} days ago", duration_cast<hours>(*age).count() / 24);
 }
 
 AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
-                                 std::span<const InstalledPair> installed,
-                                 const SecurityData& data, std::int64_t window_days,
-                                 CalendarDate today) {
+                                 std::span<const InstalledPair> installed, const SecurityData& data,
+                                 std::int64_t window_days, CalendarDate today) {
     // 1-2. One entry per (kind, version), installed versions first.
     std::map<EntryKey, Entry> entries;
     for (const InstalledPair& pair : installed) entries[{pair.kind, pair.version}].installed = true;
@@ -126,14 +126,14 @@ AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
         const std::span<const Cycle> cycles =
             schedule ? std::span<const Cycle>(schedule->cycles) : std::span<const Cycle>();
         VersionRisk risk{key.kind, key.version,
-                         advisories_affecting(data.advisories, key.kind, key.version),
-                         std::nullopt, std::nullopt};
+                         advisories_affecting(data.advisories, key.kind, key.version), std::nullopt,
+                         std::nullopt};
         risk.minimum_safe = minimum_safe_version(risk.advisories, key.version);
         if (!risk.minimum_safe && !risk.advisories.empty())
             risk.requires_major_upgrade = major_upgrade_version(risk.advisories, key.version);
-        const SupportState support =
-            schedule ? support_state_for_version(cycles, key.version.major, key.version.minor, today)
-                     : SupportState(SupportState::Unknown{});
+        const SupportState support = schedule ? support_state_for_version(cycles, key.version.major,
+                                                                          key.version.minor, today)
+                                              : SupportState(SupportState::Unknown{});
         if (!worth_reporting(risk.advisories, support)) continue;
 
         Finding finding;

@@ -58,7 +58,7 @@ struct Finding {
     std::uint64_t inherited_projects = 0;
     bool installed = false;
     std::optional<std::string> recommendation;  // "zv install <kind>@<version>"
-    bool also_set_default = false;  // a recommendation exists and some project inherits
+    bool also_set_default = false;              // a recommendation exists and some project inherits
 
     friend bool operator==(const Finding&, const Finding&) = default;
 };
@@ -85,9 +85,8 @@ std::string data_age_text(std::optional<std::chrono::nanoseconds> age);
 // The report for the projects (with their resolved runtimes), the installed versions and the
 // security data, with activity judged over `window_days` before `today`.
 AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
-                                 std::span<const InstalledPair> installed,
-                                 const SecurityData& data, std::int64_t window_days,
-                                 CalendarDate today);
+                                 std::span<const InstalledPair> installed, const SecurityData& data,
+                                 std::int64_t window_days, CalendarDate today);
 
 // A position in a walk over the affected projects of a report.
 struct AffectedProjectCursor {

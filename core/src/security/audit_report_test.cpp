@@ -102,9 +102,19 @@ TEST(AuditReport, PriorityAndRecommendationOfOneVersion) {
          SupportState::EolSoon{0}, "zv install node@22.11.0"},
         {"line ends in 90 days", "21.7.3", k_old, std::nullopt, losing_support_soon,
          SupportState::EolSoon{90}, "zv install node@22.11.0"},
-        {"maintenance, no advisory, active project", "18.19.0", k_recent, std::nullopt,
-         std::nullopt, {}, std::nullopt},
-        {"current, no advisory", "22.11.0", std::nullopt, std::nullopt, std::nullopt, {},
+        {"maintenance, no advisory, active project",
+         "18.19.0",
+         k_recent,
+         std::nullopt,
+         std::nullopt,
+         {},
+         std::nullopt},
+        {"current, no advisory",
+         "22.11.0",
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {},
          std::nullopt},
         {"no line of its own, high advisory", "23.1.0", k_recent, Severity::high,
          active_and_vulnerable, SupportState::Unknown{}, "zv install node@23.1.1"},
@@ -248,7 +258,8 @@ TEST(AuditReport, FindingsOfEqualPriorityBySeverityProjectsKindAndVersion) {
         project("four", k_recent, {uses(RuntimeKind::node, "22.0.0")}),
         project("five", k_recent, {uses(RuntimeKind::node, "21.0.0")}),
     };
-    const AuditReport report = compose_audit_report(projects, {}, node_data(advisories), 90, k_today);
+    const AuditReport report =
+        compose_audit_report(projects, {}, node_data(advisories), 90, k_today);
     EXPECT_EQ(finding_names(report),
               (std::vector<std::string>{"node 21.0.0", "node 22.0.0", "node 18.19.0",
                                         "node 20.11.1", "bun 1.1.0"}));
@@ -260,11 +271,16 @@ TEST(AuditReport, DataAgeInWords) {
         std::string_view text;
     };
     const Case cases[] = {
-        {std::nullopt, "never"},          {0s, "just now"},
-        {59s, "just now"},                {59s + 999999999ns, "just now"},
-        {60s, "1 minutes ago"},           {61s, "1 minutes ago"},
-        {3599s, "59 minutes ago"},        {3600s, "1 hours ago"},
-        {86399s, "23 hours ago"},         {86400s, "1 days ago"},
+        {std::nullopt, "never"},
+        {0s, "just now"},
+        {59s, "just now"},
+        {59s + 999999999ns, "just now"},
+        {60s, "1 minutes ago"},
+        {61s, "1 minutes ago"},
+        {3599s, "59 minutes ago"},
+        {3600s, "1 hours ago"},
+        {86399s, "23 hours ago"},
+        {86400s, "1 days ago"},
         {86400s * 40 + 5s, "40 days ago"},
     };
     for (const Case& c : cases) EXPECT_EQ(data_age_text(c.age), c.text) << c.text;
@@ -274,7 +290,8 @@ TEST(AuditReport, WalkOverProjectsAtRiskSkipsDormantFindings) {
     const std::vector<ProjectRecord> projects = {
         project("old", k_old, {uses(RuntimeKind::node, "16.20.2")}),
         project("x", k_recent, {uses(RuntimeKind::node, "19.9.0")}),
-        project("y", k_recent, {uses(RuntimeKind::node, "19.9.0"), uses(RuntimeKind::bun, "1.0.3")}),
+        project("y", k_recent,
+                {uses(RuntimeKind::node, "19.9.0"), uses(RuntimeKind::bun, "1.0.3")}),
     };
     const AuditReport report = compose_audit_report(projects, {}, node_data(), 90, k_today);
     ASSERT_EQ(report.findings.size(), 3u);  // bun 1.0.3 is active-and-unsupported

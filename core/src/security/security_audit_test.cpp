@@ -31,8 +31,8 @@ protected:
     SecurityAudit() {
         testing::add_installed(home(), RuntimeKind::node, "16.20.2");
         testing::register_projects(
-            home(), {testing::project_at(m_tmp / "dev", "app", {{".nvmrc", "16.20.2\n"}},
-                                         "2024-05-30")});
+            home(),
+            {testing::project_at(m_tmp / "dev", "app", {{".nvmrc", "16.20.2\n"}}, "2024-05-30")});
     }
 
     fs::path home() const { return m_tmp / "zavlin"; }
@@ -129,9 +129,8 @@ TEST_F(SecurityAudit, NoCacheAndNoNetwork) {
     const auto outcome = run_security_audit(context, 90, k_today, AuditRefresh::when_stale);
     ASSERT_TRUE(outcome) << outcome.error().message();
     ASSERT_TRUE(outcome->report.data_error);
-    EXPECT_EQ(outcome->report.data_error->rfind("network error while fetching " +
-                                                    nowhere.url("/eol/api/nodejs.json") + ": ",
-                                                0),
+    EXPECT_EQ(outcome->report.data_error->rfind(
+                  "network error while fetching " + nowhere.url("/eol/api/nodejs.json") + ": ", 0),
               0u);
     EXPECT_EQ(outcome->report.data_age, "never");
     EXPECT_TRUE(outcome->report.findings.empty());

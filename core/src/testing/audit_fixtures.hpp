@@ -32,8 +32,7 @@ RuntimeMetadata metadata_of(RuntimeKind kind, std::string_view version, Arch arc
                             bool rosetta = false, std::optional<std::string> lts = std::nullopt);
 
 // Writes eol.json, advisories.json and fetched-at, then dates fetched-at `age` in the past.
-void write_cache_aged(const std::filesystem::path& home,
-                      const std::map<RuntimeKind, Schedule>& eol,
+void write_cache_aged(const std::filesystem::path& home, const std::map<RuntimeKind, Schedule>& eol,
                       const std::vector<Advisory>& advisories, std::chrono::seconds age);
 
 // A release line with its end of security support and, when given, of active support.

@@ -1,8 +1,8 @@
 #include "view/dashboard_view.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "model/activity.hpp"
 #include "model/installed.hpp"

@@ -130,9 +130,9 @@ TEST(Dashboard, CountsHeadlineAndTimeline) {
     SetupStatus setup;
     setup.shims_installed = true;
     setup.configured = true;
-    const DashboardView view = compose_dashboard(
-        report, registry_with({"2024-05-30", "2023-01-01", std::nullopt}), setup, {}, Config{},
-        k_today);
+    const DashboardView view =
+        compose_dashboard(report, registry_with({"2024-05-30", "2023-01-01", std::nullopt}), setup,
+                          {}, Config{}, k_today);
 
     EXPECT_EQ(view.projects, 3u);
     EXPECT_EQ(view.active_projects, 1u);
@@ -145,10 +145,11 @@ TEST(Dashboard, CountsHeadlineAndTimeline) {
               (HeadlineView{"node 18.20.2 has a critical severity vulnerability",
                             "2 project(s) resolve to it, 1 of them worked on in the last 90 days.",
                             "zv install node@18.20.3", "critical", true}));
-    const std::vector<TimelineEntry> timeline = {
-        {"node", "18.20.2", "eol-soon", 30, 2}, {"node", "16.20.2", "eol", -12, 1},
-        {"deno", "1.40.0", "maintenance", 80, 0}, {"bun", "1.0.0", "eol", -3, 1},
-        {"pnpm", "8.0.0", "current", std::nullopt, 0}};
+    const std::vector<TimelineEntry> timeline = {{"node", "18.20.2", "eol-soon", 30, 2},
+                                                 {"node", "16.20.2", "eol", -12, 1},
+                                                 {"deno", "1.40.0", "maintenance", 80, 0},
+                                                 {"bun", "1.0.0", "eol", -3, 1},
+                                                 {"pnpm", "8.0.0", "current", std::nullopt, 0}};
     EXPECT_EQ(view.timeline, timeline);
     EXPECT_EQ(view.data_error, "offline");
     EXPECT_FALSE(view.needs_scan);
@@ -176,9 +177,9 @@ TEST(Dashboard, HeadlineTitlesByPriority) {
     };
     for (const Case& c : cases) {
         AuditReport report;
-        report.findings = {finding(dormant, RuntimeKind::node, "1.0.0", SupportState::Eol{1}, {}),
-                           finding(c.priority, RuntimeKind::bun, "1.1.0", SupportState::Unknown{},
-                                   c.severities)};
+        report.findings = {
+            finding(dormant, RuntimeKind::node, "1.0.0", SupportState::Eol{1}, {}),
+            finding(c.priority, RuntimeKind::bun, "1.1.0", SupportState::Unknown{}, c.severities)};
         const DashboardView view =
             compose_dashboard(report, registry_with({}), {}, {}, Config{}, k_today);
         ASSERT_TRUE(view.headline);
@@ -188,9 +189,8 @@ TEST(Dashboard, HeadlineTitlesByPriority) {
     }
     // Only dormant findings: no headline, nothing at risk, but the timeline and counts see them.
     AuditReport dormant_only;
-    dormant_only.findings = {
-        finding(dormant, RuntimeKind::node, "16.0.0", SupportState::Eol{9}, {Severity::high},
-                {"/active/x"})};
+    dormant_only.findings = {finding(dormant, RuntimeKind::node, "16.0.0", SupportState::Eol{9},
+                                     {Severity::high}, {"/active/x"})};
     const DashboardView view =
         compose_dashboard(dormant_only, registry_with({}), {}, {}, Config{}, k_today);
     EXPECT_FALSE(view.headline);
@@ -206,12 +206,13 @@ TEST(Dashboard, BuiltFromAHome) {
     const auto home = tmp / "zavlin";
     testing::add_installed(home, RuntimeKind::node, "16.20.2");
     testing::add_installed(home, RuntimeKind::node, "22.11.0");
-    testing::write_cache_aged(home, {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}},
-                              {}, 120s);
+    testing::write_cache_aged(
+        home, {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}}, {}, 120s);
     const ScopedEnv scoped_home("HOME", tmp.path().string());
     const ScopedEnv scoped_shell("SHELL", "/bin/zsh");
     const RefusingAddress nowhere;
-    const auto view = build_dashboard(testing::context_for(home, tmp.path(), nowhere.url("")), k_today);
+    const auto view =
+        build_dashboard(testing::context_for(home, tmp.path(), nowhere.url("")), k_today);
     ASSERT_TRUE(view) << view.error().message();
     EXPECT_TRUE(view->needs_scan);
     EXPECT_EQ(view->families[0].installed, 2u);

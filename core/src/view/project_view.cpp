@@ -25,7 +25,8 @@ ProjectRuntimeView runtime_view_of(const ProjectRuntime& runtime) {
     view.declared = runtime.declared;
     if (runtime.resolved) view.resolved = version_to_string(*runtime.resolved);
     if (runtime.source) view.source = path_to_text(*runtime.source);
-    if (runtime.source_kind) view.source_kind = std::string(source_kind_label(*runtime.source_kind));
+    if (runtime.source_kind)
+        view.source_kind = std::string(source_kind_label(*runtime.source_kind));
     view.satisfied = runtime.resolved.has_value();
     view.inherited = runtime.source_kind == SourceKind::global_default;
     view.support = "current";

@@ -25,15 +25,15 @@ std::string_view project_risk_name(ProjectRisk risk);
 
 // One declared runtime of a project.
 struct ProjectRuntimeView {
-    std::string runtime;                  // kind name
-    std::optional<std::string> declared;  // the declared version text
-    std::optional<std::string> resolved;  // the installed version it resolves to
-    std::optional<std::string> source;    // the declaring file
+    std::string runtime;                     // kind name
+    std::optional<std::string> declared;     // the declared version text
+    std::optional<std::string> resolved;     // the installed version it resolves to
+    std::optional<std::string> source;       // the declaring file
     std::optional<std::string> source_kind;  // the source's label (".nvmrc", "global default"...)
     bool satisfied = false;
-    bool inherited = false;        // comes from the global default
-    std::string support;           // the matching finding's support state name, else "current"
-    std::string severity;          // its highest advisory severity, else "unknown"
+    bool inherited = false;  // comes from the global default
+    std::string support;     // the matching finding's support state name, else "current"
+    std::string severity;    // its highest advisory severity, else "unknown"
 
     bool operator==(const ProjectRuntimeView&) const = default;
 };

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/audit_fixtures.hpp"
-#include "util/path_text.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/path_text.hpp"
 #include "view/project_view_json.hpp"
 
 namespace zavlin {
@@ -57,7 +57,8 @@ ProjectRecord record(std::vector<ProjectRuntime> runtimes) {
 TEST(ProjectView, RiskFromFindingsAndResolution) {
     const std::vector<Finding> findings = {
         finding(RuntimeKind::node, "16.20.2", SupportState::Eol{7}),
-        finding(RuntimeKind::bun, "1.1.0", SupportState::Current{}, {Severity::low, Severity::high}),
+        finding(RuntimeKind::bun, "1.1.0", SupportState::Current{},
+                {Severity::low, Severity::high}),
         finding(RuntimeKind::node, "18.20.2", SupportState::Maintenance{300}, {Severity::medium}),
         finding(RuntimeKind::deno, "1.40.0", SupportState::Current{}, {Severity::critical}),
         finding(RuntimeKind::yarn, "1.22.0", SupportState::Eol{30}, {Severity::medium}),
@@ -77,16 +78,19 @@ TEST(ProjectView, RiskFromFindingsAndResolution) {
         {"medium with eol support", {runtime(RuntimeKind::yarn, "1", "1.22.0")}, ProjectRisk::eol},
         {"finding of another kind", {runtime(RuntimeKind::pnpm, "16", "16.20.2")}, ProjectRisk::ok},
         {"unresolved outranks eol, in any order",
-         {runtime(RuntimeKind::node, "99", std::nullopt), runtime(RuntimeKind::node, "16", "16.20.2")},
+         {runtime(RuntimeKind::node, "99", std::nullopt),
+          runtime(RuntimeKind::node, "16", "16.20.2")},
          ProjectRisk::unresolved},
         {"unresolved after eol",
-         {runtime(RuntimeKind::node, "16", "16.20.2"), runtime(RuntimeKind::bun, "9", std::nullopt)},
+         {runtime(RuntimeKind::node, "16", "16.20.2"),
+          runtime(RuntimeKind::bun, "9", std::nullopt)},
          ProjectRisk::unresolved},
         {"eol node, high bun",
          {runtime(RuntimeKind::node, "16", "16.20.2"), runtime(RuntimeKind::bun, "1.1", "1.1.0")},
          ProjectRisk::vulnerable},
         {"vulnerable outranks unresolved",
-         {runtime(RuntimeKind::node, "99", std::nullopt), runtime(RuntimeKind::deno, "1", "1.40.0")},
+         {runtime(RuntimeKind::node, "99", std::nullopt),
+          runtime(RuntimeKind::deno, "1", "1.40.0")},
          ProjectRisk::vulnerable},
     };
     for (const Case& c : cases) {
@@ -98,7 +102,8 @@ TEST(ProjectView, RiskFromFindingsAndResolution) {
 TEST(ProjectView, RuntimeViews) {
     const std::vector<Finding> findings = {
         finding(RuntimeKind::node, "16.20.2", SupportState::Eol{7}),
-        finding(RuntimeKind::bun, "1.1.0", SupportState::EolSoon{3}, {Severity::low, Severity::high}),
+        finding(RuntimeKind::bun, "1.1.0", SupportState::EolSoon{3},
+                {Severity::low, Severity::high}),
     };
     const ProjectView view = build_project_view(
         record({runtime(RuntimeKind::node, "99", std::nullopt), undeclared(RuntimeKind::deno),
@@ -188,8 +193,8 @@ TEST(ProjectView, ViewsOfTheRegistryWithTheAuditsFindings) {
     testing::register_projects(
         home, {testing::project_at(tmp / "dev", "b-app", {{".nvmrc", "16.20.2"}}, "2024-05-01"),
                testing::project_at(tmp / "dev", "a-app", {{".nvmrc", "99"}})});
-    testing::write_cache_aged(home, {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}},
-                              {}, 60s);
+    testing::write_cache_aged(
+        home, {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}}, {}, 60s);
     const RefusingAddress nowhere;  // a fresh cache needs no network
     const auto views =
         build_project_views(testing::context_for(home, tmp.path(), nowhere.url("")), k_today);
@@ -203,7 +208,8 @@ TEST(ProjectView, ViewsOfTheRegistryWithTheAuditsFindings) {
     EXPECT_EQ((*views)[1].risk, ProjectRisk::unresolved);
 
     testing::write_text(home / "projects.json", "[");
-    EXPECT_FALSE(build_project_views(testing::context_for(home, tmp.path(), nowhere.url("")), k_today));
+    EXPECT_FALSE(
+        build_project_views(testing::context_for(home, tmp.path(), nowhere.url("")), k_today));
 }
 
 }  // namespace

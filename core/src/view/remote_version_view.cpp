@@ -15,8 +15,7 @@ Result<std::vector<RemoteVersionView>> remote_version_views(const CoreContext& c
 }
 
 Result<std::vector<RemoteVersionView>> remote_version_views(const CoreContext& context,
-                                                            RuntimeKind kind,
-                                                            CalendarDate today) {
+                                                            RuntimeKind kind, CalendarDate today) {
     // 1. The releases, newest first.
     auto releases = cached_release_list(context, kind);
     if (!releases) return std::move(releases).error();
@@ -38,14 +37,17 @@ Result<std::vector<RemoteVersionView>> remote_version_views(const CoreContext& c
     // 4. One view per release that is not a pre-release.
     std::vector<RemoteVersionView> views;
     std::size_t position = 0;
-    while (auto view = next_remote_version_view(*releases, position, installed_texts, cycles, today))
+    while (auto view =
+               next_remote_version_view(*releases, position, installed_texts, cycles, today))
         views.push_back(std::move(*view));
     return views;
 }
 
-std::optional<RemoteVersionView> next_remote_version_view(
-    std::span<const RemoteRelease> releases, std::size_t& position,
-    const std::set<std::string>& installed, std::span<const Cycle> cycles, CalendarDate today) {
+std::optional<RemoteVersionView> next_remote_version_view(std::span<const RemoteRelease> releases,
+                                                          std::size_t& position,
+                                                          const std::set<std::string>& installed,
+                                                          std::span<const Cycle> cycles,
+                                                          CalendarDate today) {
     while (position < releases.size()) {
         const RemoteRelease& release = releases[position++];
         if (release.version.is_prerelease()) continue;
@@ -56,8 +58,8 @@ std::optional<RemoteVersionView> next_remote_version_view(
         view.security = release.security;
         view.installed = installed.contains(view.version);
         view.line = fmt::format("{}.x", release.version.major);
-        const SupportState support = support_state_for_version(
-            cycles, release.version.major, release.version.minor, today);
+        const SupportState support =
+            support_state_for_version(cycles, release.version.major, release.version.minor, today);
         view.support = std::string(support_state_name(support));
         view.eol = support.is<SupportState::Eol>();
         return view;

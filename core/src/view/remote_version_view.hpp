@@ -41,8 +41,10 @@ Result<std::vector<RemoteVersionView>> remote_version_views(const CoreContext& c
 
 // The view of the next release from `position` that is not a pre-release, advancing `position`
 // past it; nothing at the end. `cycles` are the kind's release lines (empty without data).
-std::optional<RemoteVersionView> next_remote_version_view(
-    std::span<const RemoteRelease> releases, std::size_t& position,
-    const std::set<std::string>& installed, std::span<const Cycle> cycles, CalendarDate today);
+std::optional<RemoteVersionView> next_remote_version_view(std::span<const RemoteRelease> releases,
+                                                          std::size_t& position,
+                                                          const std::set<std::string>& installed,
+                                                          std::span<const Cycle> cycles,
+                                                          CalendarDate today);
 
 }  // namespace zavlin

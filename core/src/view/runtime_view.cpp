@@ -12,8 +12,9 @@ namespace {
 
 // The project's first runtime entry of `kind`, or null.
 const ProjectRuntime* find_project_runtime(const ProjectRecord& project, RuntimeKind kind) {
-    const auto found = std::find_if(project.runtimes.begin(), project.runtimes.end(),
-                                    [&](const ProjectRuntime& runtime) { return runtime.kind == kind; });
+    const auto found =
+        std::find_if(project.runtimes.begin(), project.runtimes.end(),
+                     [&](const ProjectRuntime& runtime) { return runtime.kind == kind; });
     return found == project.runtimes.end() ? nullptr : &*found;
 }
 
@@ -48,7 +49,8 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, Calen
     auto resolved = load_resolved_projects(context);
     if (!resolved) return std::move(resolved).error();
     std::vector<InstalledPair> pairs;
-    for (const InstalledRuntime& runtime : *installed) pairs.push_back({runtime.kind, runtime.version});
+    for (const InstalledRuntime& runtime : *installed)
+        pairs.push_back({runtime.kind, runtime.version});
     const AuditReport report =
         compose_audit_report(*resolved, pairs, *data, k_activity_window_days, today);
 

@@ -21,7 +21,7 @@ namespace zavlin {
 
 // One installed version.
 struct RuntimeView {
-    std::string runtime;              // kind name
+    std::string runtime;  // kind name
     std::string version;
     std::string path;                 // the version folder
     std::uint64_t size_bytes = 0;     // 0 when not measured

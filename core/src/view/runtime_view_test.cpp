@@ -45,8 +45,9 @@ protected:
 
         // Ten days old, and node 18's security support ends in 29 days.
         testing::write_cache_aged(
-            home(), {{RuntimeKind::node, Schedule{{testing::line("18", "2024-06-30", "2023-10-18")}}}},
-            {}, 864000s);
+            home(),
+            {{RuntimeKind::node, Schedule{{testing::line("18", "2024-06-30", "2023-10-18")}}}}, {},
+            864000s);
     }
 
     fs::path home() const { return m_tmp / "zavlin"; }
@@ -76,8 +77,8 @@ TEST_F(RuntimeViews, InstalledVersionsFromTheCacheWithoutTheNetwork) {
     const std::vector<RuntimeView> expected = {
         {"node", "22.11.0", text(K::node, "22.11.0"), size(K::node, "22.11.0"), "arm64", false,
          "jod", true, 0, "current", "unknown"},
-        {"node", "20.18.0", text(K::node, "20.18.0"), size(K::node, "20.18.0"), std::nullopt,
-         false, std::nullopt, false, 1, "current", "unknown"},
+        {"node", "20.18.0", text(K::node, "20.18.0"), size(K::node, "20.18.0"), std::nullopt, false,
+         std::nullopt, false, 1, "current", "unknown"},
         {"node", "18.20.4", text(K::node, "18.20.4"), size(K::node, "18.20.4"), "x86_64", true,
          std::nullopt, false, 0, "eol-soon", "unknown"},
         {"bun", "1.1.0", text(K::bun, "1.1.0"), size(K::bun, "1.1.0"), std::nullopt, false,
@@ -88,9 +89,11 @@ TEST_F(RuntimeViews, InstalledVersionsFromTheCacheWithoutTheNetwork) {
 
     const auto json = write_json((*views)[1], JsonStyle::compact);
     ASSERT_TRUE(json);
-    EXPECT_EQ(*json, R"({"runtime":"node","version":"20.18.0","path":")" + text(K::node, "20.18.0") +
-                         R"(","size_bytes":)" + std::to_string(size(K::node, "20.18.0")) +
-                         R"(,"rosetta":false,"is_default":false,"used_by":1,"support":"current","severity":"unknown"})");
+    EXPECT_EQ(
+        *json,
+        R"({"runtime":"node","version":"20.18.0","path":")" + text(K::node, "20.18.0") +
+            R"(","size_bytes":)" + std::to_string(size(K::node, "20.18.0")) +
+            R"(,"rosetta":false,"is_default":false,"used_by":1,"support":"current","severity":"unknown"})");
 }
 
 TEST_F(RuntimeViews, UnusedVersionsAreNeitherUsedNorDefaults) {
@@ -125,9 +128,9 @@ RemoteRelease release(std::string_view version, std::optional<std::string> lts =
 }
 
 TEST(RemoteVersionViews, ReleasesWithLineSupportAndInstalledFlag) {
-    const std::vector<RemoteRelease> releases = {
-        release("21.0.0-rc.1"), release("20.18.0", "Iron", true), release("19.9.0"),
-        release("0.12.18")};
+    const std::vector<RemoteRelease> releases = {release("21.0.0-rc.1"),
+                                                 release("20.18.0", "Iron", true),
+                                                 release("19.9.0"), release("0.12.18")};
     const std::vector<Cycle> cycles = {testing::line("20", "2026-04-30", "2024-10-22"),
                                        testing::line("0.12", "2016-12-31")};
     const std::set<std::string> installed = {"20.18.0"};
@@ -150,12 +153,13 @@ TEST(RemoteVersionViews, ReleasesWithLineSupportAndInstalledFlag) {
     EXPECT_EQ(pnpm->support, "unknown");
     EXPECT_FALSE(pnpm->eol);
 
-    RemoteVersionView bare{"9.1.0", std::nullopt, std::nullopt, false, false, "9.x", "unknown",
-                           false};
+    RemoteVersionView bare{"9.1.0", std::nullopt, std::nullopt, false,
+                           false,   "9.x",        "unknown",    false};
     const auto json = write_json(bare, JsonStyle::compact);
     ASSERT_TRUE(json);
-    EXPECT_EQ(*json,
-              R"({"version":"9.1.0","security":false,"installed":false,"line":"9.x","support":"unknown","eol":false})");
+    EXPECT_EQ(
+        *json,
+        R"({"version":"9.1.0","security":false,"installed":false,"line":"9.x","support":"unknown","eol":false})");
 }
 
 TEST_F(RuntimeViews, RemoteViewsFromTheReleaseIndex) {

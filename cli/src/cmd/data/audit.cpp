@@ -84,18 +84,17 @@ std::string render_projects_of(const Finding& finding) {
         finding.inherited_projects == 0
             ? std::string()
             : fmt::format(", {} inherit the global default", finding.inherited_projects);
-    out += fmt::format("{}{}\n", k_indent,
-                       dim(fmt::format("{} of {} worked on in the last 90 days{}",
-                                       finding.active_projects, finding.projects.size(),
-                                       inheriting)));
+    out +=
+        fmt::format("{}{}\n", k_indent,
+                    dim(fmt::format("{} of {} worked on in the last 90 days{}",
+                                    finding.active_projects, finding.projects.size(), inheriting)));
     return out;
 }
 
 std::string render_finding(const Finding& finding) {
-    std::string out =
-        fmt::format("  {} {:<10} {} {}\n", runtime_kind_name(finding.kind),
-                    version_to_string(finding.version), support_text(finding.support),
-                    severity_badge(finding_highest_severity(finding)));
+    std::string out = fmt::format("  {} {:<10} {} {}\n", runtime_kind_name(finding.kind),
+                                  version_to_string(finding.version), support_text(finding.support),
+                                  severity_badge(finding_highest_severity(finding)));
     for (const Advisory& advisory : finding.risk.advisories) {
         out += fmt::format("{}{} {} {}\n", k_indent, dim(severity_name(advisory.severity)),
                            advisory.id, advisory.summary);
@@ -143,8 +142,8 @@ bool has_no_security_data(const SecurityData& data) {
 }
 
 std::string render_no_security_data(const AuditReport& report) {
-    std::string out = fmt::format("{} no security data available yet, and it could not be fetched.\n",
-                                  yellow("warning:"));
+    std::string out = fmt::format(
+        "{} no security data available yet, and it could not be fetched.\n", yellow("warning:"));
     if (report.data_error) out += fmt::format("  {}\n", dim(*report.data_error));
     out += "  Connect to the network and run `zv audit --refresh`.\n";
     return out;
@@ -156,7 +155,8 @@ std::string render_audit_report(const AuditReport& report, bool all) {
                            report.projects_examined, report.versions_examined, report.data_age)) +
            "\n";
     if (report.data_error)
-        out += fmt::format("{} using cached data: {}\n", yellow("warning:"), dim(*report.data_error));
+        out +=
+            fmt::format("{} using cached data: {}\n", yellow("warning:"), dim(*report.data_error));
     out += "\n";
     if (report.findings.empty())
         return out + fmt::format("{} nothing to act on.\n", green("\u2713"));

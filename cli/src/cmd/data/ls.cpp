@@ -77,14 +77,13 @@ std::string render_unused(std::span<const UnusedRuntimeView> rows) {
     std::vector<std::vector<std::string>> cells;
     for (const UnusedRuntimeView& row : rows)
         cells.push_back({row.runtime, row.version, format_bytes(row.size_bytes), dim(row.path)});
-    const std::uint64_t freed =
-        std::accumulate(rows.begin(), rows.end(), std::uint64_t{0},
-                        [](std::uint64_t sum, const UnusedRuntimeView& row) {
-                            return sum + row.size_bytes;
-                        });
+    const std::uint64_t freed = std::accumulate(
+        rows.begin(), rows.end(), std::uint64_t{0},
+        [](std::uint64_t sum, const UnusedRuntimeView& row) { return sum + row.size_bytes; });
     std::string out = render_table({"runtime", "version", "size", "path"}, cells);
-    out += fmt::format("\n{} version(s) no registered project resolves to \u00b7 {} would be freed\n",
-                       rows.size(), format_bytes(freed));
+    out +=
+        fmt::format("\n{} version(s) no registered project resolves to \u00b7 {} would be freed\n",
+                    rows.size(), format_bytes(freed));
     out += dim("A project zavlin has never scanned does not count as a user \u2014 scan first if "
                "unsure.") +
            "\n";

@@ -14,8 +14,9 @@ namespace zavlin {
 namespace {
 
 const ProjectRuntimeView* node_runtime(const ProjectView& view) {
-    const auto found = std::find_if(view.runtimes.begin(), view.runtimes.end(),
-                                    [](const ProjectRuntimeView& r) { return r.runtime == "node"; });
+    const auto found =
+        std::find_if(view.runtimes.begin(), view.runtimes.end(),
+                     [](const ProjectRuntimeView& r) { return r.runtime == "node"; });
     return found == view.runtimes.end() ? nullptr : &*found;
 }
 
