@@ -42,7 +42,10 @@ double time_rehash(std::size_t count) {
         const fs::path project = context.user_home / "code" / ("group" + std::to_string(i / 100)) / ("p" + std::to_string(i));
         write(project / ".nvmrc", i % 2 ? "20\n" : "lts\n");
         write(project / "package.json", R"({"packageManager":"pnpm@9.1.0"})");
-        registry.projects.push_back(ProjectRecord{project, project.filename().native()});
+        ProjectRecord record;
+        record.path = project;
+        record.name = project.filename().native();
+        registry.projects.push_back(std::move(record));
     }
     if (!save_registry(context.home, registry)) std::abort();
 

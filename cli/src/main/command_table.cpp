@@ -6,6 +6,14 @@
 #include "cmd/data/ls.hpp"
 #include "cmd/data/ls_remote.hpp"
 #include "cmd/data/projects.hpp"
+#include "cmd/doctor.hpp"
+#include "cmd/rehash.hpp"
+#include "cmd/runtime/current.hpp"
+#include "cmd/runtime/exec.hpp"
+#include "cmd/runtime/which.hpp"
+#include "cmd/setup.hpp"
+#include "cmd/status.hpp"
+#include "cmd/uninstall_shell.hpp"
 
 namespace zavlin {
 namespace {
@@ -223,13 +231,13 @@ constexpr CommandRow k_commands[] = {
      placeholder<Pin>},
     {"unpin", "Remove a project's `.zavlinrc` pins", k_shown, k_unpin_args, placeholder<Unpin>},
     {"which", "Print the path a shim would run for a command, e.g. `zv which node`", k_shown,
-     k_which_args, placeholder<Which>},
+     k_which_args, handler<Which, run_which>},
     {"current", "Show every runtime resolved for a directory, and the file that decided it",
-     k_shown, k_current_args, placeholder<Current>},
+     k_shown, k_current_args, handler<Current, run_current>},
     {"setup", "Install the shims and add `~/.zavlin/bin` to your shell's PATH", k_shown,
-     k_setup_args, placeholder<Setup>},
+     k_setup_args, handler<Setup, run_setup>},
     {"uninstall-shell", "Remove the shims and the zavlin block from your shell config", k_shown,
-     k_uninstall_shell_args, placeholder<UninstallShell>},
+     k_uninstall_shell_args, handler<UninstallShell, run_uninstall_shell>},
     {"scan", "Find projects under a directory and record what they run on", k_shown, k_scan_args,
      placeholder<Scan>},
     {"ignore", "Mark directories as not your projects, so scans skip them", k_shown, k_ignore_args,
@@ -238,11 +246,11 @@ constexpr CommandRow k_commands[] = {
      placeholder<Unignore>},
     {"audit", "Report end-of-life and known vulnerabilities across your projects", k_shown,
      k_audit_args, handler<Audit, run_audit>},
-    {"rehash", "Rebuild the shim resolution cache", k_shown, {}, placeholder<Rehash>},
+    {"rehash", "Rebuild the shim resolution cache", k_shown, {}, handler<Rehash, run_rehash>},
     {"doctor", "Diagnose PATH, shim integrity and cache staleness", k_shown, k_json_only_args,
-     placeholder<Doctor>},
+     handler<Doctor, run_doctor>},
     {"status", "Print whether zavlin is wired into your shell, and where its files are", k_shown,
-     k_json_only_args, placeholder<Status>},
+     k_json_only_args, handler<Status, run_status>},
     {"projects", "List registered projects without rescanning", k_shown, k_json_only_args,
      handler<Projects, run_projects>},
     {"dashboard",
@@ -253,7 +261,7 @@ constexpr CommandRow k_commands[] = {
     {"commands", "Show every zavlin command, with examples", k_shown, k_json_only_args,
      handler<Commands, run_commands>},
     {"__exec", "Resolve and run a command (used by the shim's slow path)", Visibility::hidden,
-     k_exec_args, placeholder<Exec>},
+     k_exec_args, handler<Exec, run_exec>},
 };
 
 }  // namespace

@@ -19,15 +19,15 @@ CoreError http_error(std::string_view url, std::string text) {
     return CoreError::Http{std::string(url), TransportError{std::move(text)}};
 }
 
-// Collects a body as text, refusing more than k_text_limit bytes.
+// Collects a body as text, refusing more than `limit` bytes.
 class TextSink final : public BodySink {
 public:
-    explicit TextSink(std::string_view url) : m_url(url) {}
+    TextSink(std::string_view url, std::size_t limit) : m_url(url), m_limit(limit) {}
 
     Result<void> start(std::optional<std::uint64_t>) override { return {}; }
     Result<void> write(std::span<const char> piece) override {
-        if (piece.size() > k_text_limit - m_text.size()) {
-            return http_error(m_url, "the response is larger than 10 MiB");
+        if (piece.size() > m_limit - m_text.size()) {
+            return http_error(m_url, fmt::format("the response is larger than {} MiB", m_limit >> 20));
         }
         m_text.append(piece.data(), piece.size());
         return {};
@@ -40,6 +40,7 @@ public:
 
 private:
     std::string_view m_url;
+    std::size_t m_limit;
     std::string m_text;
 };
 
@@ -98,8 +99,8 @@ Result<void> fetch_with_retry(const HttpAgent& agent, std::string_view url, Body
     return get_with_retry(agent, url, sink, BrokenBody::plain_io);
 }
 
-Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url) {
-    TextSink sink(url);
+Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url, std::size_t limit) {
+    TextSink sink(url, limit);
     if (auto fetched = get_with_retry(agent, url, sink, BrokenBody::http); !fetched) {
         return fetched.error();
     }
@@ -110,7 +111,7 @@ Result<std::string> post_json(const HttpAgent& agent, std::string_view url, std:
     if (auto refusal = url_refusal(url)) return http_error(url, "refused: " + *refusal);
     auto handle = open_handle(agent, url);
     if (!handle) return handle.error();
-    TextSink sink(url);
+    TextSink sink(url, k_text_limit);
     const HttpRequest request{HttpRequest::Method::post_json, std::string(url), std::string(json)};
     TransferOutcome outcome = transfer(handle->get(), request, sink);
     if (auto posted = final_result(outcome, url, BrokenBody::http); !posted) return posted.error();

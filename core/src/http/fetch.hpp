@@ -32,9 +32,8 @@ std::chrono::milliseconds retry_delay(int attempt);
 Result<void> fetch_with_retry(const HttpAgent& agent, std::string_view url, BodySink& sink);
 
 // GET `url` with retries and return the body as UTF-8 text (gzip already decoded). A body over
-// k_text_limit bytes, not UTF-8, or broken while reading is CoreError::Http; the read is not
-// retried.
-Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url);
+// `limit` bytes, not UTF-8, or broken while reading is CoreError::Http; the read is not retried.
+Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url, std::size_t limit = k_text_limit);
 
 // POST `json` to `url` once, with Content-Type application/json, and return the body as text
 // under the rules of fetch_text. CoreError::Http for transport and body failures,

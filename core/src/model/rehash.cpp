@@ -17,10 +17,13 @@ namespace fs = std::filesystem;
 
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
     if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
-    const unsigned __int128 total = static_cast<unsigned __int128>(seconds) * 1'000'000'000u +
-                                    static_cast<unsigned __int128>(nanoseconds);
-    constexpr auto k_max = std::numeric_limits<std::uint64_t>::max();
-    return total > k_max ? k_max : static_cast<std::uint64_t>(total);
+    constexpr std::uint64_t k_max = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t k_per_second = 1'000'000'000u;
+    const auto whole = static_cast<std::uint64_t>(seconds);
+    const auto fraction = static_cast<std::uint64_t>(nanoseconds);
+    // Saturate instead of wrapping: whole * 1e9 + fraction must not pass the largest u64.
+    if (whole > (k_max - fraction) / k_per_second) return k_max;
+    return whole * k_per_second + fraction;
 }
 
 ShimStamp stamp_file(const fs::path& path) {

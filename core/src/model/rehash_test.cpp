@@ -31,7 +31,12 @@ protected:
 
     void register_projects(std::initializer_list<fs::path> paths) {
         ProjectRegistry registry;
-        for (const auto& p : paths) registry.projects.push_back(ProjectRecord{p, p.filename().native()});
+        for (const auto& p : paths) {
+            ProjectRecord record;
+            record.path = p;
+            record.name = p.filename().native();
+            registry.projects.push_back(std::move(record));
+        }
         ASSERT_TRUE(save_registry(m_context.home, registry));
     }
 

@@ -5,27 +5,16 @@
 
 #include "model/home.hpp"
 #include "model/json_document.hpp"
+#include "model/registry.hpp"
 #include "security/security_json.hpp"
 #include "util/read_file.hpp"
 #include "util/text.hpp"
-#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace {
 
 constexpr std::string_view k_eol_what = "eol cache";
 constexpr std::string_view k_advisory_what = "advisory cache";
-
-// The whole file as UTF-8 text; nothing when it does not exist.
-Result<std::optional<std::string>> read_optional_text(const std::filesystem::path& path) {
-    auto bytes = read_file_if_exists(path);
-    if (!bytes) return io_error_at(path, std::move(bytes).error());
-    if (*bytes && !is_valid_utf8(**bytes)) {
-        return io_error_at(path, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
-                                         "stream did not contain valid UTF-8"});
-    }
-    return std::move(*bytes);
-}
 
 std::optional<std::chrono::nanoseconds> file_age(const std::filesystem::path& path, TimePoint now) {
     std::error_code error;
@@ -91,12 +80,12 @@ Result<SecurityData> load_security_data(const std::filesystem::path& home, const
     SecurityData data;
 
     // 1-2. The two documents; an undecodable one counts as missing.
-    auto eol_text = read_optional_text(folder / k_eol_cache_name);
+    auto eol_text = read_optional_file(folder / k_eol_cache_name);
     if (!eol_text) return std::move(eol_text).error();
     if (*eol_text) {
         if (auto eol = decode_eol_cache(**eol_text)) data.eol = std::move(*eol);
     }
-    auto advisory_text = read_optional_text(folder / k_advisory_cache_name);
+    auto advisory_text = read_optional_file(folder / k_advisory_cache_name);
     if (!advisory_text) return std::move(advisory_text).error();
     if (*advisory_text) {
         if (auto advisories = decode_advisory_cache(**advisory_text))
@@ -105,7 +94,7 @@ Result<SecurityData> load_security_data(const std::filesystem::path& home, const
 
     // 3. The time of the last refresh, as written.
     const std::filesystem::path fetched_at = folder / k_fetched_at_name;
-    auto fetched_text = read_optional_text(fetched_at);
+    auto fetched_text = read_optional_file(fetched_at);
     if (!fetched_text) return std::move(fetched_text).error();
     if (*fetched_text) data.fetched_at = std::string(trim(**fetched_text));
 

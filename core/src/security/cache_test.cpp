@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "model/home.hpp"
-#include "testing/temp_folder.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
@@ -37,7 +37,7 @@ protected:
         return data ? *data : SecurityData{};
     }
 
-    TempFolder m_temp{"zavlin-security"};
+    testing::TempDir m_temp{"zavlin-security"};
     // A time with a fraction of a second, so that nanoseconds matter.
     TimePoint m_written = *parse_rfc3339("2024-06-01T10:00:00.5Z");
 };

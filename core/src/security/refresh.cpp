@@ -4,7 +4,6 @@
 
 #include "http/fetch.hpp"
 #include "model/home.hpp"
-#include "model/platform.hpp"
 #include "security/cache.hpp"
 #include "security/sources/eol_feed.hpp"
 #include "security/sources/node_advisories.hpp"
@@ -56,10 +55,6 @@ Result<void> append_osv_advisories(const HttpAgent& agent, const SecurityFeedOpt
 
 }  // namespace
 
-SecurityFeedOptions default_security_feed_options() {
-    return {service_endpoints_from_environment(), std::string(k_build_platform), system_now};
-}
-
 std::string url_host(std::string_view url) {
     if (const auto scheme = url.find("://"); scheme != std::string_view::npos)
         url.remove_prefix(scheme + 3);
@@ -69,10 +64,10 @@ std::string url_host(std::string_view url) {
     return std::string(url.substr(0, url.find(':')));
 }
 
-Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
-                                           const HttpAgent& agent,
+Result<SecurityData> refresh_security_data(const CoreContext& context,
                                            std::span<const InstalledPair> installed) {
-    return refresh_security_data(home, agent, installed, default_security_feed_options());
+    const SecurityFeedOptions options{context.endpoints, std::string(context.platform), system_now};
+    return refresh_security_data(context.home, context.agent, installed, options);
 }
 
 Result<SecurityData> refresh_security_data(const std::filesystem::path& home,

@@ -10,6 +10,7 @@
 
 #include "http/agent.hpp"
 #include "http/endpoints.hpp"
+#include "model/core_context.hpp"
 #include "model/error.hpp"
 #include "security/installed_pair.hpp"
 #include "security/security_data.hpp"
@@ -24,9 +25,6 @@ struct SecurityFeedOptions {
     Clock clock;                 // the time written to fetched-at
 };
 
-// The endpoints of the environment (ZAVLIN_SERVICE_BASE), the build's platform, the system clock.
-SecurityFeedOptions default_security_feed_options();
-
 // The host of an address ("endoflife.date" for "https://endoflife.date/api"), without port.
 std::string url_host(std::string_view url);
 
@@ -34,8 +32,8 @@ std::string url_host(std::string_view url);
 // Only the pnpm and yarn entries of `installed` are queried, in list order. The first failure
 // ends the refresh with its error (CoreError::Io, Http, HttpStatus or Json) and the cache as it
 // was. On success: the new data with fetched_at as written, age zero, not stale.
-Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
-                                           const HttpAgent& agent,
+// Uses the context's home, agent, endpoints and platform, and the system clock.
+Result<SecurityData> refresh_security_data(const CoreContext& context,
                                            std::span<const InstalledPair> installed);
 Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
                                            const HttpAgent& agent,

@@ -8,7 +8,7 @@
 #include "model/home.hpp"
 #include "security/cache.hpp"
 #include "testing/fixture_server.hpp"
-#include "testing/temp_folder.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
@@ -65,7 +65,7 @@ protected:
     FixtureServer server;
     HttpAgent agent;
     SecurityFeedOptions options;
-    TempFolder temp{"zavlin-refresh"};
+    testing::TempDir temp{"zavlin-refresh"};
 };
 
 InstalledPair pair(RuntimeKind kind, std::string_view version) {

@@ -45,9 +45,20 @@ struct JsonRecord<Schedule> {
 };
 
 template <>
-struct JsonCodec<Advisory> {
-    static Expected<Advisory, JsonError> read(const JsonNode& node);
-    static nlohmann::ordered_json write(const Advisory& advisory);
+struct JsonRecord<Advisory> {
+    static constexpr std::string_view name = "Advisory";
+    static constexpr auto fields = std::tuple{
+        json_field("id", &Advisory::id),
+        json_field("kind", &Advisory::kind),
+        json_field_unless_empty("cves", &Advisory::cves),
+        json_field("summary", &Advisory::summary),
+        json_field("url", &Advisory::url),
+        json_field("severity", &Advisory::severity),
+        json_field("cvss_score", &Advisory::cvss_score),
+        json_field("cvss_vector", &Advisory::cvss_vector),
+        json_field("vulnerable", &Advisory::vulnerable),
+        json_field_or_default("patched", &Advisory::patched),
+    };
 };
 
 template <>

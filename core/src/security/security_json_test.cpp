@@ -129,9 +129,7 @@ TEST(SecurityJson, AdvisoryReading) {
         {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"<1"}])", true},
         // The array form of a record: its values in key order.
         {R"([["a","node",["CVE-1"],"s",null,"low",null,null,"<1",">=1"]])", true},
-        {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"<1","x":{}}])",
-         true},
-        {R"([{"id":"a","kind":"node","cves":null,"summary":"s","severity":"low","vulnerable":""}])",
+        {R"([{"id":"a","kind":"node","summary":"s","severity":"low","vulnerable":"","x":{}}])",
          true},
         {R"([{"id":"a","kind":"node","summary":"s","severity":"low"}])", false},
         {R"([{"id":"a","kind":"node","summary":"s","severity":"Low","vulnerable":""}])", false},

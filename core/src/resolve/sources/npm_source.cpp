@@ -57,7 +57,10 @@ std::string NpmRegistrySource::packument_url() const {
 }
 
 Result<std::string> NpmRegistrySource::fetch_index(const HttpAgent& agent) const {
-    return fetch_text(agent, packument_url());
+    // A full package document lists every version ever published; the registry's documents for
+    // pnpm and yarn run to tens of megabytes, past the limit that suits other feeds.
+    constexpr std::size_t k_packument_limit = 256u << 20;
+    return fetch_text(agent, packument_url(), k_packument_limit);
 }
 
 Result<std::vector<RemoteRelease>> NpmRegistrySource::parse_index(std::string_view text) const {

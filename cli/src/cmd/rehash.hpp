@@ -1,0 +1,18 @@
+#pragma once
+// `zavlin rehash`: rebuilds shim.db by hand and reports what was written.
+
+#include <string>
+
+#include "main/cli_args.hpp"
+#include "main/cli_error.hpp"
+#include "model/rehash.hpp"
+
+namespace zavlin {
+
+// Exit 0; a failed write or registry save is the error, with nothing printed before it.
+CommandResult run_rehash(const Rehash& args);
+
+// The summary line, and the line about dropped projects when there were any.
+std::string render_rehash(const RehashSummary& summary);
+
+}  // namespace zavlin

@@ -1,0 +1,21 @@
+#pragma once
+// The project a working folder belongs to, and its first registration.
+
+#include <filesystem>
+#include <optional>
+
+#include "model/error.hpp"
+
+namespace zavlin {
+
+// The nearest of `dir` and its ancestors holding any of the six version files (links followed).
+// The walk gives up at `user_home` when that folder holds none, else goes on to the root.
+std::optional<std::filesystem::path> nearest_project_folder(const std::filesystem::path& dir,
+                                                            const std::filesystem::path& user_home);
+
+// Adds `folder` to home/projects.json as a new unpinned record unless it is registered already.
+// Fails only when the registry cannot be loaded; a failed save is ignored.
+Result<void> register_project_folder(const std::filesystem::path& home,
+                                     const std::filesystem::path& folder);
+
+}  // namespace zavlin

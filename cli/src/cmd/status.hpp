@@ -1,0 +1,19 @@
+#pragma once
+// `zavlin status`: where zavlin's folders and files live and whether the shell is set up.
+
+#include <string>
+
+#include "main/cli_args.hpp"
+#include "main/cli_error.hpp"
+#include "view/setup_status_view.hpp"
+
+namespace zavlin {
+
+// Prints the setup status, as JSON with --json. Exit 0.
+CommandResult run_status(const Status& args);
+
+// The status as text for people: a headline, four aligned lines and, when the shell is not
+// configured, the hint to run setup.
+std::string render_status(const SetupStatusView& view);
+
+}  // namespace zavlin
