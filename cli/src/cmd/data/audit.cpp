@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "cmd/data/emit.hpp"
 #include "model/activity.hpp"
 #include "model/core_context.hpp"
 #include "security/audit_json.hpp"
 #include "security/security_audit.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 
 namespace zavlin {
@@ -196,7 +196,7 @@ std::string audit_footnotes_text(std::span<const RuntimeKind> without_advisory_s
 }
 
 void print_audit_footnotes(std::span<const RuntimeKind> without_advisory_source) {
-    emit_text(audit_footnotes_text(without_advisory_source));
+    print_out(audit_footnotes_text(without_advisory_source));
 }
 
 ExitStatus audit_exit_status(const AuditReport& report, const SecurityData& data,
@@ -217,12 +217,13 @@ CommandResult run_audit(const Audit& args) {
     const AuditReport& report = audit->report;
 
     if (args.json) {
-        if (auto written = emit_json(report, "audit report"); !written)
-            return std::move(written).error();
+        auto text = json_document_text(report, "audit report");
+        if (!text) return std::move(text).error();
+        print_out(*text);
     } else if (has_no_security_data(audit->data)) {
-        emit_text(render_no_security_data(report));
+        print_out(render_no_security_data(report));
     } else {
-        emit_text(render_audit_report(report, args.all));
+        print_out(render_audit_report(report, args.all));
         print_audit_footnotes(report.without_advisory_source);
     }
     return audit_exit_status(report, audit->data, args);

@@ -1,7 +1,7 @@
 #include "cmd/data/dashboard.hpp"
 
-#include "cmd/data/emit.hpp"
 #include "model/core_context.hpp"
+#include "ui/output.hpp"
 #include "view/dashboard_json.hpp"
 #include "view/dashboard_view.hpp"
 
@@ -12,7 +12,9 @@ CommandResult run_dashboard(const Dashboard&) {
     if (!context) return CliError(context.error());
     auto view = build_dashboard(*context, today_utc());
     if (!view) return CliError(view.error());
-    if (auto written = emit_json(*view, "dashboard"); !written) return std::move(written).error();
+    auto text = json_document_text(*view, "dashboard");
+    if (!text) return std::move(text).error();
+    print_out(*text);
     return ExitStatus{0};
 }
 

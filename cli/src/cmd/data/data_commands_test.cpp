@@ -15,9 +15,8 @@
 #include "testing/audit_fixtures.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
+#include "testing/zavlin_home.hpp"
 #include "util/time.hpp"
-
-extern char** environ;
 
 namespace zavlin {
 namespace {
@@ -25,11 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct ChildRun {
-    int exit_status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::ChildRun;
 
 // End-of-life data that holds whatever the day: node 16 long ended, node 22 current.
 constexpr std::string_view k_node_eol = R"([
@@ -48,47 +43,18 @@ protected:
     fs::path home() const { return m_tmp / "zavlin"; }
     std::string today() const { return format_iso_date(today_utc()); }
 
-    // Runs `zavlin words...` with this test's HOME, ZAVLIN_HOME, SHELL and services.
-    ChildRun zavlin(std::vector<std::string> words) {
-        std::vector<std::string> args = {ZAVLIN_CLI_PATH};
-        args.insert(args.end(), words.begin(), words.end());
-        std::vector<std::string> env = {"HOME=" + m_tmp.path().string(),
-                                        "ZAVLIN_HOME=" + home().string(),
-                                        "ZAVLIN_SERVICE_BASE=" + m_service_base, "SHELL=/bin/zsh"};
-        for (char** var = environ; *var != nullptr; ++var) {
-            const std::string_view entry = *var;
-            if (!entry.starts_with("HOME=") && !entry.starts_with("ZAVLIN_") &&
-                !entry.starts_with("SHELL="))
-                env.emplace_back(entry);
-        }
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& var : env) envp.push_back(var.data());
-        envp.push_back(nullptr);
-
-        const std::string out_path = (m_tmp / "out").string();
-        const std::string err_path = (m_tmp / "err").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        const int spawned =
-            ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ChildRun run;
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return run;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-        run.out = testing::read_text(out_path);
-        run.err = testing::read_text(err_path);
-        return run;
+    // Runs `zavlin words...` with this test's HOME, ZAVLIN_HOME, SHELL and services only.
+    testing::ChildRun zavlin(std::vector<std::string> words) const {
+        return testing::run_child({.exe = ZAVLIN_CLI_PATH,
+                                   .argv0 = std::nullopt,
+                                   .args = std::move(words),
+                                   .cwd = m_tmp.path(),
+                                   .env = {{"HOME", m_tmp.path().string()},
+                                           {"ZAVLIN_HOME", home().string()},
+                                           {"ZAVLIN_SERVICE_BASE", m_service_base},
+                                           {"SHELL", "/bin/zsh"},
+                                           {"PATH", "/usr/bin:/bin"}},
+                                   .remove_cwd = false});
     }
 
     void serve_security_feeds() {
@@ -137,7 +103,7 @@ TEST_F(DataCommands, LsReadsTheCacheHoweverOld) {
     testing::register_projects(home(), {stored});
 
     const ChildRun ls = zavlin({"ls"});
-    EXPECT_EQ(ls.exit_status, 0) << ls.err;
+    EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_EQ(ls.out.rfind("node\n     version  size", 0), 0u) << ls.out;
     EXPECT_NE(ls.out.find("  *  22.11.0  "), std::string::npos) << ls.out;
     EXPECT_NE(ls.out.find("1 projects  LTS jod\n"), std::string::npos) << ls.out;
@@ -146,7 +112,7 @@ TEST_F(DataCommands, LsReadsTheCacheHoweverOld) {
     EXPECT_TRUE(ls.out.ends_with("* = global default\n"));
 
     const ChildRun json = zavlin({"ls", "--json"});
-    EXPECT_EQ(json.exit_status, 0);
+    EXPECT_EQ(json.status, 0);
     const auto parsed = nlohmann::ordered_json::parse(json.out);
     ASSERT_EQ(parsed.size(), 2u);
     EXPECT_EQ(parsed[1]["support"], "eol");
@@ -159,7 +125,7 @@ TEST_F(DataCommands, LsReadsTheCacheHoweverOld) {
     EXPECT_TRUE(json.out.ends_with("}\n]\n"));
 
     const ChildRun unused = zavlin({"ls", "--unused"});
-    EXPECT_EQ(unused.exit_status, 0);
+    EXPECT_EQ(unused.status, 0);
     EXPECT_EQ(unused.out.rfind("runtime  version  size", 0), 0u) << unused.out;
     EXPECT_NE(unused.out.find("\n1 version(s) no registered project resolves to"),
               std::string::npos);
@@ -180,7 +146,7 @@ TEST_F(DataCommands, LsRemoteListsTheNewestReleases) {
     testing::add_installed(home(), RuntimeKind::node, "22.4.0");
 
     const ChildRun listing = zavlin({"ls-remote", "node"});
-    EXPECT_EQ(listing.exit_status, 0) << listing.err;
+    EXPECT_EQ(listing.status, 0) << listing.err;
     EXPECT_EQ(listing.out.rfind("   version  released    lts       support\n"
                                 "   24.4.0   2024-05-01  LTS Even\n",
                                 0),
@@ -193,7 +159,7 @@ TEST_F(DataCommands, LsRemoteListsTheNewestReleases) {
         << listing.out;
 
     const ChildRun line = zavlin({"ls-remote", " NodeJS ", "--line", "21.x", "--json"});
-    EXPECT_EQ(line.exit_status, 0) << line.err;
+    EXPECT_EQ(line.status, 0) << line.err;
     const auto parsed = nlohmann::ordered_json::parse(line.out);
     ASSERT_EQ(parsed.size(), 5u);
     EXPECT_EQ(
@@ -205,11 +171,11 @@ TEST_F(DataCommands, LsRemoteListsTheNewestReleases) {
     EXPECT_EQ(m_server.request_count("/node/index.json"), 1u);  // cached for an hour
 
     const ChildRun unknown = zavlin({"ls-remote", "ruby"});
-    EXPECT_EQ(unknown.exit_status, 1);
+    EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.err,
               "error: unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)\n");
-    EXPECT_EQ(zavlin({"ls-remote", "node", "--all", "--limit", "5"}).exit_status, 2);
-    EXPECT_EQ(zavlin({"ls-remote", "node", "--all"}).exit_status, 0);
+    EXPECT_EQ(zavlin({"ls-remote", "node", "--all", "--limit", "5"}).status, 2);
+    EXPECT_EQ(zavlin({"ls-remote", "node", "--all"}).status, 0);
 }
 
 TEST_F(DataCommands, AuditFetchesOnceThenUsesTheCache) {
@@ -217,7 +183,7 @@ TEST_F(DataCommands, AuditFetchesOnceThenUsesTheCache) {
     serve_security_feeds();
 
     const ChildRun human = zavlin({"audit"});
-    EXPECT_EQ(human.exit_status, 0) << human.err;
+    EXPECT_EQ(human.status, 0) << human.err;
     EXPECT_EQ(security_requests(), 4u);
     EXPECT_EQ(human.out.rfind("zavlin audit\n1 projects, 2 runtime versions examined \u00b7 data "
                               "fetched just now\n\n"
@@ -237,7 +203,7 @@ TEST_F(DataCommands, AuditFetchesOnceThenUsesTheCache) {
 
     struct Case {
         std::vector<std::string> words;
-        int exit_status;
+        int status;
     };
     const Case cases[] = {
         {{"audit", "--fail-on", "high"}, 1},
@@ -250,7 +216,7 @@ TEST_F(DataCommands, AuditFetchesOnceThenUsesTheCache) {
     };
     for (const Case& c : cases) {
         const ChildRun run = zavlin(c.words);
-        EXPECT_EQ(run.exit_status, c.exit_status) << fmt::format("{}", fmt::join(c.words, " "));
+        EXPECT_EQ(run.status, c.status) << fmt::format("{}", fmt::join(c.words, " "));
     }
     EXPECT_EQ(security_requests(), 4u);  // the cache is fresh now
 
@@ -266,7 +232,7 @@ TEST_F(DataCommands, AuditFetchesOnceThenUsesTheCache) {
               std::string::npos);
 
     const ChildRun forced = zavlin({"audit", "--refresh"});
-    EXPECT_EQ(forced.exit_status, 0);
+    EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(security_requests(), 8u);
 }
 
@@ -277,7 +243,7 @@ TEST_F(DataCommands, AuditOfflineUsesTheCacheOrSaysThereIsNone) {
 
     // Nothing cached: the human report fails, the JSON form fails only when gated.
     const ChildRun human = zavlin({"audit"});
-    EXPECT_EQ(human.exit_status, 1);
+    EXPECT_EQ(human.status, 1);
     EXPECT_EQ(human.out.rfind("warning: no security data available yet, and it could not be "
                               "fetched.\n  network error while fetching ",
                               0),
@@ -288,27 +254,27 @@ TEST_F(DataCommands, AuditOfflineUsesTheCacheOrSaysThereIsNone) {
     // From here on the services answer 404 at once (no retries to wait for).
     m_service_base = m_server.base_url();
     const ChildRun json = zavlin({"audit", "--json"});
-    EXPECT_EQ(json.exit_status, 0);
+    EXPECT_EQ(json.status, 0);
     EXPECT_EQ(nlohmann::ordered_json::parse(json.out)["findings"].size(), 0u);
-    EXPECT_EQ(zavlin({"audit", "--json", "--fail-on", "critical"}).exit_status, 1);
+    EXPECT_EQ(zavlin({"audit", "--json", "--fail-on", "critical"}).status, 1);
 
     // A stale cache: used, with a warning.
     testing::write_cache_aged(
         home(), {{RuntimeKind::node, Schedule{{testing::line("16", "2020-09-11")}}}}, {}, 172800s);
     const ChildRun cached = zavlin({"audit", "--fail-on", "eol"});
-    EXPECT_EQ(cached.exit_status, 1);  // node 16 ended, even though the finding is hidden
+    EXPECT_EQ(cached.status, 1);  // node 16 ended, even though the finding is hidden
     EXPECT_NE(cached.out.find("data fetched 2 days ago\nwarning: using cached data: unexpected "
                               "response from " +
                               m_server.url("/eol/api/nodejs.json") + ": HTTP 404\n"),
               std::string::npos)
         << cached.out;
     EXPECT_NE(cached.out.find("1 informational finding(s) hidden"), std::string::npos);
-    EXPECT_EQ(zavlin({"audit", "--fail-on", "low"}).exit_status, 0);
+    EXPECT_EQ(zavlin({"audit", "--fail-on", "low"}).status, 0);
 }
 
 TEST_F(DataCommands, DashboardAndProjects) {
     const ChildRun empty = zavlin({"dashboard"});
-    EXPECT_EQ(empty.exit_status, 0) << empty.err;
+    EXPECT_EQ(empty.status, 0) << empty.err;
     const auto view = nlohmann::ordered_json::parse(empty.out);
     EXPECT_TRUE(view["needs_scan"].get<bool>());
     EXPECT_EQ(view["families"].size(), 5u);
@@ -324,7 +290,7 @@ TEST_F(DataCommands, DashboardAndProjects) {
         home(), {{RuntimeKind::node, Schedule{{testing::line("22", "2099-04-30", "2098-10-21")}}}},
         {}, 60s);
     const ChildRun projects = zavlin({"projects"});
-    EXPECT_EQ(projects.exit_status, 0) << projects.err;
+    EXPECT_EQ(projects.status, 0) << projects.err;
     EXPECT_EQ(projects.out, fmt::format("project  node     source  last commit  path\n"
                                         "web      22.11.0  .nvmrc  0d           {}\n"
                                         "\n1 registered \u00b7 1 active in the last 90 days\n",

@@ -4,9 +4,9 @@
 
 #include <numeric>
 
-#include "cmd/data/emit.hpp"
 #include "model/core_context.hpp"
 #include "ui/bytes.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "view/runtime_view_json.hpp"
@@ -97,23 +97,19 @@ CommandResult run_ls(const Ls& args) {
     if (args.unused) {
         auto rows = unused_runtime_views(*context);
         if (!rows) return CliError(rows.error());
-        if (args.json) {
-            if (auto written = emit_json(*rows, "unused runtimes"); !written)
-                return std::move(written).error();
-        } else {
-            emit_text(render_unused(*rows));
-        }
+        auto text = args.json ? json_document_text(*rows, "unused runtimes")
+                              : Expected<std::string, CliError>(render_unused(*rows));
+        if (!text) return std::move(text).error();
+        print_out(*text);
         return ExitStatus{0};
     }
 
     auto views = runtime_views(*context);
     if (!views) return CliError(views.error());
-    if (args.json) {
-        if (auto written = emit_json(*views, "runtimes"); !written)
-            return std::move(written).error();
-    } else {
-        emit_text(render_installed(*views, args.all));
-    }
+    auto text = args.json ? json_document_text(*views, "runtimes")
+                          : Expected<std::string, CliError>(render_installed(*views, args.all));
+    if (!text) return std::move(text).error();
+    print_out(*text);
     return ExitStatus{0};
 }
 

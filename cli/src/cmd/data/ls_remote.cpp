@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "cmd/data/emit.hpp"
 #include "model/core_context.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "view/runtime_view_json.hpp"
@@ -109,12 +109,11 @@ CommandResult run_ls_remote(const LsRemote& args) {
     if (!views) return CliError(views.error());
 
     const std::vector<RemoteVersionView> shown = select_remote_views(*views, args);
-    if (args.json) {
-        if (auto written = emit_json(shown, "remote versions"); !written)
-            return std::move(written).error();
-    } else {
-        emit_text(render_remote(*kind, *views, shown, args));
-    }
+    auto text = args.json
+                    ? json_document_text(shown, "remote versions")
+                    : Expected<std::string, CliError>(render_remote(*kind, *views, shown, args));
+    if (!text) return std::move(text).error();
+    print_out(*text);
     return ExitStatus{0};
 }
 

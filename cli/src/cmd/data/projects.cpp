@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "cmd/data/emit.hpp"
 #include "model/core_context.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "view/project_view_json.hpp"
@@ -55,12 +55,10 @@ CommandResult run_projects(const Projects& args) {
     if (!context) return CliError(context.error());
     auto views = build_project_views(*context, today_utc());
     if (!views) return CliError(views.error());
-    if (args.json) {
-        if (auto written = emit_json(*views, "projects"); !written)
-            return std::move(written).error();
-    } else {
-        emit_text(render_projects(*views));
-    }
+    auto text = args.json ? json_document_text(*views, "projects")
+                          : Expected<std::string, CliError>(render_projects(*views));
+    if (!text) return std::move(text).error();
+    print_out(*text);
     return ExitStatus{0};
 }
 
