@@ -1,7 +1,12 @@
 #include "main/command_table.hpp"
 
+#include "cmd/data/audit.hpp"
 #include "cmd/data/commands.hpp"
+#include "cmd/data/dashboard.hpp"
 #include "cmd/data/ignore.hpp"
+#include "cmd/data/ls.hpp"
+#include "cmd/data/ls_remote.hpp"
+#include "cmd/data/projects.hpp"
 #include "cmd/data/scan.hpp"
 #include "cmd/doctor.hpp"
 #include "cmd/rehash.hpp"
@@ -223,9 +228,9 @@ constexpr CommandRow k_commands[] = {
      k_install_args, handler<Install, run_install>},
     {"uninstall", "Remove an installed runtime, e.g. `zv uninstall node@18.20.4`", k_shown,
      k_uninstall_args, handler<Uninstall, run_uninstall>},
-    {"ls", "List installed runtimes", k_shown, k_ls_args, placeholder<Ls>},
+    {"ls", "List installed runtimes", k_shown, k_ls_args, handler<Ls, run_ls>},
     {"ls-remote", "List versions available upstream", k_shown, k_ls_remote_args,
-     placeholder<LsRemote>},
+     handler<LsRemote, run_ls_remote>},
     {"use", "Set the global default version, e.g. `zv use node@20.18.0`", k_shown, k_use_args,
      handler<Use, run_use>},
     {"pin", "Pin runtimes for this project by writing `.zavlinrc`", k_shown, k_pin_args,
@@ -247,19 +252,19 @@ constexpr CommandRow k_commands[] = {
     {"unignore", "Start including a directory in scans again", k_shown, k_unignore_args,
      handler<Unignore, run_unignore>},
     {"audit", "Report end-of-life and known vulnerabilities across your projects", k_shown,
-     k_audit_args, placeholder<Audit>},
+     k_audit_args, handler<Audit, run_audit>},
     {"rehash", "Rebuild the shim resolution cache", k_shown, {}, handler<Rehash, run_rehash>},
     {"doctor", "Diagnose PATH, shim integrity and cache staleness", k_shown, k_json_only_args,
      handler<Doctor, run_doctor>},
     {"status", "Print whether zavlin is wired into your shell, and where its files are", k_shown,
      k_json_only_args, handler<Status, run_status>},
     {"projects", "List registered projects without rescanning", k_shown, k_json_only_args,
-     placeholder<Projects>},
+     handler<Projects, run_projects>},
     {"dashboard",
      "Print the security posture as one JSON object",
      k_shown,
      {},
-     placeholder<Dashboard>},
+     handler<Dashboard, run_dashboard>},
     {"commands", "Show every zavlin command, with examples", k_shown, k_json_only_args,
      handler<Commands, run_commands>},
     {"__exec", "Resolve and run a command (used by the shim's slow path)", Visibility::hidden,

@@ -125,7 +125,6 @@ TEST(ZavlinProgram, ExitStatusesAndStreams) {
          2,
          "",
          "error: invalid value 'CSV' for '--format <FORMAT>'\n"},
-        {{"ls"}, 1, "", "error: `zv ls` is not available yet\n"},
         {{"--help"}, 0, std::nullopt, ""},
         {{"install", "-h"}, 0, std::nullopt, ""},
     };
@@ -155,9 +154,10 @@ TEST(ZavlinProgram, HelpGoesWhereItWasAskedFor) {
 TEST(ZavlinProgram, ErrorWordIsRedWhenStdoutIsATerminal) {
     testing::PseudoTerminal probe;
     if (!probe.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    const ChildRun run = run_zavlin({"ls"}, StdoutTo::terminal);
+    const ChildRun run = run_zavlin({"ls"}, StdoutTo::terminal, HomeVars::removed);
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.err, "\x1b[1;31merror:\x1b[0m `zv ls` is not available yet\n");
+    EXPECT_EQ(run.err,
+              "\x1b[1;31merror:\x1b[0m could not determine the home directory (is $HOME set?)\n");
 }
 
 TEST(ZavlinProgram, CommandsNeedsNoHome) {
