@@ -2,9 +2,8 @@
 // The command table: one row per subcommand, in dispatch order, holding its name, help line,
 // arguments and handler. The table drives parsing, dispatch and help.
 //
-// Plugging a command in: write `CommandResult run_install(const Install& args);` in its own
-// file under cmd/, then change the row's binding from `placeholder<Install>` to
-// `handler<Install, run_install>`.
+// Adding a command: its argument record in cli_args.hpp, `CommandResult run_x(const X& args);`
+// in its own file under cmd/, and one row `handler<X, run_x>` in command_table.cpp.
 
 #include <cstddef>
 #include <span>
@@ -16,7 +15,6 @@
 #include "main/arg_reader.hpp"
 #include "main/cli_args.hpp"
 #include "main/cli_error.hpp"
-#include "main/not_available.hpp"
 
 namespace zavlin {
 
@@ -56,10 +54,6 @@ CommandResult run_as(std::string_view, const Subcommand& args) {
     return Handler(std::get<Args>(args));
 }
 
-inline CommandResult run_placeholder(std::string_view name, const Subcommand&) {
-    return not_available(name);
-}
-
 }  // namespace detail
 
 template <class Args>
@@ -70,12 +64,6 @@ inline constexpr std::size_t k_alternative_of =
 template <class Args, CommandResult (*Handler)(const Args&)>
 inline constexpr Binding handler = {k_alternative_of<Args>, &detail::read_as<Args>,
                                     &detail::run_as<Args, Handler>};
-
-// A row whose command is not built yet: it parses its arguments, then fails with
-// "`zv {name}` is not available yet".
-template <class Args>
-inline constexpr Binding placeholder = {k_alternative_of<Args>, &detail::read_as<Args>,
-                                        &detail::run_placeholder};
 
 // Every subcommand, in dispatch order (which is also the order of the help listing).
 std::span<const CommandRow> command_table();

@@ -217,19 +217,5 @@ TEST(ParseCli, HelpAndVersionRequests) {
     }
 }
 
-TEST(Dispatch, CommandsNotBuiltYetSaySo) {
-    testing::PlainStdout plain;
-    for (const auto& row : command_table()) {
-        if (row.binding.run != &detail::run_placeholder) continue;  // built already
-        const ParsedCommand nothing;
-        ArgReader reader(nothing);
-        const Cli cli{row.binding.read(reader)};
-        const CommandResult result = dispatch(cli);
-        ASSERT_FALSE(result) << row.name;
-        EXPECT_EQ(result.error().chain(), std::vector<std::string>{"`zv " + std::string(row.name) +
-                                                                   "` is not available yet"});
-    }
-}
-
 }  // namespace
 }  // namespace zavlin
