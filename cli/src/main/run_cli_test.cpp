@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "main/command_table.hpp"
-#include "testing/terminal.hpp"
 
 namespace zavlin {
 namespace {
