@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "model/home.hpp"
-#include "model/installed.hpp"
 #include "shimdb/cli_path.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
@@ -46,13 +45,8 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
             if (!source->has_parent_path() || !same_path(source->parent_path(), dir))
                 entry.stamps.push_back(stamp_file(*source));
         }
-        const auto bin = executables.find({kind.kind, resolved->version});
-        if (bin == executables.end()) continue;
-        for (std::string_view command : managed_commands(kind.kind)) {
-            const fs::path executable = bin->second / command;
-            std::error_code ec;
-            if (fs::is_regular_file(executable, ec)) entry.tools.push_back({std::string(command), executable});
-        }
+        const auto tools = executables.find({kind.kind, resolved->version});
+        if (tools != executables.end()) entry.tools.insert(entry.tools.end(), tools->second.begin(), tools->second.end());
     }
 
     // 3. Stamps in path order, each path once.
@@ -62,6 +56,19 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
                                        [](const ShimStamp& a, const ShimStamp& b) { return same_path(a.path, b.path); });
     entry.stamps.erase(duplicate, entry.stamps.end());
     return entry;
+}
+
+InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& installed) {
+    InstalledExecutables executables;
+    for (const InstalledRuntime& runtime : installed) {
+        std::vector<ShimTool>& tools = executables[{runtime.kind, runtime.version}];
+        for (std::string_view command : managed_commands(runtime.kind)) {
+            const fs::path executable = runtime.bin / command;
+            std::error_code ec;
+            if (fs::is_regular_file(executable, ec)) tools.push_back({std::string(command), executable});
+        }
+    }
+    return executables;
 }
 
 std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
@@ -81,8 +88,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
     auto installed = list_all_installed(home);
     if (!installed) return std::move(installed).error();
-    InstalledExecutables executables;
-    for (const InstalledRuntime& runtime : *installed) executables[{runtime.kind, runtime.version}] = runtime.bin;
+    const InstalledExecutables executables = installed_executables(*installed);
 
     // 4-5. The header's generation and the command-line tool the launcher hands over to.
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(

@@ -8,6 +8,7 @@
 
 #include "model/core_context.hpp"
 #include "model/dir_resolution.hpp"
+#include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "shimdb/encode.hpp"
 
@@ -21,8 +22,12 @@ struct RehashSummary {
     std::uint64_t dropped = 0;    // registered projects removed because their folder is gone
 };
 
-// (kind, version) -> the version's folder of executables.
-using InstalledExecutables = std::map<std::pair<RuntimeKind, Version>, std::filesystem::path>;
+// (kind, version) -> the kind's commands that exist in the version's folder of executables, in
+// the kind's command order. Looked up once per rehash, not once per project.
+using InstalledExecutables = std::map<std::pair<RuntimeKind, Version>, std::vector<ShimTool>>;
+
+// The executables of every installed version.
+InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& installed);
 
 // Rebuilds shim.db. On failure the old cache and shim.stale stay as they were.
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context);
