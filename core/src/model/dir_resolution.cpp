@@ -83,6 +83,10 @@ KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const
 
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir) {
     VersionFileCache cache;
+    return resolve_dir_runtimes(resolver, dir, cache);
+}
+
+DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir, VersionFileCache& cache) {
     DirResolution out{dir, {}, {}};
     for (RuntimeKind kind : k_all_kinds) out.runtimes.push_back(resolve_kind(resolver, kind, dir, cache));
     out.warnings = cache.take_warnings();

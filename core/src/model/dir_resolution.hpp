@@ -79,6 +79,11 @@ private:
 // All five kinds for `dir` with one fresh cache.
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir);
 
+// All five kinds for `dir` through a cache that outlives the call, for callers that resolve many
+// folders at one moment (the rehash); the answer carries the warnings of files first read now.
+DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir,
+                                   VersionFileCache& cache);
+
 // One kind for `dir`; the files read add their warnings to `cache`.
 KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const std::filesystem::path& dir,
                             VersionFileCache& cache);

@@ -107,11 +107,14 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     if (!registry) return std::move(registry).error();
     RehashSummary summary;
     summary.dropped = prune_missing_projects(*registry);
+    // Projects share their outer folders (the user's home, a code folder); one cache lets each
+    // version file there be read once per rehash instead of once per project.
+    VersionFileCache version_files;
     for (const ProjectRecord& project : registry->projects) {
         std::error_code ec;
         fs::path folder = fs::canonical(project.path, ec);
         if (ec) folder = project.path;
-        ShimEntry entry = build_shim_entry(resolve_dir_runtimes(resolver, folder), executables);
+        ShimEntry entry = build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files), executables);
         summary.tool_paths += entry.tools.size();
         entries.insert_or_assign(path_to_text(folder), std::move(entry));
     }
