@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/shell_quote.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {
@@ -16,16 +17,7 @@ bool is_shell_safe(char c) {
 
 std::string shell_quote(std::string_view text) {
     if (std::all_of(text.begin(), text.end(), is_shell_safe)) return std::string(text);
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    out += '\'';
-    return out;
+    return posix_single_quoted(text);
 }
 
 std::string csv_field(std::string_view text) {

@@ -16,7 +16,9 @@ std::string hex_escape(char c) {
     return std::string("\\x") + digits[byte >> 4] + digits[byte & 0xf];
 }
 
-// '...' where a quote closes the word, adds an escaped quote and reopens it.
+}  // namespace
+
+// A quote closes the word, adds an escaped quote and reopens it.
 std::string posix_single_quoted(std::string_view text) {
     std::string out = "'";
     for (const char c : text) {
@@ -28,6 +30,8 @@ std::string posix_single_quoted(std::string_view text) {
     }
     return out + "'";
 }
+
+namespace {
 
 // $'...' keeps the word on one line when the text holds a line break or another control
 // character. Two hex digits always, so a following digit of the text is never taken in.

@@ -13,6 +13,9 @@ namespace zavlin {
 // " $ ` \ ! and no control character.
 bool fits_double_quotes(std::string_view text);
 
+// '...' with each quote written '\'' : one literal word for a POSIX shell (may span lines).
+std::string posix_single_quoted(std::string_view text);
+
 // `text` as a single word that `shell` reads back unchanged. bash and zsh: single quotes, a quote
 // written '\'' (or $'...' with escapes when the text holds control characters). fish: single
 // quotes with \' and \\, control characters as \xHH outside the quotes. Always one line.
