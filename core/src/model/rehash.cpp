@@ -10,6 +10,7 @@
 #include "shimdb/cli_path.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
+#include "util/real_path.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -111,9 +112,8 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     // version file there be read once per rehash instead of once per project.
     VersionFileCache version_files;
     for (const ProjectRecord& project : registry->projects) {
-        std::error_code ec;
-        fs::path folder = fs::canonical(project.path, ec);
-        if (ec) folder = project.path;
+        auto real = real_path(project.path);
+        const fs::path folder = real ? std::move(*real) : project.path;
         ShimEntry entry = build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files), executables);
         summary.tool_paths += entry.tools.size();
         entries.insert_or_assign(path_to_text(folder), std::move(entry));
