@@ -13,6 +13,7 @@
 #include "util/expected.hpp"
 #include "util/io_error.hpp"
 #include "util/json_error.hpp"
+#include "util/variant_access.hpp"
 
 namespace zavlin {
 
@@ -25,7 +26,7 @@ struct TransportError {
 // The JSON reader's failure value (text, line, column).
 using ParseError = JsonError;
 
-class CoreError {
+class CoreError : public VariantAccess<CoreError> {
 public:
     using Io = PathIoError;
     struct PlainIo { IoError source; };
@@ -58,10 +59,6 @@ public:
 
     std::size_t tag() const { return m_value.index(); }
     const Variant& value() const { return m_value; }
-    template <class V>
-    const V* get_if() const { return std::get_if<V>(&m_value); }
-    template <class V>
-    bool is() const { return std::holds_alternative<V>(m_value); }
 
     // The user-facing message, without prefix or final newline.
     std::string message() const;

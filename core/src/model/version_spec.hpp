@@ -13,10 +13,11 @@
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
 #include "model/version_range.hpp"
+#include "util/variant_access.hpp"
 
 namespace zavlin {
 
-class VersionSpec {
+class VersionSpec : public VariantAccess<VersionSpec> {
 public:
     struct Exact {
         Version version;
@@ -45,14 +46,6 @@ public:
         : m_value(std::forward<V>(value)) {}
 
     const Variant& value() const { return m_value; }
-    template <class V>
-    const V* get_if() const {
-        return std::get_if<V>(&m_value);
-    }
-    template <class V>
-    bool is() const {
-        return std::holds_alternative<V>(m_value);
-    }
 
     friend bool operator==(const VersionSpec&, const VersionSpec&) = default;
 

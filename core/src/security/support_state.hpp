@@ -11,6 +11,7 @@
 
 #include "security/cycle.hpp"
 #include "util/time.hpp"
+#include "util/variant_access.hpp"
 
 namespace zavlin {
 
@@ -19,7 +20,7 @@ inline constexpr std::int64_t k_no_end_days = std::numeric_limits<std::int64_t>:
 // Security support ending within this many days counts as ending soon.
 inline constexpr std::int64_t k_eol_soon_days = 90;
 
-class SupportState {
+class SupportState : public VariantAccess<SupportState> {
 public:
     struct Current {
         friend bool operator==(const Current&, const Current&) = default;
@@ -47,14 +48,6 @@ public:
         : m_value(std::forward<V>(value)) {}
 
     const Variant& value() const { return m_value; }
-    template <class V>
-    const V* get_if() const {
-        return std::get_if<V>(&m_value);
-    }
-    template <class V>
-    bool is() const {
-        return std::holds_alternative<V>(m_value);
-    }
 
     friend bool operator==(const SupportState&, const SupportState&) = default;
 
