@@ -48,7 +48,7 @@ Result<AuditOutcome> run_security_audit(const CoreContext& context, std::int64_t
 
     // 5. The report.
     AuditReport report = compose_audit_report(*projects, installed, *data, window_days, today);
-    return AuditOutcome{std::move(report), std::move(*data)};
+    return AuditOutcome{std::move(report), std::move(*data), std::move(*projects)};
 }
 
 }  // namespace zavlin

@@ -3,9 +3,11 @@
 // data (refreshed first when asked or stale) and the registered projects, composed into a report.
 
 #include <cstdint>
+#include <vector>
 
 #include "model/core_context.hpp"
 #include "model/error.hpp"
+#include "model/registry.hpp"
 #include "security/audit_report.hpp"
 #include "security/security_data.hpp"
 #include "util/time.hpp"
@@ -22,6 +24,7 @@ enum class AuditRefresh : std::uint8_t {
 struct AuditOutcome {
     AuditReport report;
     SecurityData data;
+    std::vector<ProjectRecord> projects;  // the registered projects as resolved for the report
 };
 
 // Lists the inventory, loads the security cache, refreshes it when `refresh` or staleness asks

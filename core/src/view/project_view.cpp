@@ -95,11 +95,9 @@ Result<std::vector<ProjectView>> build_project_views(const CoreContext& context,
     auto audit =
         run_security_audit(context, k_activity_window_days, today, AuditRefresh::when_stale);
     if (!audit) return std::move(audit).error();
-    auto projects = load_resolved_projects(context);
-    if (!projects) return std::move(projects).error();
     std::vector<ProjectView> views;
-    views.reserve(projects->size());
-    for (const ProjectRecord& record : *projects)
+    views.reserve(audit->projects.size());
+    for (const ProjectRecord& record : audit->projects)
         views.push_back(build_project_view(record, audit->report.findings, today));
     return views;
 }
