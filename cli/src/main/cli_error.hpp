@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "util/expected.hpp"
 
 namespace zavlin {

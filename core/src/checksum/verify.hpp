@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "checksum/checksum_source.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

@@ -14,7 +14,7 @@
 
 #include "http/agent.hpp"
 #include "http/body_sink.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

@@ -7,7 +7,7 @@
 
 #include "http/body_sink.hpp"
 #include "http/curl_handle.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

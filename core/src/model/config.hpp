@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 
 namespace zavlin {

@@ -7,7 +7,7 @@
 #include "http/agent.hpp"
 #include "http/endpoints.hpp"
 #include "model/config.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/platform.hpp"
 
 namespace zavlin {

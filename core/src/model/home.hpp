@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 
 namespace zavlin {

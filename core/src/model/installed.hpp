@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/installed_index.hpp"
 #include "model/platform.hpp"
 #include "model/runtime_kind.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "util/json_record.hpp"
 
 namespace zavlin {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
 

@@ -114,9 +114,9 @@ Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundPr
         });
         return records;
     } catch (const std::exception& e) {
-        return CoreError::Config{e.what()};
+        return CoreError::ScanFailed{e.what()};
     } catch (...) {
-        return CoreError::Config{"the project scan failed: unknown error"};
+        return CoreError::ScanFailed{"the project scan failed: unknown error"};
     }
 }
 

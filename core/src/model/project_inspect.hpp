@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/dir_resolution.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/project_walk.hpp"
 #include "model/registry.hpp"
 
@@ -29,7 +29,7 @@ std::optional<std::string> last_modified_date(const std::filesystem::path& folde
 ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver, bool sizes);
 
 // One record per found project, in input order, inspected in parallel. Fails with
-// CoreError::Config when an inspection fails; no partial list is returned.
+// CoreError::ScanFailed when an inspection fails; no partial list is returned.
 Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
                                                              const DirResolver& resolver,
                                                              bool sizes);
@@ -38,7 +38,7 @@ Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<F
 using ProjectInspector = std::function<ProjectRecord(const FoundProject&)>;
 
 // `inspect` run on the thread pool for every found project, results in input order; an exception
-// of any task fails the whole call with CoreError::Config.
+// of any task fails the whole call with CoreError::ScanFailed.
 Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,
                                                        const ProjectInspector& inspect);
 

@@ -146,7 +146,7 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
         }
         failure.set(roots.empty() ? fs::path() : roots.front(), "the walk did not finish");
     }
-    if (failure.failed()) return CoreError::Config{failure.message()};
+    if (failure.failed()) return CoreError::ScanFailed{failure.message()};
     return ProjectWalk{std::move(found), visited.load()};
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "util/dir_walker.hpp"
 
 namespace zavlin {
@@ -42,7 +42,7 @@ struct ProjectWalk {
 using FolderProbe = std::function<std::optional<FoundProject>(const std::filesystem::path& folder)>;
 
 // Walks `roots` with `options` (the skip names are added to them) and collects every project
-// folder. Unreadable folders and link loops are passed over. Fails with CoreError::Config when a
+// folder. Unreadable folders and link loops are passed over. Fails with CoreError::ScanFailed when a
 // worker fails (an exception, running out of memory): a partial list is never returned.
 Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& roots,
                                   WalkOptions options);

@@ -63,7 +63,7 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     // 4-5. The first root must be a folder; the others may yield nothing.
     const auto start = std::chrono::steady_clock::now();
     if (roots.empty() || !is_folder(roots.front())) {
-        return CoreError::Config{
+        return CoreError::ScanFailed{
             fmt::format("{} is not a directory", roots.empty() ? "" : path_to_text(roots.front()))};
     }
 

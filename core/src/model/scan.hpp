@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/registry.hpp"
 
 namespace zavlin {
@@ -31,7 +31,7 @@ struct ScanOutcome {
 
 // Scans `roots` (at least one) and replaces the registered projects with the ones found, keeping
 // earlier pins; then saves projects.json (with `roots` as the scan roots) and rebuilds shim.db.
-// CoreError::Config "{} is not a directory" when the first root is not a folder. Nothing is
+// CoreError::ScanFailed "{} is not a directory" when the first root is not a folder. Nothing is
 // written when the inventory or the registry cannot be read, or when a walk or inspection worker
 // fails; a failed rehash comes after projects.json was saved.
 Result<ScanOutcome> scan_projects(const CoreContext& context,

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
 #include "model/version_range.hpp"

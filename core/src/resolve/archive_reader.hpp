@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "util/file_descriptor.hpp"
 
 struct archive;

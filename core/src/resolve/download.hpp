@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "http/agent.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "resolve/install_progress.hpp"
 
 namespace zavlin {

@@ -4,7 +4,7 @@
 // into place under runtimes/<kind>/<version> with a single rename.
 
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/installed.hpp"
 #include "model/version_spec.hpp"
 #include "resolve/install_progress.hpp"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "resolve/entry_path.hpp"
 #include "util/file_descriptor.hpp"
 

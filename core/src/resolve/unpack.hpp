@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "resolve/archive_format.hpp"
 #include "resolve/entry_path.hpp"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "resolve/archive_reader.hpp"
 #include "resolve/staging_tree.hpp"
 

@@ -11,7 +11,7 @@
 #include "http/agent.hpp"
 #include "http/endpoints.hpp"
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "security/installed_pair.hpp"
 #include "security/security_data.hpp"
 #include "util/time.hpp"

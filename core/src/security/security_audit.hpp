@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/registry.hpp"
 #include "security/audit_report.hpp"
 #include "security/security_data.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

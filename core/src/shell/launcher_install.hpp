@@ -8,7 +8,7 @@
 #include <functional>
 #include <system_error>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

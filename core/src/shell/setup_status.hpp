@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "shell/shell.hpp"
 
 namespace zavlin {

@@ -43,7 +43,7 @@ Result<std::string> text_of(std::string_view bytes, const ShimDbHeader& header, 
 }  // namespace
 
 CoreError shim_db_corrupt(std::string_view detail) {
-    return CoreError::Config{
+    return CoreError::ShimDbCorrupt{
         fmt::format("shim.db is corrupt: {}. Run `zv rehash` to rebuild it.", detail)};
 }
 
@@ -54,8 +54,8 @@ std::uint32_t shim_db_u32(std::string_view bytes, std::uint64_t pos) {
 Result<std::string> shim_db_string(std::string_view bytes, std::uint32_t string_table,
                                    std::uint32_t offset, std::uint16_t length) {
     const auto found = read_shim_db_text(ShimDbReader(bytes), string_table, {offset, length});
-    if (!found) return CoreError::Config{"shim.db is corrupt: string out of range"};
-    if (!is_valid_utf8(*found)) return CoreError::Config{"shim.db is corrupt: string is not UTF-8"};
+    if (!found) return CoreError::ShimDbCorrupt{"shim.db is corrupt: string out of range"};
+    if (!is_valid_utf8(*found)) return CoreError::ShimDbCorrupt{"shim.db is corrupt: string is not UTF-8"};
     return std::string(*found);
 }
 

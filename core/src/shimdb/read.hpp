@@ -1,6 +1,6 @@
 #pragma once
 // The core's checking reader of shim.db (layout in shimdb/layout.hpp). It never repairs or
-// rewrites the file; every corruption is a CoreError::Config naming `zv rehash` as the fix.
+// rewrites the file; every corruption is a CoreError::ShimDbCorrupt naming `zv rehash` as the fix.
 
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 
@@ -39,19 +39,19 @@ struct DecodedShimDb {
 // read (a missing file included), else the first corruption found by decode_shim_db.
 Result<DecodedShimDb> read_shim_db(const std::filesystem::path& home);
 
-// Decodes a file image; CoreError::Config for a bad header, a table or record outside the
+// Decodes a file image; CoreError::ShimDbCorrupt for a bad header, a table or record outside the
 // image, a text out of range or not UTF-8. Never reads past the end of `bytes`.
 Result<DecodedShimDb> decode_shim_db(std::string_view bytes);
 
 // The little-endian u32 at `pos`; 0 when the four bytes do not lie inside `bytes`.
 std::uint32_t shim_db_u32(std::string_view bytes, std::uint64_t pos);
 
-// The text at string table offset + `offset`, `length` bytes long; CoreError::Config
+// The text at string table offset + `offset`, `length` bytes long; CoreError::ShimDbCorrupt
 // "shim.db is corrupt: string out of range" or "... string is not UTF-8".
 Result<std::string> shim_db_string(std::string_view bytes, std::uint32_t string_table,
                                    std::uint32_t offset, std::uint16_t length);
 
-// CoreError::Config "shim.db is corrupt: {detail}. Run `zv rehash` to rebuild it."
+// CoreError::ShimDbCorrupt "shim.db is corrupt: {detail}. Run `zv rehash` to rebuild it."
 CoreError shim_db_corrupt(std::string_view detail);
 
 }  // namespace zavlin

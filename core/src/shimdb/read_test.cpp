@@ -117,7 +117,7 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
             continue;
         }
         ASSERT_FALSE(db) << c.name;
-        EXPECT_TRUE(db.error().is<CoreError::Config>()) << c.name;
+        EXPECT_TRUE(db.error().is<CoreError::ShimDbCorrupt>()) << c.name;
         EXPECT_EQ(db.error().message(), c.message) << c.name;
     }
 }

@@ -10,7 +10,7 @@
 
 #include "model/config.hpp"
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/registry.hpp"
 #include "model/runtime_kind.hpp"
 #include "security/audit_report.hpp"

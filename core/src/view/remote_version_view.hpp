@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 #include "resolve/sources/remote_release.hpp"
 #include "security/cycle.hpp"

@@ -12,7 +12,7 @@
 
 #include "model/config.hpp"
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "util/time.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "shell/setup_status.hpp"
 #include "util/json_record.hpp"
 

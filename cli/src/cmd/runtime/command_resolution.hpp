@@ -8,7 +8,7 @@
 
 #include "model/core_context.hpp"
 #include "model/dir_resolution.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 
 namespace zavlin {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

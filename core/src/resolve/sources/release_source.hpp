@@ -11,7 +11,7 @@
 #include "http/agent.hpp"
 #include "http/endpoints.hpp"
 #include "model/core_context.hpp"
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "model/platform.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/version_spec.hpp"

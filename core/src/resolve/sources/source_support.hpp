@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 #include "security/advisory.hpp"
 
 namespace zavlin {

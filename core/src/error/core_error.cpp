@@ -1,7 +1,8 @@
-#include "model/error.hpp"
+#include "error/core_error.hpp"
+
+#include <fmt/format.h>
 
 #include <cerrno>
-#include <fmt/format.h>
 
 #include "util/path_text.hpp"
 
@@ -29,7 +30,8 @@ struct MessageOf {
         return fmt::format("invalid runtime spec `{}`: {}", e.spec, e.reason);
     }
     std::string operator()(const CoreError::UnknownRuntime& e) const {
-        return fmt::format("unknown runtime `{}` (expected one of: node, bun, deno, pnpm, yarn)", e.name);
+        return fmt::format("unknown runtime `{}` (expected one of: node, bun, deno, pnpm, yarn)",
+                           e.name);
     }
     std::string operator()(const CoreError::NoMatchingRelease& e) const {
         return fmt::format("no {} release matches `{}`", e.runtime, e.request);
@@ -37,20 +39,22 @@ struct MessageOf {
     std::string operator()(const CoreError::ChecksumMismatch& e) const {
         return fmt::format(
             "checksum mismatch for {}\n  expected sha256: {}\n  actual   sha256: {}\n"
-            "The download was discarded. This may indicate a corrupted transfer or a compromised mirror.",
+            "The download was discarded. This may indicate a corrupted transfer or a compromised "
+            "mirror.",
             e.file, e.expected, e.actual);
     }
     std::string operator()(const CoreError::ChecksumMissing& e) const {
         return fmt::format(
-            "checksum for `{}` was not published in {}; refusing to install unverified bytes", e.file,
-            e.source_url);
+            "checksum for `{}` was not published in {}; refusing to install unverified bytes",
+            e.file, e.source_url);
     }
     std::string operator()(const CoreError::UnsupportedPlatform& e) const {
-        return fmt::format("{} {} does not ship a {} {} build, and no fallback is available", e.runtime,
-                           e.version, e.platform, e.arch);
+        return fmt::format("{} {} does not ship a {} {} build, and no fallback is available",
+                           e.runtime, e.version, e.platform, e.arch);
     }
     std::string operator()(const CoreError::AlreadyInstalled& e) const {
-        return fmt::format("{}@{} is already installed at {}", e.runtime, e.version, path_to_text(e.path));
+        return fmt::format("{}@{} is already installed at {}", e.runtime, e.version,
+                           path_to_text(e.path));
     }
     std::string operator()(const CoreError::NotInstalled& e) const {
         return fmt::format("{}@{} is not installed", e.runtime, e.version);
@@ -65,17 +69,36 @@ struct MessageOf {
         return "could not determine the home directory (is $HOME set?)";
     }
     std::string operator()(const CoreError::Config& e) const { return e.text; }
+    std::string operator()(const CoreError::ShimDbCorrupt& e) const { return e.text; }
+    std::string operator()(const CoreError::ScanFailed& e) const { return e.text; }
 };
 
-constexpr const char* k_variant_names[] = {
-    "Io", "PlainIo", "Http", "HttpStatus", "Json", "InvalidSpec", "UnknownRuntime",
-    "NoMatchingRelease", "ChecksumMismatch", "ChecksumMissing", "UnsupportedPlatform",
-    "AlreadyInstalled", "NotInstalled", "Archive", "ArchiveLayout", "NoHomeDir", "Config"};
+constexpr const char* k_variant_names[] = {"Io",
+                                           "PlainIo",
+                                           "Http",
+                                           "HttpStatus",
+                                           "Json",
+                                           "InvalidSpec",
+                                           "UnknownRuntime",
+                                           "NoMatchingRelease",
+                                           "ChecksumMismatch",
+                                           "ChecksumMissing",
+                                           "UnsupportedPlatform",
+                                           "AlreadyInstalled",
+                                           "NotInstalled",
+                                           "Archive",
+                                           "ArchiveLayout",
+                                           "NoHomeDir",
+                                           "Config",
+                                           "ShimDbCorrupt",
+                                           "ScanFailed"};
 static_assert(std::size(k_variant_names) == std::variant_size_v<CoreError::Variant>);
 
 }  // namespace
 
-std::string CoreError::message() const { return std::visit(MessageOf{}, m_value); }
+std::string CoreError::message() const {
+    return std::visit(MessageOf{}, m_value);
+}
 
 std::vector<std::string> CoreError::causes() const {
     if (const auto* e = get_if<Io>()) return {e->source.message()};

@@ -29,33 +29,89 @@ using ParseError = JsonError;
 class CoreError : public VariantAccess<CoreError> {
 public:
     using Io = PathIoError;
-    struct PlainIo { IoError source; };
-    struct Http { std::string url; TransportError source; };
-    struct HttpStatus { std::string url; std::uint16_t status; };
-    struct Json { std::string what; ParseError source; };
-    struct InvalidSpec { std::string spec; std::string reason; };
-    struct UnknownRuntime { std::string name; };
-    struct NoMatchingRelease { std::string runtime; std::string request; };
-    struct ChecksumMismatch { std::string file; std::string expected; std::string actual; };
-    struct ChecksumMissing { std::string file; std::string source_url; };
+    struct PlainIo {
+        IoError source;
+    };
+    struct Http {
+        std::string url;
+        TransportError source;
+    };
+    struct HttpStatus {
+        std::string url;
+        std::uint16_t status;
+    };
+    struct Json {
+        std::string what;
+        ParseError source;
+    };
+    struct InvalidSpec {
+        std::string spec;
+        std::string reason;
+    };
+    struct UnknownRuntime {
+        std::string name;
+    };
+    struct NoMatchingRelease {
+        std::string runtime;
+        std::string request;
+    };
+    struct ChecksumMismatch {
+        std::string file;
+        std::string expected;
+        std::string actual;
+    };
+    struct ChecksumMissing {
+        std::string file;
+        std::string source_url;
+    };
     // `platform` is the display name of the operating system the build targets ("macOS", "Linux").
-    struct UnsupportedPlatform { std::string runtime; std::string version; std::string_view arch; std::string_view platform; };
-    struct AlreadyInstalled { std::string runtime; std::string version; std::filesystem::path path; };
-    struct NotInstalled { std::string runtime; std::string version; };
-    struct Archive { std::string file; std::string message; };
-    struct ArchiveLayout { std::string runtime; std::string message; };
+    struct UnsupportedPlatform {
+        std::string runtime;
+        std::string version;
+        std::string_view arch;
+        std::string_view platform;
+    };
+    struct AlreadyInstalled {
+        std::string runtime;
+        std::string version;
+        std::filesystem::path path;
+    };
+    struct NotInstalled {
+        std::string runtime;
+        std::string version;
+    };
+    struct Archive {
+        std::string file;
+        std::string message;
+    };
+    struct ArchiveLayout {
+        std::string runtime;
+        std::string message;
+    };
     struct NoHomeDir {};
-    struct Config { std::string text; };
+    // A setting or a feed that does not hold what the operation needs.
+    struct Config {
+        std::string text;
+    };
+    // shim.db does not decode; the text names the fault (and usually `zv rehash` as the fix).
+    struct ShimDbCorrupt {
+        std::string text;
+    };
+    // The project scan could not run or did not finish: a root that is not a folder, a walk or
+    // inspection worker that failed.
+    struct ScanFailed {
+        std::string text;
+    };
 
     // The alternatives in declaration order; `tag()` is the index.
     using Variant = std::variant<Io, PlainIo, Http, HttpStatus, Json, InvalidSpec, UnknownRuntime,
                                  NoMatchingRelease, ChecksumMismatch, ChecksumMissing,
                                  UnsupportedPlatform, AlreadyInstalled, NotInstalled, Archive,
-                                 ArchiveLayout, NoHomeDir, Config>;
+                                 ArchiveLayout, NoHomeDir, Config, ShimDbCorrupt, ScanFailed>;
 
     template <class V>
-        requires std::is_constructible_v<Variant, V&&>
-    CoreError(V&& value) : m_value(std::forward<V>(value)) {}
+    requires std::is_constructible_v<Variant, V&&> CoreError(V&& value)
+        : m_value(std::forward<V>(value)) {}
 
     std::size_t tag() const { return m_value.index(); }
     const Variant& value() const { return m_value; }
@@ -72,14 +128,18 @@ private:
 };
 
 // The message as a new text (what the desktop layer and the audit keep).
-inline std::string error_string(const CoreError& error) { return error.message(); }
+inline std::string error_string(const CoreError& error) {
+    return error.message();
+}
 
 // A CoreError::Io naming `path`.
 CoreError io_error_at(const std::filesystem::path& path, IoError source);
 // A CoreError::Io naming `path` for the current errno.
 CoreError io_error_at_errno(const std::filesystem::path& path);
 // A CoreError::Config with the text unchanged.
-inline CoreError config_error(std::string text) { return CoreError::Config{std::move(text)}; }
+inline CoreError config_error(std::string text) {
+    return CoreError::Config{std::move(text)};
+}
 
 template <class T>
 using Result = Expected<T, CoreError>;

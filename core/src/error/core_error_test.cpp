@@ -1,4 +1,4 @@
-#include "model/error.hpp"
+#include "error/core_error.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,20 @@ TEST(CoreError, MessagesAreExact) {
         {CoreError::NoHomeDir{}, "could not determine the home directory (is $HOME set?)"},
         {CoreError::Config{"x"}, "x"},
         {CoreError::Config{""}, ""},
-        {CoreError::HttpStatus{"https://e.test/a", 404}, "unexpected response from https://e.test/a: HTTP 404"},
-        {CoreError::InvalidSpec{"", "empty runtime spec"}, "invalid runtime spec ``: empty runtime spec"},
+        {CoreError::ShimDbCorrupt{"shim.db is corrupt: bad magic"},
+         "shim.db is corrupt: bad magic"},
+        {CoreError::ScanFailed{"the project scan failed"}, "the project scan failed"},
+        {CoreError::HttpStatus{"https://e.test/a", 404},
+         "unexpected response from https://e.test/a: HTTP 404"},
+        {CoreError::InvalidSpec{"", "empty runtime spec"},
+         "invalid runtime spec ``: empty runtime spec"},
         {CoreError::UnknownRuntime{"ruby"},
          "unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)"},
         {CoreError::NoMatchingRelease{"bun", "lts"}, "no bun release matches `lts`"},
         {CoreError::ChecksumMismatch{"f.tar.gz", "aa", "bb"},
          "checksum mismatch for f.tar.gz\n  expected sha256: aa\n  actual   sha256: bb\n"
-         "The download was discarded. This may indicate a corrupted transfer or a compromised mirror."},
+         "The download was discarded. This may indicate a corrupted transfer or a compromised "
+         "mirror."},
         {CoreError::UnsupportedPlatform{"node", "0.10.0", "arm64", "macOS"},
          "node 0.10.0 does not ship a macOS arm64 build, and no fallback is available"},
         {CoreError::AlreadyInstalled{"node", "22.1.0", "/h/runtimes/node/22.1.0"},
@@ -37,8 +43,10 @@ TEST(CoreError, OnlyWrappingVariantsHaveACause) {
     ASSERT_EQ(io.causes().size(), 1u);
     EXPECT_EQ(io.causes()[0], "No such file or directory");
     EXPECT_TRUE(CoreError(CoreError::Config{"c"}).causes().empty());
-    const CoreError json = CoreError::Json{"config.json", ParseError{"unexpected end of input", 1, 1}};
-    EXPECT_EQ(json.message(), "could not parse config.json: unexpected end of input at line 1 column 1");
+    const CoreError json =
+        CoreError::Json{"config.json", ParseError{"unexpected end of input", 1, 1}};
+    EXPECT_EQ(json.message(),
+              "could not parse config.json: unexpected end of input at line 1 column 1");
 }
 
 TEST(Result, CarriesValueOrError) {
