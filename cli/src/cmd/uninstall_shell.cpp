@@ -10,7 +10,6 @@
 #include "model/runtime_kind.hpp"
 #include "shell/rc_file.hpp"
 #include "shell/rc_path.hpp"
-#include "shimdb/cli_path.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/quoting.hpp"

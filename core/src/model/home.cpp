@@ -13,21 +13,42 @@ Result<fs::path> resolve_home() {
     return CoreError::NoHomeDir{};
 }
 
-fs::path config_path(const fs::path& home) { return home / "config.json"; }
-fs::path registry_path(const fs::path& home) { return home / "projects.json"; }
-fs::path shim_db_path(const fs::path& home) { return home / "shim.db"; }
-fs::path shim_stale_path(const fs::path& home) { return home / "shim.stale"; }
-fs::path shims_dir(const fs::path& home) { return home / "bin"; }
-fs::path libexec_dir(const fs::path& home) { return home / "libexec"; }
-fs::path runtimes_dir(const fs::path& home) { return home / "runtimes"; }
+fs::path config_path(const fs::path& home) {
+    return home / "config.json";
+}
+fs::path registry_path(const fs::path& home) {
+    return home / "projects.json";
+}
+fs::path shim_db_path(const fs::path& home) {
+    return home / "shim.db";
+}
+fs::path shim_stale_path(const fs::path& home) {
+    return home / "shim.stale";
+}
+fs::path shims_dir(const fs::path& home) {
+    return home / "bin";
+}
+fs::path libexec_dir(const fs::path& home) {
+    return home / "libexec";
+}
+fs::path cli_binary_path(const fs::path& home) {
+    return libexec_dir(home) / "zavlin";
+}
+fs::path runtimes_dir(const fs::path& home) {
+    return home / "runtimes";
+}
 fs::path kind_dir(const fs::path& home, RuntimeKind kind) {
     return runtimes_dir(home) / runtime_kind_name(kind);
 }
 fs::path version_dir(const fs::path& home, RuntimeKind kind, std::string_view version) {
     return kind_dir(home, kind) / version;
 }
-fs::path security_dir(const fs::path& home) { return home / "security"; }
-fs::path cache_dir(const fs::path& home) { return home / "cache"; }
+fs::path security_dir(const fs::path& home) {
+    return home / "security";
+}
+fs::path cache_dir(const fs::path& home) {
+    return home / "cache";
+}
 
 Result<void> ensure_home_dirs(const fs::path& home) {
     for (const fs::path& dir :

@@ -9,7 +9,8 @@
 
 namespace zavlin {
 
-// $ZAVLIN_HOME when set and not empty (unchanged), else $HOME/.zavlin; CoreError::NoHomeDir otherwise.
+// $ZAVLIN_HOME when set and not empty (unchanged), else $HOME/.zavlin; CoreError::NoHomeDir
+// otherwise.
 Result<std::filesystem::path> resolve_home();
 
 std::filesystem::path config_path(const std::filesystem::path& home);
@@ -18,10 +19,14 @@ std::filesystem::path shim_db_path(const std::filesystem::path& home);
 std::filesystem::path shim_stale_path(const std::filesystem::path& home);
 std::filesystem::path shims_dir(const std::filesystem::path& home);
 std::filesystem::path libexec_dir(const std::filesystem::path& home);
+// <home>/libexec/zavlin, whether or not it exists: the command-line tool setup installs, to which
+// launchers hand the commands they cannot answer.
+std::filesystem::path cli_binary_path(const std::filesystem::path& home);
 std::filesystem::path runtimes_dir(const std::filesystem::path& home);
 std::filesystem::path kind_dir(const std::filesystem::path& home, RuntimeKind kind);
 // `version` is the semantic version's full text (pre-release and build included).
-std::filesystem::path version_dir(const std::filesystem::path& home, RuntimeKind kind, std::string_view version);
+std::filesystem::path version_dir(const std::filesystem::path& home, RuntimeKind kind,
+                                  std::string_view version);
 std::filesystem::path security_dir(const std::filesystem::path& home);
 std::filesystem::path cache_dir(const std::filesystem::path& home);
 
@@ -30,6 +35,7 @@ std::filesystem::path cache_dir(const std::filesystem::path& home);
 Result<void> ensure_home_dirs(const std::filesystem::path& home);
 
 // write_file_atomically with its failure as CoreError::Io.
-Result<void> write_file_atomically_or_error(const std::filesystem::path& target, std::string_view bytes);
+Result<void> write_file_atomically_or_error(const std::filesystem::path& target,
+                                            std::string_view bytes);
 
 }  // namespace zavlin

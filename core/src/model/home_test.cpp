@@ -83,6 +83,7 @@ TEST(Home, FixedPlaces) {
     EXPECT_EQ(shim_stale_path(h), "/h/shim.stale");
     EXPECT_EQ(shims_dir(h), "/h/bin");
     EXPECT_EQ(libexec_dir(h), "/h/libexec");
+    EXPECT_EQ(cli_binary_path(h), "/h/libexec/zavlin");
     EXPECT_EQ(runtimes_dir(h), "/h/runtimes");
     EXPECT_EQ(kind_dir(h, RuntimeKind::pnpm), "/h/runtimes/pnpm");
     EXPECT_EQ(version_dir(h, RuntimeKind::node, "22.11.0-rc.1+b7"),

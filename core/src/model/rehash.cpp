@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "model/home.hpp"
-#include "shimdb/cli_path.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"

@@ -41,7 +41,7 @@ protected:
     }
 
     DecodedShimDb read_db() {
-        auto db = read_shim_db(m_context.home);
+        auto db = read_shim_db(shim_db_path(m_context.home));
         EXPECT_TRUE(db) << db.error().message();
         return db ? std::move(*db) : DecodedShimDb{};
     }

@@ -5,7 +5,6 @@
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
 #include "shell/install_files.hpp"
-#include "shimdb/cli_path.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;

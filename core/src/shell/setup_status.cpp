@@ -10,7 +10,6 @@
 #include "shell/rc_block.hpp"
 #include "shell/rc_io.hpp"
 #include "shell/rc_path.hpp"
-#include "shimdb/cli_path.hpp"
 #include "util/path_compare.hpp"
 
 namespace zavlin {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shimdb/cli_path.hpp"
 #include "shimdb/layout.hpp"
 #include "shimdb/read.hpp"
 #include "shimdb/string_interner.hpp"
@@ -123,7 +122,6 @@ TEST(EncodeShimDb, GenerationAndCliPath) {
     EXPECT_EQ(shim_db_generation(0), 0u);
     EXPECT_EQ(shim_db_generation(1700000000), 1700000000u);
     EXPECT_EQ(shim_db_generation(0x1'0000'0002), 2u);
-    EXPECT_EQ(cli_binary_path("/h"), std::filesystem::path("/h/libexec/zavlin"));
 }
 
 }  // namespace

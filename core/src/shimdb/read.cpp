@@ -6,7 +6,6 @@
 
 #include <cerrno>
 
-#include "model/home.hpp"
 #include "shimdb/layout.hpp"
 #include "util/utf8.hpp"
 
@@ -55,7 +54,8 @@ Result<std::string> shim_db_string(std::string_view bytes, std::uint32_t string_
                                    std::uint32_t offset, std::uint16_t length) {
     const auto found = read_shim_db_text(ShimDbReader(bytes), string_table, {offset, length});
     if (!found) return CoreError::ShimDbCorrupt{"shim.db is corrupt: string out of range"};
-    if (!is_valid_utf8(*found)) return CoreError::ShimDbCorrupt{"shim.db is corrupt: string is not UTF-8"};
+    if (!is_valid_utf8(*found))
+        return CoreError::ShimDbCorrupt{"shim.db is corrupt: string is not UTF-8"};
     return std::string(*found);
 }
 
@@ -115,8 +115,7 @@ Result<DecodedShimDb> decode_shim_db(std::string_view bytes) {
     return db;
 }
 
-Result<DecodedShimDb> read_shim_db(const fs::path& home) {
-    const fs::path path = shim_db_path(home);
+Result<DecodedShimDb> read_shim_db(const fs::path& path) {
     auto bytes = read_whole_file(path);
     if (!bytes) return io_error_at(path, IoError::from_errno(bytes.error()));
     return decode_shim_db(*bytes);

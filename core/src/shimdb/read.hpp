@@ -35,9 +35,9 @@ struct DecodedShimDb {
     std::vector<DecodedShimEntry> entries;  // in file order
 };
 
-// Reads <home>/shim.db whole and decodes it; CoreError::Io naming the file when it cannot be
+// Reads the file at `path` whole and decodes it; CoreError::Io naming the file when it cannot be
 // read (a missing file included), else the first corruption found by decode_shim_db.
-Result<DecodedShimDb> read_shim_db(const std::filesystem::path& home);
+Result<DecodedShimDb> read_shim_db(const std::filesystem::path& path);
 
 // Decodes a file image; CoreError::ShimDbCorrupt for a bad header, a table or record outside the
 // image, a text out of range or not UTF-8. Never reads past the end of `bytes`.

@@ -179,7 +179,7 @@ protected:
 TEST_F(ReadShimDb, ReadsTheFileOfTheHome) {
     std::ofstream(m_home / "shim.db", std::ios::binary)
         << encode_shim_db(sample_entries(), 9, "/h/libexec/zavlin");
-    const auto db = read_shim_db(m_home);
+    const auto db = read_shim_db(m_home / "shim.db");
     ASSERT_TRUE(db) << db.error().message();
     EXPECT_EQ(db->generation, 9u);
     ASSERT_EQ(db->entries.size(), 3u);
@@ -189,7 +189,7 @@ TEST_F(ReadShimDb, ReadsTheFileOfTheHome) {
 }
 
 TEST_F(ReadShimDb, MissingFileIsAnIoErrorNamingIt) {
-    const auto db = read_shim_db(m_home);
+    const auto db = read_shim_db(m_home / "shim.db");
     ASSERT_FALSE(db);
     ASSERT_TRUE(db.error().is<CoreError::Io>());
     EXPECT_EQ(db.error().message(),

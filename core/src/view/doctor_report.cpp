@@ -101,7 +101,7 @@ Result<DoctorReport> build_doctor_report(const CoreContext& context, const Setup
                  shadow ? fmt::format("{} would win instead", path_to_text(*shadow)) : "");
 
     // 6. and 7. The resolution cache.
-    const auto db = read_shim_db(home);
+    const auto db = read_shim_db(shim_db_path(home));
     push_outcome(
         checks, "shim-db", db.has_value(), "shim.db is readable",
         db ? fmt::format("{} entries, generation {}", db->entries.size(), db->generation) : "",

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shimdb/cli_path.hpp"
+#include "model/home.hpp"
 
 namespace zavlin::shim::fixture {
 namespace fs = std::filesystem;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/registry.hpp"
+#include "model/home.hpp"
 #include "shimdb/read.hpp"
 #include "testing/zavlin_home.hpp"
 
@@ -32,7 +33,7 @@ protected:
     }
     std::vector<std::string> cached_entries() const {
         std::vector<std::string> out;
-        const auto db = read_shim_db(h.home());
+        const auto db = read_shim_db(shim_db_path(h.home()));
         if (db)
             for (const auto& entry : db->entries) out.push_back(entry.path);
         return out;
