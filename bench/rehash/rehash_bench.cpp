@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/home.hpp"
-#include "model/rehash.hpp"
+#include "workflow/rehash.hpp"
 
 namespace fs = std::filesystem;
 using namespace zavlin;
@@ -34,12 +34,14 @@ double time_rehash(std::size_t count) {
     context.user_home = root / "user";
     for (const char* version : {"18.20.0", "20.11.0", "22.11.0"})
         for (const char* command : {"node", "npm", "npx", "corepack"})
-            write(version_dir(context.home, RuntimeKind::node, version) / "bin" / command, "#!/bin/sh\n");
+            write(version_dir(context.home, RuntimeKind::node, version) / "bin" / command,
+                  "#!/bin/sh\n");
     write(version_dir(context.home, RuntimeKind::pnpm, "9.1.0") / "bin" / "pnpm", "#!/bin/sh\n");
 
     ProjectRegistry registry;
     for (std::size_t i = 0; i < count; ++i) {
-        const fs::path project = context.user_home / "code" / ("group" + std::to_string(i / 100)) / ("p" + std::to_string(i));
+        const fs::path project = context.user_home / "code" / ("group" + std::to_string(i / 100)) /
+                                 ("p" + std::to_string(i));
         write(project / ".nvmrc", i % 2 ? "20\n" : "lts\n");
         write(project / "package.json", R"({"packageManager":"pnpm@9.1.0"})");
         ProjectRecord record;

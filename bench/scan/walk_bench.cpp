@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/project_walk.hpp"
 #include "util/dir_walker.hpp"
+#include "workflow/project_walk.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "model/core_context.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

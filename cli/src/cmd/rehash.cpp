@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
-#include "model/core_context.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -5,7 +5,7 @@
 
 #include "main/cli_args.hpp"
 #include "main/cli_error.hpp"
-#include "model/rehash.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 

@@ -9,13 +9,9 @@
 #include "cmd/setup_dry_run.hpp"
 #include "cmd/setup_runtime.hpp"
 #include "cmd/shell_choice.hpp"
-#include "model/core_context.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
-#include "model/rehash.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/install_files.hpp"
-#include "shell/launcher_install.hpp"
 #include "shell/rc_file.hpp"
 #include "shell/rc_path.hpp"
 #include "ui/output.hpp"
@@ -25,6 +21,10 @@
 #include "util/path_list.hpp"
 #include "util/path_text.hpp"
 #include "util/self_exe.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/install_files.hpp"
+#include "workflow/launcher_install.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "model/core_context.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -1,7 +1,7 @@
 #include "cmd/setup_runtime.hpp"
 
 #include "progress/progress_bar.hpp"
-#include "resolve/install.hpp"
+#include "workflow/install_runtime.hpp"
 
 namespace zavlin {
 

@@ -2,9 +2,9 @@
 // The runtime step of setup: installing Node when nothing is installed yet.
 
 #include "main/cli_error.hpp"
-#include "model/core_context.hpp"
 #include "model/semver.hpp"
 #include "model/version_spec.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "cmd/shell_choice.hpp"
-#include "model/core_context.hpp"
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
 #include "shell/rc_file.hpp"
@@ -15,6 +14,7 @@
 #include "ui/quoting.hpp"
 #include "util/path_text.hpp"
 #include "util/text.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::span<const std::string_view> json_enum_names(SourceKind) {
     static constexpr std::array<std::string_view, 7> names = {
-        "zavlinrc", "nvmrc", "version-file", "tool-versions", "package-manager-field", "engines", "global-default"};
+        "zavlinrc", "nvmrc",         "version-file", "tool-versions", "package-manager-field",
+        "engines",  "global-default"};
     return names;
 }
 
@@ -117,33 +118,22 @@ Result<std::string> encode_project_records(const std::vector<ProjectRecord>& rec
 
 void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record) {
     const auto same = [&](const ProjectRecord& r) { return same_path(r.path, record.path); };
-    if (const auto it = std::find_if(projects.begin(), projects.end(), same); it != projects.end()) {
+    if (const auto it = std::find_if(projects.begin(), projects.end(), same);
+        it != projects.end()) {
         record.pinned = record.pinned || it->pinned;
         *it = std::move(record);
     } else {
         projects.push_back(std::move(record));
     }
-    std::stable_sort(projects.begin(), projects.end(),
-                     [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
+    std::stable_sort(
+        projects.begin(), projects.end(),
+        [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
 }
 
 bool unignore_path(ProjectRegistry& registry, const fs::path& path) {
-    const auto removed = std::erase_if(registry.ignored, [&](const fs::path& p) { return same_path(p, path); });
+    const auto removed =
+        std::erase_if(registry.ignored, [&](const fs::path& p) { return same_path(p, path); });
     return removed > 0;
-}
-
-Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& context) {
-    auto registry = load_registry(context.home);
-    if (!registry) return std::move(registry).error();
-    auto index = build_installed_index(context.home);
-    if (!index) return std::move(index).error();
-    const DirResolver resolver(context.user_home, *index, context.config.defaults);
-    for (ProjectRecord& project : registry->projects) {
-        const DirResolution resolution = resolve_dir_runtimes(resolver, project.path);
-        project.runtimes.clear();
-        for (const KindResolution& kind : resolution.runtimes) project.runtimes.push_back(project_runtime_from(kind));
-    }
-    return std::move(registry->projects);
 }
 
 }  // namespace zavlin

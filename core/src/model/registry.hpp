@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/core_context.hpp"
-#include "model/dir_resolution.hpp"
 #include "error/core_error.hpp"
+#include "model/dir_resolution.hpp"
 #include "model/git_info.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
@@ -73,8 +72,5 @@ void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record);
 
 // Removes every ignored entry equal to `path`; true when one was removed.
 bool unignore_path(ProjectRegistry& registry, const std::filesystem::path& path);
-
-// The registered projects with all five runtimes freshly resolved; nothing is written.
-Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& context);
 
 }  // namespace zavlin

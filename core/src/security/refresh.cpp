@@ -64,12 +64,6 @@ std::string url_host(std::string_view url) {
     return std::string(url.substr(0, url.find(':')));
 }
 
-Result<SecurityData> refresh_security_data(const CoreContext& context,
-                                           std::span<const InstalledPair> installed) {
-    const SecurityFeedOptions options{context.endpoints, std::string(context.platform), system_now};
-    return refresh_security_data(context.home, context.agent, installed, options);
-}
-
 Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
                                            const HttpAgent& agent,
                                            std::span<const InstalledPair> installed,

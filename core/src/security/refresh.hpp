@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "error/core_error.hpp"
 #include "http/agent.hpp"
 #include "http/endpoints.hpp"
-#include "model/core_context.hpp"
-#include "error/core_error.hpp"
 #include "security/installed_pair.hpp"
 #include "security/security_data.hpp"
 #include "util/time.hpp"
@@ -32,9 +31,6 @@ std::string url_host(std::string_view url);
 // Only the pnpm and yarn entries of `installed` are queried, in list order. The first failure
 // ends the refresh with its error (CoreError::Io, Http, HttpStatus or Json) and the cache as it
 // was. On success: the new data with fetched_at as written, age zero, not stale.
-// Uses the context's home, agent, endpoints and platform, and the system clock.
-Result<SecurityData> refresh_security_data(const CoreContext& context,
-                                           std::span<const InstalledPair> installed);
 Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
                                            const HttpAgent& agent,
                                            std::span<const InstalledPair> installed,

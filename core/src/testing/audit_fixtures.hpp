@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "model/core_context.hpp"
 #include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/severity.hpp"
 #include "security/advisory.hpp"
 #include "security/cycle.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin::testing {
 

@@ -6,7 +6,7 @@
 
 #include "model/activity.hpp"
 #include "model/installed.hpp"
-#include "security/security_audit.hpp"
+#include "workflow/security_audit.hpp"
 
 namespace zavlin {
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "model/config.hpp"
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
+#include "model/config.hpp"
 #include "model/registry.hpp"
 #include "model/runtime_kind.hpp"
 #include "security/audit_report.hpp"
 #include "shell/setup_status.hpp"
 #include "util/time.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
 #include "shell/setup_status.hpp"
 #include "util/json_record.hpp"
 #include "view/check.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -9,12 +9,12 @@
 #include "model/home.hpp"
 #include "model/json_document.hpp"
 #include "model/registry.hpp"
-#include "model/rehash.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/launcher_install.hpp"
 #include "shell/rc_file.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
+#include "workflow/launcher_install.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "model/activity.hpp"
-#include "security/security_audit.hpp"
 #include "util/path_text.hpp"
 #include "view/project_git_view.hpp"
+#include "workflow/security_audit.hpp"
 
 namespace zavlin {
 namespace {

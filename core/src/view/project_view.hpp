@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
 #include "model/registry.hpp"
 #include "security/audit_report.hpp"
 #include "util/time.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -6,6 +6,7 @@
 #include "resolve/sources/release_index_cache.hpp"
 #include "security/cache.hpp"
 #include "security/support_state.hpp"
+#include "workflow/release_list.hpp"
 
 namespace zavlin {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
 #include "model/runtime_kind.hpp"
 #include "resolve/sources/remote_release.hpp"
 #include "security/cycle.hpp"
 #include "util/time.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -6,6 +6,7 @@
 #include "security/audit_report.hpp"
 #include "security/cache.hpp"
 #include "util/path_text.hpp"
+#include "workflow/resolved_projects.hpp"
 
 namespace zavlin {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "model/config.hpp"
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
+#include "model/config.hpp"
 #include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "util/time.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

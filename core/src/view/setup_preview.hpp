@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
 #include "shell/setup_status.hpp"
 #include "util/json_record.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "model/core_context.hpp"
 #include "model/home.hpp"
 #include "model/json_document.hpp"
 #include "model/runtime_kind.hpp"
@@ -11,6 +10,7 @@
 #include "testing/temp_dir.hpp"
 #include "view/setup_preview.hpp"
 #include "view/setup_status_view.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 namespace {

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "model/activity.hpp"
-#include "model/core_context.hpp"
 #include "security/audit_json.hpp"
-#include "security/security_audit.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/security_audit.hpp"
 
 namespace zavlin {
 namespace {

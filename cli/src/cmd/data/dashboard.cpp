@@ -1,9 +1,9 @@
 #include "cmd/data/dashboard.hpp"
 
-#include "model/core_context.hpp"
 #include "ui/output.hpp"
 #include "view/dashboard_json.hpp"
 #include "view/dashboard_view.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

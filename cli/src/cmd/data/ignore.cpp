@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "model/core_context.hpp"
 #include "model/registry.hpp"
-#include "model/rehash.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;

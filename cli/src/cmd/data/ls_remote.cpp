@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "model/core_context.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "view/runtime_view_json.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 namespace {

@@ -6,12 +6,12 @@
 #include <climits>
 
 #include "cmd/data/scan_report.hpp"
-#include "model/core_context.hpp"
-#include "model/scan.hpp"
 #include "ui/output.hpp"
 #include "ui/quoting.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/scan.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;

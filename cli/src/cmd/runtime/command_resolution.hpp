@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/core_context.hpp"
-#include "model/dir_resolution.hpp"
 #include "error/core_error.hpp"
+#include "model/dir_resolution.hpp"
 #include "model/runtime_kind.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -9,12 +9,12 @@
 #include "cmd/runtime/declaration_source.hpp"
 #include "cmd/runtime/resolution_problem.hpp"
 #include "cmd/runtime/target_dir.hpp"
-#include "model/core_context.hpp"
 #include "model/installed.hpp"
 #include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "util/json_record.hpp"
 #include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 namespace {

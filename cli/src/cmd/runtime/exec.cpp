@@ -5,8 +5,8 @@
 #include "cmd/runtime/replace_process.hpp"
 #include "cmd/runtime/resolution_problem.hpp"
 #include "cmd/runtime/target_dir.hpp"
-#include "model/core_context.hpp"
-#include "model/rehash.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 

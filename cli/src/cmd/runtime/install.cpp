@@ -8,18 +8,19 @@
 #include "cmd/runtime/console.hpp"
 #include "cmd/runtime/rehash_line.hpp"
 #include "cmd/runtime/spec_argument.hpp"
-#include "model/core_context.hpp"
 #include "model/home.hpp"
-#include "model/rehash.hpp"
 #include "progress/json_line.hpp"
 #include "progress/json_lines_progress.hpp"
 #include "progress/progress_bar.hpp"
-#include "resolve/install.hpp"
 #include "resolve/sources/release_index_cache.hpp"
 #include "resolve/sources/release_source.hpp"
 #include "ui/bytes.hpp"
 #include "ui/paint.hpp"
 #include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/install_runtime.hpp"
+#include "workflow/rehash.hpp"
+#include "workflow/release_list.hpp"
 
 namespace zavlin {
 namespace {

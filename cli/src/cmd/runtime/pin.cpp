@@ -8,17 +8,17 @@
 #include "cmd/runtime/project_lookup.hpp"
 #include "cmd/runtime/resolution_problem.hpp"
 #include "cmd/runtime/target_dir.hpp"
-#include "model/core_context.hpp"
 #include "model/installed.hpp"
-#include "model/pin_edit.hpp"
 #include "model/pin_file.hpp"
 #include "model/registry.hpp"
-#include "model/rehash.hpp"
 #include "model/version_spec.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/quoting.hpp"
 #include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/pin_edit.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;

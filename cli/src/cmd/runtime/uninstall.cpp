@@ -7,14 +7,14 @@
 #include "cmd/runtime/console.hpp"
 #include "cmd/runtime/rehash_line.hpp"
 #include "cmd/runtime/spec_argument.hpp"
-#include "model/core_context.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
-#include "model/rehash.hpp"
 #include "resolve/remove_dir_tree.hpp"
 #include "ui/bytes.hpp"
 #include "ui/paint.hpp"
 #include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 

@@ -5,10 +5,10 @@
 #include "cmd/runtime/console.hpp"
 #include "cmd/runtime/rehash_line.hpp"
 #include "cmd/runtime/spec_argument.hpp"
-#include "model/core_context.hpp"
 #include "model/installed.hpp"
-#include "model/rehash.hpp"
 #include "ui/paint.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 

@@ -7,8 +7,8 @@
 #include "cmd/runtime/command_resolution.hpp"
 #include "cmd/runtime/resolution_problem.hpp"
 #include "cmd/runtime/target_dir.hpp"
-#include "model/core_context.hpp"
 #include "ui/paint.hpp"
+#include "workflow/core_context.hpp"
 
 namespace zavlin {
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "model/home.hpp"
-#include "resolve/sources/release_source.hpp"
 #include "util/atomic_file.hpp"
 #include "util/read_file.hpp"
 
@@ -35,15 +34,10 @@ std::filesystem::path release_index_path(const std::filesystem::path& home, Runt
     return cache_dir(home) / fmt::format("{}-index.json", runtime_kind_name(kind));
 }
 
-Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context,
-                                                       RuntimeKind kind) {
-    return cached_release_list(context, kind, system_now);
-}
-
-Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context, RuntimeKind kind,
-                                                       const Clock& clock) {
-    const auto source = release_source(context, kind);
-    const std::filesystem::path path = release_index_path(context.home, kind);
+Result<std::vector<RemoteRelease>> cached_release_list(const std::filesystem::path& home,
+                                                       const ReleaseSource& source,
+                                                       const HttpAgent& agent, const Clock& clock) {
+    const std::filesystem::path path = release_index_path(home, source.kind());
 
     // 1. A fresh cache file that parses answers without a request.
     auto state = cache_state(path, clock());
@@ -52,16 +46,16 @@ Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& contex
         auto text = read_file_if_exists(path);
         if (!text) return io_error_at(path, std::move(text).error());
         if (*text) {
-            auto releases = source->parse_index(**text);
+            auto releases = source.parse_index(**text);
             if (releases) return releases;
             // A damaged cache file is simply refetched.
         }
     }
 
     // 2. The feed; nothing is written unless it parses.
-    auto text = source->fetch_index(context.agent);
+    auto text = source.fetch_index(agent);
     if (!text) return std::move(text).error();
-    auto releases = source->parse_index(*text);
+    auto releases = source.parse_index(*text);
     if (!releases) return releases;
 
     // 3. Keep the text for the next hour; a cache that cannot be written only costs a request.

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "model/core_context.hpp"
 #include "error/core_error.hpp"
+#include "http/agent.hpp"
 #include "model/runtime_kind.hpp"
+#include "resolve/sources/release_source.hpp"
 #include "resolve/sources/remote_release.hpp"
 #include "util/time.hpp"
 
@@ -19,14 +20,12 @@ inline constexpr std::chrono::seconds k_release_index_max_age{3600};
 // home/cache/<kind>-index.json.
 std::filesystem::path release_index_path(const std::filesystem::path& home, RuntimeKind kind);
 
-// The releases of `kind`, newest first: from the cache file while it is fresh and parses, else
-// fetched (through the context's agent and endpoints), written to the cache (a failed write is
+// The releases of `source`'s kind, newest first: from the cache file of `home` while it is fresh
+// (by `clock`) and parses, else fetched through `agent`, written to the cache (a failed write is
 // ignored) and returned. CoreError::Io for a cache file that exists but cannot be inspected or
 // read; the fetch or parse error otherwise (the old cache file is then left alone).
-Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context,
-                                                       RuntimeKind kind);
-// The same with "now" read from `clock`.
-Result<std::vector<RemoteRelease>> cached_release_list(const CoreContext& context, RuntimeKind kind,
-                                                       const Clock& clock);
+Result<std::vector<RemoteRelease>> cached_release_list(const std::filesystem::path& home,
+                                                       const ReleaseSource& source,
+                                                       const HttpAgent& agent, const Clock& clock);
 
 }  // namespace zavlin

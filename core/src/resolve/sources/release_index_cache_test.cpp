@@ -6,6 +6,7 @@
 
 #include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
+#include "workflow/release_list.hpp"
 
 namespace zavlin {
 namespace {

@@ -44,8 +44,4 @@ std::unique_ptr<ReleaseSource> release_source(RuntimeKind kind, const ServiceEnd
     return std::make_unique<NodeDistSource>(endpoints.node, platform);
 }
 
-std::unique_ptr<ReleaseSource> release_source(const CoreContext& context, RuntimeKind kind) {
-    return release_source(kind, context.endpoints, context.platform);
-}
-
 }  // namespace zavlin

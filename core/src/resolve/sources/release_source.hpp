@@ -8,10 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "error/core_error.hpp"
 #include "http/agent.hpp"
 #include "http/endpoints.hpp"
-#include "model/core_context.hpp"
-#include "error/core_error.hpp"
 #include "model/platform.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/version_spec.hpp"
@@ -51,7 +50,4 @@ public:
 // `platform` ("darwin" or "linux"). Cannot fail.
 std::unique_ptr<ReleaseSource> release_source(RuntimeKind kind, const ServiceEndpoints& endpoints,
                                               std::string_view platform = k_build_platform);
-// The same for the context's endpoints and platform.
-std::unique_ptr<ReleaseSource> release_source(const CoreContext& context, RuntimeKind kind);
-
 }  // namespace zavlin

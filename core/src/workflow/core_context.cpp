@@ -1,0 +1,25 @@
+#include "workflow/core_context.hpp"
+
+#include <cstdlib>
+
+#include "model/home.hpp"
+
+namespace zavlin {
+
+Result<CoreContext> open_core_context() {
+    auto home = resolve_home();
+    if (!home) return std::move(home).error();
+    // config.json is read before $HOME is checked, so a broken file is reported first.
+    auto config = load_config(*home);
+    if (!config) return std::move(config).error();
+    const char* user_home = std::getenv("HOME");
+    if (user_home == nullptr || *user_home == '\0') return CoreError::NoHomeDir{};
+    return CoreContext{std::move(*home), user_home, std::move(*config), HttpAgent{},
+                       service_endpoints_from_environment()};
+}
+
+Result<void> save_config(const CoreContext& context) {
+    return save_config(context.home, context.config);
+}
+
+}  // namespace zavlin

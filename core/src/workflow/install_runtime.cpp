@@ -1,0 +1,154 @@
+#include "workflow/install_runtime.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "checksum/verify.hpp"
+#include "http/fetch.hpp"
+#include "model/home.hpp"
+#include "resolve/download.hpp"
+#include "resolve/install_metadata.hpp"
+#include "resolve/remove_dir_tree.hpp"
+#include "resolve/sources/release_index_cache.hpp"
+#include "resolve/sources/release_source.hpp"
+#include "resolve/staging.hpp"
+#include "resolve/unpack.hpp"
+#include "workflow/release_list.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+namespace {
+
+// The address of the list or digest file to fetch; none for an integrity value.
+const std::string* checksum_text_url(const ChecksumSource& checksum) {
+    if (const auto* list = std::get_if<ChecksumList>(&checksum)) return &list->url;
+    if (const auto* single = std::get_if<ChecksumFile>(&checksum)) return &single->url;
+    return nullptr;
+}
+
+// Downloads the archive into `archive` and checks it against the published digest; the
+// archive is deleted when it does not match. Returns its SHA-256.
+Result<std::string> download_verified(const HttpAgent& agent, const AssetPlan& plan,
+                                      const fs::path& archive, InstallProgress& progress) {
+    auto downloaded = download_archive(agent, plan.url, archive, plan.file_name, progress);
+    if (!downloaded) return downloaded.error();
+
+    std::string checksum_text;
+    if (const std::string* url = checksum_text_url(plan.checksum)) {
+        auto fetched = fetch_text(agent, *url);
+        if (!fetched) return fetched.error();
+        checksum_text = std::move(*fetched);
+    }
+
+    auto verified = verify_download(plan.checksum, archive, plan.file_name, checksum_text,
+                                    downloaded->sha256_hex);
+    if (!verified) {
+        std::error_code ignored;
+        fs::remove(archive, ignored);
+        return verified.error();
+    }
+    return std::move(downloaded->sha256_hex);
+}
+
+Result<void> create_folders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return io_error_at(folder, IoError{ec, {}});
+    return {};
+}
+
+// The install proper, once `source` has chosen `resolved`.
+Result<InstalledRuntime> install_resolved_release(CoreContext& context, const ReleaseSource& source,
+                                                  const ResolvedRelease& resolved,
+                                                  InstallProgress& progress) {
+    const RuntimeKind kind = source.kind();
+    const AssetPlan& plan = resolved.plan;
+    const std::string version = version_to_string(resolved.release.version);
+    const fs::path target = version_dir(context.home, kind, version);
+
+    // A version with metadata is installed; a folder without it is a leftover to replace.
+    std::error_code ec;
+    if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
+        return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
+    }
+    if (auto removed = remove_dir_tree(target); !removed) return removed.error();
+
+    // The staging folder; it goes away with everything in it when this function returns.
+    auto staging = StagingFolder::create(runtimes_dir(context.home), kind, version);
+    if (!staging) return staging.error();
+
+    // Download, hash and verify; nothing below runs on unverified bytes.
+    const fs::path archive = staging->path() / plan.file_name;
+    auto sha256 = download_verified(context.agent, plan, archive, progress);
+    if (!sha256) return sha256.error();
+
+    // Unpack into the folder that becomes the version folder.
+    const fs::path root = staging->root();
+    if (auto made = create_folders(root); !made) return made.error();
+    if (auto unpacked = unpack_archive(archive, root, plan.format, plan.strip_components);
+        !unpacked) {
+        return unpacked.error();
+    }
+
+    // The archive is not part of the version.
+    if (::unlink(archive.c_str()) != 0) return io_error_at_errno(archive);
+
+    // Check the layout and complete it (bunx, .zavlin-bin).
+    auto bin_dir = source.finish_layout(root, resolved.release);
+    if (!bin_dir) return bin_dir.error();
+
+    // The metadata travels inside the folder, so the version appears complete.
+    const RuntimeMetadata metadata{
+        .kind = kind,
+        .version = resolved.release.version,
+        .arch = plan.arch,
+        .rosetta = resolved.rosetta,
+        .lts = LtsLabel{resolved.release.lts},
+        .source_url = plan.url,
+        .sha256 = std::move(*sha256),
+        .installed_at = installed_at_text(system_now()),
+        .bin_dir = std::move(*bin_dir),
+    };
+    if (auto written = write_runtime_metadata(root, metadata); !written) return written.error();
+
+    // One rename puts the whole version in place; readers never see half of it.
+    if (auto made = create_folders(target.parent_path()); !made) return made.error();
+    if (std::rename(root.c_str(), target.c_str()) != 0) return io_error_at_errno(target);
+
+    // Read the version back as the inventory sees it.
+    auto installed = read_installed_version(context.home, kind, resolved.release.version);
+    if (!installed) return installed.error();
+    if (!*installed) return CoreError::NotInstalled{runtime_kind_to_string(kind), version};
+
+    // The first version of a family becomes its default.
+    if (!context.config.defaults.contains(kind)) {
+        context.config.defaults[kind] = version;
+        if (auto saved = save_config(context); !saved) return saved.error();
+    }
+
+    return std::move(**installed);
+}
+
+}  // namespace
+
+Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec& spec,
+                                         InstallProgress& progress) {
+    // The home's skeleton, runtimes included.
+    if (auto made = ensure_home_dirs(context.home); !made) return made.error();
+
+    // The family's releases, from the hour-long cache when it is fresh.
+    const auto source = release_source(context, spec.kind);
+    auto releases = cached_release_list(context, spec.kind);
+    if (!releases) return releases.error();
+
+    // The release the request picks and the archive to fetch for this build.
+    auto resolved = source->resolve(*releases, spec.version, context.arch);
+    if (!resolved) return resolved.error();
+
+    return install_resolved_release(context, *source, *resolved, progress);
+}
+
+}  // namespace zavlin

@@ -1,0 +1,262 @@
+#include "workflow/install_runtime.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "model/config.hpp"
+#include "model/home.hpp"
+#include "testing/fixture_server.hpp"
+#include "testing/recording_progress.hpp"
+#include "testing/release_fixtures.hpp"
+#include "testing/temp_dir.hpp"
+#include "util/process.hpp"
+#include "util/time.hpp"
+
+namespace zavlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FixtureRelease;
+using testing::RecordingProgress;
+using testing::ReleaseFixtures;
+using testing::TempDir;
+
+class InstallRuntime : public ::testing::Test {
+protected:
+    // A context whose home is the folder `home` of the test's temporary folder.
+    CoreContext context(std::string_view home = "zavlin") const {
+        return CoreContext{m_tmp / home, m_tmp.path(), Config{}, HttpAgent{},
+                           service_endpoints_under(m_server.base_url())};
+    }
+
+    Result<InstalledRuntime> install(CoreContext& ctx, std::string_view spec,
+                                     RecordingProgress& progress) {
+        auto parsed = parse_runtime_spec(spec);
+        EXPECT_TRUE(parsed) << spec;
+        return install_runtime(ctx, *parsed, progress);
+    }
+
+    // Every path below runtimes, relative to it; kind folders alone mean nothing was left.
+    std::vector<std::string> runtimes_content(std::string_view home = "zavlin") const {
+        std::vector<std::string> found;
+        const fs::path runtimes = runtimes_dir(m_tmp / home);
+        for (auto it = fs::recursive_directory_iterator(runtimes); it != fs::end(it); ++it) {
+            found.push_back(fs::relative(it->path(), runtimes).string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    TempDir m_tmp{"zavlin-install"};
+    FixtureServer m_server;
+    ReleaseFixtures m_releases{m_server};
+};
+
+TEST_F(InstallRuntime, InstallsEveryKindWithMetadataAndFirstDefaults) {
+    struct Case {
+        FixtureRelease release;
+        std::string spec;
+        std::string bin_dir;
+        std::string executable;  // below the folder of executables
+        std::optional<std::string> lts;
+    };
+    const Case cases[] = {
+        {{.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"},
+         "node@lts",
+         "bin",
+         "node",
+         "iron"},
+        {{.kind = RuntimeKind::bun, .version = "1.1.34"}, "bun@1.1", ".", "bunx", std::nullopt},
+        {{.kind = RuntimeKind::deno, .version = "2.0.6"}, "deno", ".", "deno", std::nullopt},
+        {{.kind = RuntimeKind::pnpm, .version = "9.12.0"},
+         "pnpm@9",
+         ".zavlin-bin",
+         "pnpx",
+         std::nullopt},
+        {{.kind = RuntimeKind::yarn, .version = "1.22.22"},
+         "yarn@1.22.22",
+         ".zavlin-bin",
+         "yarn",
+         std::nullopt},
+    };
+    CoreContext ctx = context();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        const auto served = m_releases.add(c.release);
+        RecordingProgress progress;
+        const TimePoint before = std::chrono::floor<std::chrono::seconds>(system_now());
+
+        const auto installed = install(ctx, c.spec, progress);
+        ASSERT_TRUE(installed) << installed.error().message();
+
+        const RuntimeKind kind = c.release.kind;
+        const fs::path dir = version_dir(ctx.home, kind, c.release.version);
+        EXPECT_EQ(installed->dir, dir);
+        EXPECT_EQ(installed->bin, dir / c.bin_dir);
+        ASSERT_TRUE(installed->metadata);
+        const RuntimeMetadata& meta = *installed->metadata;
+        EXPECT_EQ(meta.kind, kind);
+        EXPECT_EQ(version_to_string(meta.version), c.release.version);
+        EXPECT_EQ(meta.arch, k_build_arch);
+        EXPECT_FALSE(meta.rosetta);
+        EXPECT_EQ(meta.lts.named, c.lts);
+        EXPECT_EQ(meta.source_url, m_server.url(served.archive_path));
+        EXPECT_EQ(meta.sha256, served.published_sha256);
+        EXPECT_EQ(meta.bin_dir, c.bin_dir);
+        const auto installed_at = parse_rfc3339(meta.installed_at);
+        ASSERT_TRUE(installed_at) << meta.installed_at;
+        EXPECT_GE(*installed_at, before);
+        EXPECT_EQ(meta.installed_at.back(), 'Z');
+
+        // The executable runs and says who it is.
+        const auto ran = run_process({(installed->bin / c.executable).string()});
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(ran->out, std::string(runtime_kind_name(kind)) + " " + c.release.version + "\n");
+
+        // The archive was streamed once, with the progress in order.
+        ASSERT_GE(progress.calls.size(), 3u);
+        EXPECT_EQ(progress.calls.front(),
+                  "start " + served.file_name + " " + std::to_string(served.archive.size()));
+        EXPECT_EQ(progress.calls[progress.calls.size() - 2],
+                  "advance " + std::to_string(served.archive.size()));
+        EXPECT_EQ(progress.calls.back(), "finish");
+
+        // The first version of a kind becomes its default, in memory and on disk.
+        EXPECT_EQ(ctx.config.defaults.at(kind), c.release.version);
+        EXPECT_EQ(load_config(ctx.home)->defaults.at(kind), c.release.version);
+    }
+    // No staging folder is left: runtimes holds the five kinds with one version each.
+    std::vector<std::string> top;
+    for (const std::string& entry : runtimes_content()) {
+        if (std::count(entry.begin(), entry.end(), '/') <= 1) top.push_back(entry);
+    }
+    EXPECT_EQ(top, (std::vector<std::string>{"bun", "bun/1.1.34", "deno", "deno/2.0.6", "node",
+                                             "node/20.11.1", "pnpm", "pnpm/9.12.0", "yarn",
+                                             "yarn/1.22.22"}));
+}
+
+TEST_F(InstallRuntime, KeepsDefaultsRefusesReinstallsAndReplacesLeftovers) {
+    m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1"});
+    m_releases.add({.kind = RuntimeKind::node, .version = "18.19.0"});
+    const auto leftover = m_releases.add({.kind = RuntimeKind::node, .version = "21.0.0"});
+    CoreContext ctx = context();
+    RecordingProgress progress;
+
+    ASSERT_TRUE(install(ctx, "node@20.11.1", progress));
+    ASSERT_TRUE(install(ctx, "node@18", progress));
+    EXPECT_EQ(ctx.config.defaults.at(RuntimeKind::node), "20.11.1");
+    EXPECT_EQ(load_config(ctx.home)->defaults.at(RuntimeKind::node), "20.11.1");
+
+    // An installed version is refused before its archive is asked for again.
+    const std::size_t requests = m_server.requests().size();
+    RecordingProgress again;
+    const auto reinstalled = install(ctx, "node@20.11.1", again);
+    ASSERT_FALSE(reinstalled);
+    const fs::path dir = version_dir(ctx.home, RuntimeKind::node, "20.11.1");
+    EXPECT_EQ(reinstalled.error().message(),
+              "node@20.11.1 is already installed at " + dir.string());
+    EXPECT_EQ(m_server.requests().size(), requests);
+    EXPECT_TRUE(again.calls.empty());
+
+    // A folder without metadata is a leftover: replaced whole.
+    const fs::path stale = version_dir(ctx.home, RuntimeKind::node, "21.0.0");
+    testing::write_text(stale / "stray.txt", "copied by hand");
+    const auto replaced = install(ctx, "node@21.0.0", progress);
+    ASSERT_TRUE(replaced) << replaced.error().message();
+    EXPECT_FALSE(fs::exists(stale / "stray.txt"));
+    EXPECT_TRUE(fs::is_regular_file(stale / "bin" / "node"));
+    EXPECT_EQ(replaced->metadata->sha256, leftover.published_sha256);
+}
+
+TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
+    struct Case {
+        std::string name;
+        FixtureRelease release;
+        std::function<void(const testing::ServedRelease&)> break_it;  // may be empty
+        std::function<std::string(const testing::ServedRelease&)> message;
+        bool finished;  // whether the sink saw the end of the download
+    };
+    const auto url = [this](std::string_view path) { return m_server.url(path); };
+    const Case cases[] = {
+        {"tampered tarball",
+         {.kind = RuntimeKind::node, .version = "20.11.1", .tampered = true},
+         {},
+         [](const testing::ServedRelease& s) {
+             return "checksum mismatch for " + s.file_name +
+                    "\n  expected sha256: " + s.published_sha256 +
+                    "\n  actual   sha256: " + testing::sha256_hex_of(s.archive) +
+                    "\nThe download was discarded. This may indicate a corrupted transfer or a "
+                    "compromised mirror.";
+         },
+         true},
+        {"tampered npm tarball",
+         {.kind = RuntimeKind::pnpm, .version = "9.12.0", .tampered = true},
+         {},
+         [](const testing::ServedRelease& s) {
+             return "checksum mismatch for " + s.file_name + "\n  expected sha256: sha512-";
+         },
+         true},
+        {"checksum list missing",
+         {.kind = RuntimeKind::node, .version = "20.12.0"},
+         [this](const testing::ServedRelease&) {
+             m_server.route("/node/v20.12.0/SHASUMS256.txt", FixtureResponse::status_only(404));
+         },
+         [url](const testing::ServedRelease&) {
+             return "unexpected response from " + url("/node/v20.12.0/SHASUMS256.txt") +
+                    ": HTTP 404";
+         },
+         true},
+        {"connection cut",
+         {.kind = RuntimeKind::deno, .version = "2.0.6"},
+         [this](const testing::ServedRelease& s) {
+             m_server.route(s.archive_path, FixtureResponse::ok(s.archive).with_framing(
+                                                FixtureResponse::Framing::truncated));
+         },
+         [](const testing::ServedRelease&) { return std::string("io error: "); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto served = m_releases.add(c.release);
+        if (c.break_it) c.break_it(served);
+        CoreContext ctx = context(c.name);
+        RecordingProgress progress;
+
+        const auto installed =
+            install(ctx, std::string(runtime_kind_name(c.release.kind)) + "@" + c.release.version,
+                    progress);
+        ASSERT_FALSE(installed);
+        EXPECT_EQ(installed.error().message().rfind(c.message(served), 0), 0u)
+            << installed.error().message();
+        EXPECT_EQ(!progress.calls.empty() && progress.calls.back() == "finish", c.finished);
+        EXPECT_EQ(runtimes_content(c.name), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(config_path(ctx.home)));
+        EXPECT_TRUE(ctx.config.defaults.empty());
+    }
+}
+
+TEST_F(InstallRuntime, LosingTheRaceForTheVersionFolderIsAnIoError) {
+    const auto served = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
+    CoreContext ctx = context();
+    const fs::path dir = version_dir(ctx.home, RuntimeKind::bun, "1.1.34");
+    // Another install finishes first, while this one downloads.
+    m_server.route(served.archive_path, [dir, served](const LoggedRequest&) {
+        testing::write_text(dir / "bun", "the other install's bun");
+        return FixtureResponse::ok(served.archive);
+    });
+    RecordingProgress progress;
+
+    const auto installed = install(ctx, "bun@1.1.34", progress);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().message().rfind("io error at " + dir.string() + ": ", 0), 0u)
+        << installed.error().message();
+    EXPECT_EQ(runtimes_content(),
+              (std::vector<std::string>{"bun", "bun/1.1.34", "bun/1.1.34/bun"}));
+    EXPECT_EQ(testing::read_text(dir / "bun"), "the other install's bun");
+}
+
+}  // namespace
+}  // namespace zavlin

@@ -1,0 +1,123 @@
+#include "workflow/project_inspect.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "model/installed.hpp"
+#include "util/json_node.hpp"
+#include "util/path_compare.hpp"
+#include "util/path_text.hpp"
+#include "util/time.hpp"
+#include "workflow/git.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool skipped(std::string_view name) {
+    return std::find(k_scan_skip_names.begin(), k_scan_skip_names.end(), name) !=
+           k_scan_skip_names.end();
+}
+
+std::vector<ProjectRuntime> declared_runtimes(const DirResolver& resolver, const fs::path& folder) {
+    std::vector<ProjectRuntime> runtimes;
+    for (const KindResolution& kind : resolve_dir_runtimes(resolver, folder).runtimes) {
+        if (kind.declaration() != nullptr) runtimes.push_back(project_runtime_from(kind));
+    }
+    return runtimes;
+}
+
+}  // namespace
+
+std::string project_name(const fs::path& folder, const std::optional<std::string>& package_json) {
+    if (package_json) {
+        if (const auto doc = parse_json(*package_json);
+            doc && doc->type() == JsonNode::Type::object) {
+            const JsonNode* name = nullptr;
+            for (const auto& member : doc->members())
+                if (member.key == "name") name = &member.value;
+            if (name != nullptr && name->type() == JsonNode::Type::string) return name->as_string();
+        }
+    }
+    const auto components = path_components(folder);
+    if (components.empty()) return path_to_text(folder);
+    return path_to_text(fs::path(components.back()));
+}
+
+std::optional<std::string> last_modified_date(const fs::path& folder) {
+    std::unique_ptr<DIR, DirCloser> listing(::opendir(folder.c_str()));
+    if (!listing) return std::nullopt;
+    const int fd = ::dirfd(listing.get());
+    std::optional<std::chrono::sys_seconds> latest;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || skipped(name)) continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const std::chrono::sys_seconds time{std::chrono::seconds{st.st_mtim.tv_sec}};
+        if (!latest || time > *latest) latest = time;
+    }
+    if (!latest) return std::nullopt;
+    return format_iso_date(std::chrono::floor<std::chrono::days>(*latest));
+}
+
+ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
+                              bool sizes) {
+    ProjectRecord record;
+    record.path = project.path;
+    record.name = project_name(project.path, project.package_json);
+    record.workspace_members = project.members;
+    record.runtimes = declared_runtimes(resolver, project.path);
+    record.git = read_git_info(project.path);
+    record.last_modified = last_modified_date(project.path);
+    if (sizes) {
+        auto bytes = directory_size(project.path / "node_modules");
+        record.node_modules_bytes = bytes ? *bytes : 0;
+    }
+    return record;
+}
+
+Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
+                                                             const DirResolver& resolver,
+                                                             bool sizes) {
+    return inspect_in_parallel(found, [&](const FoundProject& project) {
+        return inspect_project(project, resolver, sizes);
+    });
+}
+
+Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,
+                                                       const ProjectInspector& inspect) {
+    try {
+        // Each task fills its own slot and shares nothing else. A task that throws cancels the
+        // rest, and the pool rethrows its exception here.
+        std::vector<ProjectRecord> records(found.size());
+        tbb::parallel_for(std::size_t{0}, found.size(), [&](std::size_t i) {
+            try {
+                records[i] = inspect(found[i]);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(fmt::format("the project scan failed at {}: {}",
+                                                     path_to_text(found[i].path), e.what()));
+            }
+        });
+        return records;
+    } catch (const std::exception& e) {
+        return CoreError::ScanFailed{e.what()};
+    } catch (...) {
+        return CoreError::ScanFailed{"the project scan failed: unknown error"};
+    }
+}
+
+}  // namespace zavlin

@@ -1,0 +1,45 @@
+#pragma once
+// Turning the projects a scan found into registry records: name, runtimes, git details, last
+// modification date and, on request, the size of node_modules.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "error/core_error.hpp"
+#include "model/dir_resolution.hpp"
+#include "model/registry.hpp"
+#include "workflow/project_walk.hpp"
+
+namespace zavlin {
+
+// The `name` string of the package.json text, else the folder's last component as text (the whole
+// path when it has none).
+std::string project_name(const std::filesystem::path& folder,
+                         const std::optional<std::string>& package_json);
+
+// The latest modification time (links not followed) of the folder's entries outside the skip
+// list, as a UTC date YYYY-MM-DD; none when the folder cannot be listed or no entry has a time.
+std::optional<std::string> last_modified_date(const std::filesystem::path& folder);
+
+// The record of one found project. Unreadable files only leave values absent; exceptions
+// (running out of memory) pass through.
+ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver, bool sizes);
+
+// One record per found project, in input order, inspected in parallel. Fails with
+// CoreError::ScanFailed when an inspection fails; no partial list is returned.
+Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
+                                                             const DirResolver& resolver,
+                                                             bool sizes);
+
+// How one found project becomes its record.
+using ProjectInspector = std::function<ProjectRecord(const FoundProject&)>;
+
+// `inspect` run on the thread pool for every found project, results in input order; an exception
+// of any task fails the whole call with CoreError::ScanFailed.
+Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,
+                                                       const ProjectInspector& inspect);
+
+}  // namespace zavlin

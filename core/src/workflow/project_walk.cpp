@@ -1,0 +1,153 @@
+#include "workflow/project_walk.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <mutex>
+
+#include "util/path_text.hpp"
+#include "util/utf8.hpp"
+#include "workflow/workspace_members.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+namespace {
+
+// Markers and package.json are looked up relative to the folder's own descriptor: one path
+// lookup per folder instead of one per marker.
+#ifdef O_PATH
+constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : m_fd(fd) {}
+    ~FdGuard() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The text of `name` in the folder open at `dir_fd`; none unless it is a readable regular file
+// of valid UTF-8. Opened without blocking, so a pipe in its place cannot stall the walk.
+std::optional<std::string> read_text_at(int dir_fd, const char* name) {
+    FdGuard fd(::openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+// The first failure of any worker; the walk's result is void once it is set.
+class FailureSlot {
+public:
+    void set(const fs::path& path, std::string_view what) noexcept {
+        m_failed = true;
+        try {
+            std::lock_guard lock(m_mutex);
+            if (m_message.empty())
+                m_message =
+                    fmt::format("the project scan failed at {}: {}", path_to_text(path), what);
+        } catch (...) {
+            // The flag alone still fails the scan.
+        }
+    }
+    bool failed() const { return m_failed; }
+    std::string message() {
+        std::lock_guard lock(m_mutex);
+        return m_message.empty() ? std::string("the project scan failed") : m_message;
+    }
+
+private:
+    std::atomic<bool> m_failed{false};
+    std::mutex m_mutex;
+    std::string m_message;
+};
+
+}  // namespace
+
+bool has_project_marker(int dir_fd) {
+    struct stat st {};
+    for (std::string_view marker : k_project_markers)
+        if (::fstatat(dir_fd, marker.data(), &st, 0) == 0) return true;
+    return false;
+}
+
+std::optional<FoundProject> probe_folder(const fs::path& folder) {
+    FdGuard dir(::open(folder.c_str(), k_folder_open_flags));
+    if (dir.get() < 0 || !has_project_marker(dir.get())) return std::nullopt;
+    FoundProject project{folder, {}, read_text_at(dir.get(), "package.json")};
+    if (project.package_json) project.members = workspace_members(folder, *project.package_json);
+    return project;
+}
+
+Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOptions options) {
+    return walk_projects(roots, std::move(options), probe_folder);
+}
+
+Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOptions options,
+                                  const FolderProbe& probe) {
+    options.skip_names.assign(k_scan_skip_names.begin(), k_scan_skip_names.end());
+
+    // The workers share the folder counter and the found list, nothing else.
+    std::atomic<std::uint64_t> visited{0};
+    std::mutex found_mutex;
+    std::vector<FoundProject> found;
+    FailureSlot failure;
+
+    const WalkVisitor visitor = [&](const WalkEntry& entry) {
+        if (!entry.is_dir() || failure.failed()) return;
+        visited.fetch_add(1, std::memory_order_relaxed);
+        try {
+            auto project = probe(entry.path);
+            if (!project) return;
+            std::lock_guard lock(found_mutex);
+            found.push_back(std::move(*project));
+        } catch (const std::exception& e) {
+            failure.set(entry.path, e.what());
+        } catch (...) {
+            failure.set(entry.path, "unknown error");
+        }
+    };
+
+    WalkReport report;
+    try {
+        report = walk_dirs(roots, options, {}, visitor);
+    } catch (const std::exception& e) {
+        failure.set(roots.empty() ? fs::path() : roots.front(), e.what());
+    }
+    if (report.failed) {
+        for (const WalkError& error : report.errors) {
+            if (error.kind == WalkErrorKind::failure) failure.set(error.path, error.message);
+        }
+        failure.set(roots.empty() ? fs::path() : roots.front(), "the walk did not finish");
+    }
+    if (failure.failed()) return CoreError::ScanFailed{failure.message()};
+    return ProjectWalk{std::move(found), visited.load()};
+}
+
+}  // namespace zavlin

@@ -1,0 +1,59 @@
+#pragma once
+// The walk of a project scan: which folders below the roots are projects, with their workspace
+// members and package.json text.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error/core_error.hpp"
+#include "util/dir_walker.hpp"
+
+namespace zavlin {
+
+// Folder names a scan never enters and that the last-modified date passes over.
+inline constexpr std::array<std::string_view, 12> k_scan_skip_names = {
+    "node_modules", ".git",   "dist",    "build",  ".next",  ".nuxt",
+    "target",       "vendor", "Library", ".Trash", ".cache", "coverage"};
+
+// A folder holding any of these (following symbolic links) is a project.
+inline constexpr std::array<std::string_view, 9> k_project_markers = {
+    "package.json", "deno.json",     "deno.jsonc",   "bunfig.toml",   ".zavlinrc",
+    ".nvmrc",       ".node-version", ".bun-version", ".tool-versions"};
+
+// A project folder the walk found.
+struct FoundProject {
+    std::filesystem::path path;
+    std::vector<std::filesystem::path> members;  // sorted by path, each once
+    std::optional<std::string> package_json;     // its text when readable as UTF-8
+};
+
+struct ProjectWalk {
+    std::vector<FoundProject> found;  // in no particular order
+    std::uint64_t visited = 0;        // folders handed to the visitor, roots included
+};
+
+// What the walk does with each folder: the project it is, or none.
+using FolderProbe = std::function<std::optional<FoundProject>(const std::filesystem::path& folder)>;
+
+// Walks `roots` with `options` (the skip names are added to them) and collects every project
+// folder. Unreadable folders and link loops are passed over. Fails with CoreError::ScanFailed when
+// a worker fails (an exception, running out of memory): a partial list is never returned.
+Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& roots,
+                                  WalkOptions options);
+// walk_projects with each folder looked at by `probe` instead of `probe_folder`.
+Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& roots,
+                                  WalkOptions options, const FolderProbe& probe);
+
+// The project at `folder` when it holds a marker: its workspace members and package.json text.
+std::optional<FoundProject> probe_folder(const std::filesystem::path& folder);
+
+// Whether the folder open at `dir_fd` holds one of the markers, tried in order.
+bool has_project_marker(int dir_fd);
+
+}  // namespace zavlin

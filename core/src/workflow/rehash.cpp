@@ -1,0 +1,152 @@
+#include "workflow/rehash.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "model/home.hpp"
+#include "util/path_compare.hpp"
+#include "util/path_text.hpp"
+#include "util/real_path.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+
+std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
+    if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
+    constexpr std::uint64_t k_max = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t k_per_second = 1'000'000'000u;
+    const auto whole = static_cast<std::uint64_t>(seconds);
+    const auto fraction = static_cast<std::uint64_t>(nanoseconds);
+    // Saturate instead of wrapping: whole * 1e9 + fraction must not pass the largest u64.
+    if (whole > (k_max - fraction) / k_per_second) return k_max;
+    return whole * k_per_second + fraction;
+}
+
+ShimStamp stamp_file(const fs::path& path) {
+    struct ::stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {path, 0, 0};
+    return {path, mtime_nanos(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+            static_cast<std::uint64_t>(st.st_size)};
+}
+
+ShimEntry build_shim_entry(const DirResolution& resolution,
+                           const InstalledExecutables& executables) {
+    const fs::path& dir = resolution.dir;
+    ShimEntry entry;
+    // 1. The six version files of the folder itself, present or not.
+    for (std::string_view name : k_version_file_names)
+        entry.stamps.push_back(stamp_file(dir / name));
+
+    // 2. Declaring files of outer folders, and the executables of each resolved kind.
+    for (const KindResolution& kind : resolution.runtimes) {
+        const auto* resolved = kind.resolved();
+        if (resolved == nullptr) continue;
+        if (const auto& source = resolved->declaration.source) {
+            if (!source->has_parent_path() || !same_path(source->parent_path(), dir))
+                entry.stamps.push_back(stamp_file(*source));
+        }
+        const auto tools = executables.find({kind.kind, resolved->version});
+        if (tools != executables.end())
+            entry.tools.insert(entry.tools.end(), tools->second.begin(), tools->second.end());
+    }
+
+    // 3. Stamps in path order, each path once.
+    std::stable_sort(
+        entry.stamps.begin(), entry.stamps.end(),
+        [](const ShimStamp& a, const ShimStamp& b) { return PathLess{}(a.path, b.path); });
+    const auto duplicate = std::unique(
+        entry.stamps.begin(), entry.stamps.end(),
+        [](const ShimStamp& a, const ShimStamp& b) { return same_path(a.path, b.path); });
+    entry.stamps.erase(duplicate, entry.stamps.end());
+    return entry;
+}
+
+InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& installed) {
+    InstalledExecutables executables;
+    for (const InstalledRuntime& runtime : installed) {
+        std::vector<ShimTool>& tools = executables[{runtime.kind, runtime.version}];
+        for (std::string_view command : managed_commands(runtime.kind)) {
+            const fs::path executable = runtime.bin / command;
+            std::error_code ec;
+            if (fs::is_regular_file(executable, ec))
+                tools.push_back({std::string(command), executable});
+        }
+    }
+    return executables;
+}
+
+std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
+    const auto removed = std::erase_if(registry.projects, [](const ProjectRecord& project) {
+        std::error_code ec;
+        return !fs::is_directory(project.path, ec);
+    });
+    return static_cast<std::uint64_t>(removed);
+}
+
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
+    const fs::path& home = context.home;
+    // 1-3. The home skeleton, the resolver and the executables of every installed version.
+    if (auto made = ensure_home_dirs(home); !made) return std::move(made).error();
+    auto index = build_installed_index(home);
+    if (!index) return std::move(index).error();
+    const DirResolver resolver(context.user_home, *index, context.config.defaults);
+    auto installed = list_all_installed(home);
+    if (!installed) return std::move(installed).error();
+    const InstalledExecutables executables = installed_executables(*installed);
+
+    // 4-5. The header's generation and the command-line tool the launcher hands over to.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::uint32_t generation = shim_db_generation(now);
+    const fs::path cli = cli_binary_path(home);
+
+    // 6. The global defaults, watched through config.json alone.
+    ShimEntryMap entries;
+    ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/"), executables);
+    global.stamps = {stamp_file(config_path(home))};
+    entries.emplace("", std::move(global));
+
+    // 7-9. The registered projects that still exist, each under its real path.
+    auto registry = load_registry(home);
+    if (!registry) return std::move(registry).error();
+    RehashSummary summary;
+    summary.dropped = prune_missing_projects(*registry);
+    // Projects share their outer folders (the user's home, a code folder); one cache lets each
+    // version file there be read once per rehash instead of once per project.
+    VersionFileCache version_files;
+    for (const ProjectRecord& project : registry->projects) {
+        auto real = real_path(project.path);
+        const fs::path folder = real ? std::move(*real) : project.path;
+        ShimEntry entry =
+            build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files), executables);
+        summary.tool_paths += entry.tools.size();
+        entries.insert_or_assign(path_to_text(folder), std::move(entry));
+    }
+
+    // 10. The registry is saved only when projects were dropped.
+    if (summary.dropped != 0) {
+        if (auto saved = save_registry(home, *registry); !saved) return std::move(saved).error();
+    }
+
+    // 11-13. Write the cache, then clear the stale marker.
+    const fs::path db = shim_db_path(home);
+    const std::string bytes = encode_shim_db(entries, generation, path_to_text(cli));
+    if (auto written = write_file_atomically_or_error(db, bytes); !written)
+        return std::move(written).error();
+    std::error_code ignored;
+    fs::remove(shim_stale_path(home), ignored);
+
+    // 14-15. The summary.
+    std::error_code size_ec;
+    const auto size = fs::file_size(db, size_ec);
+    summary.path = db;
+    summary.entries = entries.size();
+    summary.bytes = size_ec ? 0 : size;
+    return summary;
+}
+
+}  // namespace zavlin

@@ -1,0 +1,49 @@
+#pragma once
+// The rehash: rewrites shim.db from the installed versions, the global defaults and the
+// registered projects, drops projects whose folder is gone, and clears shim.stale.
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+
+#include "model/dir_resolution.hpp"
+#include "model/installed.hpp"
+#include "model/registry.hpp"
+#include "shimdb/encode.hpp"
+#include "workflow/core_context.hpp"
+
+namespace zavlin {
+
+struct RehashSummary {
+    std::filesystem::path path;    // shim.db
+    std::uint64_t entries = 0;     // the global-defaults entry included
+    std::uint64_t tool_paths = 0;  // tool pairs of registered projects only
+    std::uint64_t bytes = 0;       // size of the written file, 0 when it cannot be read back
+    std::uint64_t dropped = 0;     // registered projects removed because their folder is gone
+};
+
+// (kind, version) -> the kind's commands that exist in the version's folder of executables, in
+// the kind's command order. Looked up once per rehash, not once per project.
+using InstalledExecutables = std::map<std::pair<RuntimeKind, Version>, std::vector<ShimTool>>;
+
+// The executables of every installed version.
+InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& installed);
+
+// Rebuilds shim.db. On failure the old cache and shim.stale stay as they were.
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context);
+
+// The cache entry of a resolved folder: stamps of its six version files and of outer declaring
+// files, then the executables of each resolved kind that exist.
+ShimEntry build_shim_entry(const DirResolution& resolution,
+                           const InstalledExecutables& executables);
+
+// The file's modification time and size (following links); both 0 when it cannot be read.
+ShimStamp stamp_file(const std::filesystem::path& path);
+
+// Nanoseconds since 1970, saturating; 0 before 1970 or for an invalid time.
+std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds);
+
+// Removes the records whose folder no longer exists; returns how many.
+std::uint64_t prune_missing_projects(ProjectRegistry& registry);
+
+}  // namespace zavlin

@@ -1,0 +1,41 @@
+#pragma once
+// The project scan: finds the projects below root folders, records them in projects.json in
+// place of the registered ones, and rebuilds shim.db.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "error/core_error.hpp"
+#include "model/registry.hpp"
+#include "workflow/core_context.hpp"
+
+namespace zavlin {
+
+struct ScanOptions {
+    std::optional<unsigned> max_depth;            // each root is level 0; none = unlimited
+    std::vector<std::filesystem::path> excludes;  // left out with everything below them
+    bool follow_links = false;                    // enter symbolic links to folders
+    bool ignore_files = false;                    // honour git's ignore rules
+    bool sizes = false;                           // measure each project's node_modules
+    bool hidden = false;                          // also walk names beginning with "."
+};
+
+struct ScanOutcome {
+    std::vector<ProjectRecord> projects;  // the records this scan built, sorted by path
+    std::uint64_t visited = 0;            // folders the walk reached
+    std::chrono::nanoseconds elapsed{0};  // from the start to the end of the inspection
+};
+
+// Scans `roots` (at least one) and replaces the registered projects with the ones found, keeping
+// earlier pins; then saves projects.json (with `roots` as the scan roots) and rebuilds shim.db.
+// CoreError::ScanFailed "{} is not a directory" when the first root is not a folder. Nothing is
+// written when the inventory or the registry cannot be read, or when a walk or inspection worker
+// fails; a failed rehash comes after projects.json was saved.
+Result<ScanOutcome> scan_projects(const CoreContext& context,
+                                  const std::vector<std::filesystem::path>& roots,
+                                  const ScanOptions& options);
+
+}  // namespace zavlin

@@ -1,0 +1,189 @@
+#include "workflow/scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include "model/home.hpp"
+#include "testing/git_repo.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
+#include "util/time.hpp"
+
+namespace zavlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+class ScanTest : public ::testing::Test {
+protected:
+    ScanTest() {
+        m_context.home = m_tmp / "zhome";
+        m_context.user_home = m_tmp / "user";
+        fs::create_directories(version_dir(m_context.home, RuntimeKind::node, "20.18.0") / "bin");
+        const fs::path d = dev();
+        // A monorepo whose members are not registered on their own, one undeclared project below
+        // it, an example below a library, and folders a scan never enters.
+        write_text(d / "mono/package.json",
+                   R"({"name": "mono", "workspaces": {"packages": ["apps/*", "libs/core"]}})");
+        write_text(d / "mono/apps/web/package.json", R"({"name": "web"})");
+        write_text(d / "mono/libs/core/package.json", R"({"name": "core"})");
+        write_text(d / "mono/tools/gen/.nvmrc", "20\n");
+        write_text(d / "lib/package.json", R"({"name": "lib", "workspaces": 3})");
+        write_text(d / "lib/examples/app/package.json", "{}");
+        write_text(d / "solo/.nvmrc", "18\n");
+        write_text(d / "solo/node_modules/dep/package.json", "{}");
+        write_text(d / "Build/app/.zavlinrc", "node 20\n");
+        write_text(d / "build/app/package.json", "{}");
+        write_text(d / "vendor/x/package.json", "{}");
+        write_text(d / ".hidden/app/package.json", "{}");
+    }
+
+    fs::path dev() const { return m_context.user_home / "dev"; }
+
+    std::vector<std::string> names(const std::vector<ProjectRecord>& records) const {
+        std::vector<std::string> out;
+        for (const auto& r : records)
+            out.push_back(r.path.lexically_relative(dev()).generic_string());
+        return out;
+    }
+
+    Result<ScanOutcome> scan(const std::vector<fs::path>& roots, ScanOptions options = {}) {
+        options.ignore_files = true;
+        return scan_projects(m_context, roots, options);
+    }
+
+    TempDir m_tmp{"zavlin-scan"};
+    CoreContext m_context;
+    ScopedEnv m_git_global{"GIT_CONFIG_GLOBAL", "/dev/null"};
+    ScopedEnv m_git_system{"GIT_CONFIG_NOSYSTEM", "1"};
+};
+
+TEST_F(ScanTest, RecordsProjectsWorkspacesAndTheScan) {
+    const auto outcome = scan({dev()});
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    EXPECT_EQ(names(outcome->projects),
+              (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
+    const ProjectRecord& mono = outcome->projects[2];
+    EXPECT_EQ(mono.name, "mono");
+    EXPECT_EQ(mono.workspace_members,
+              (std::vector<fs::path>{dev() / "mono/apps/web", dev() / "mono/libs/core",
+                                     dev() / "mono/tools/gen"}));
+    EXPECT_TRUE(mono.runtimes.empty());
+    const ProjectRecord& solo = outcome->projects[3];
+    EXPECT_EQ(solo.name, "solo");
+    ASSERT_EQ(solo.runtimes.size(), 1u);
+    EXPECT_EQ(solo.runtimes[0].declared, "18");
+    EXPECT_EQ(solo.runtimes[0].resolved, std::nullopt);  // not installed
+    EXPECT_EQ(outcome->projects[0].runtimes.at(0).resolved, parse_version("20.18.0").value());
+    // dev, Build, Build/app, lib, lib/examples, lib/examples/app, mono, mono/apps,
+    // mono/apps/web, mono/libs, mono/libs/core, mono/tools, mono/tools/gen, solo.
+    EXPECT_EQ(outcome->visited, 14u);
+
+    auto registry = load_registry(m_context.home);
+    ASSERT_TRUE(registry);
+    EXPECT_EQ(registry->projects, outcome->projects);
+    EXPECT_EQ(registry->scan_roots, std::vector<fs::path>{dev()});
+    ASSERT_TRUE(registry->scanned_at);
+    EXPECT_TRUE(parse_rfc3339(*registry->scanned_at));
+    EXPECT_TRUE(fs::exists(shim_db_path(m_context.home)));
+}
+
+TEST_F(ScanTest, OptionsAndTheIgnoreList) {
+    ProjectRegistry registry;
+    registry.ignored = {dev() / "lib"};
+    ASSERT_TRUE(save_registry(m_context.home, registry));
+
+    ScanOptions hidden;
+    hidden.hidden = true;
+    ScanOptions excluded;
+    excluded.excludes = {dev() / "mono"};
+    ScanOptions shallow;
+    shallow.max_depth = 1;
+    const struct {
+        std::string_view label;
+        ScanOptions options;
+        std::vector<std::string> projects;
+    } cases[] = {
+        {"ignored lib", {}, {"Build/app", "mono", "solo"}},
+        {"hidden", hidden, {".hidden/app", "Build/app", "mono", "solo"}},
+        {"excluded", excluded, {"Build/app", "solo"}},
+        {"depth 1", shallow, {"mono", "solo"}},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = scan({dev()}, c.options);
+        ASSERT_TRUE(outcome) << outcome.error().message();
+        EXPECT_EQ(names(outcome->projects), c.projects) << c.label;
+    }
+}
+
+TEST_F(ScanTest, ReplacesRegisteredProjectsButKeepsPins) {
+    ProjectRegistry registry;
+    ProjectRecord pinned;
+    pinned.path = dev() / "solo";
+    pinned.name = "old";
+    pinned.pinned = true;
+    ProjectRecord elsewhere;
+    elsewhere.path = m_tmp / "elsewhere";
+    elsewhere.name = "elsewhere";
+    registry.projects = {pinned, elsewhere};
+    fs::create_directories(m_tmp / "elsewhere");
+    ASSERT_TRUE(save_registry(m_context.home, registry));
+
+    ASSERT_TRUE(scan({dev() / "solo", dev() / "mono"}));
+    auto loaded = load_registry(m_context.home);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->projects.size(), 2u);
+    EXPECT_EQ(loaded->projects[0].path, dev() / "mono");
+    EXPECT_FALSE(loaded->projects[0].pinned);
+    EXPECT_EQ(loaded->projects[1].name, "solo");
+    EXPECT_TRUE(loaded->projects[1].pinned);
+    EXPECT_EQ(loaded->scan_roots, (std::vector<fs::path>{dev() / "solo", dev() / "mono"}));
+}
+
+TEST_F(ScanTest, BadRootsAndABadRegistryWriteNothing) {
+    write_text(dev() / "notes.txt", "x");
+    const std::string before = R"({"projects": [], "ignored": ["/x"]})";
+    write_text(registry_path(m_context.home), before);
+    const struct { fs::path root; } cases[] = {{dev() / "notes.txt"}, {dev() / "missing"}};
+    for (const auto& c : cases) {
+        const auto outcome = scan({c.root, dev()});
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.error().message(), c.root.string() + " is not a directory");
+        EXPECT_EQ(read_text(registry_path(m_context.home)), before);
+        EXPECT_FALSE(fs::exists(shim_db_path(m_context.home)));
+    }
+
+    // Only the first root must be a folder.
+    const auto outcome = scan({dev() / "solo", dev() / "notes.txt", dev() / "missing"});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(names(outcome->projects), std::vector<std::string>{"solo"});
+
+    const std::string broken = R"({"projects": [{"path": "/a"}]})";
+    write_text(registry_path(m_context.home), broken);
+    fs::remove(shim_db_path(m_context.home));
+    const auto failed = scan({dev()});
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().is<CoreError::Json>());
+    EXPECT_EQ(read_text(registry_path(m_context.home)), broken);
+    EXPECT_FALSE(fs::exists(shim_db_path(m_context.home)));
+}
+
+TEST_F(ScanTest, GitDetailsAndSizes) {
+    testing::make_git_repo(dev() / "solo", "2024-02-03T04:05:06+00:00");
+    write_text(dev() / "solo/node_modules/dep/index.js", std::string(2048, 'x'));
+    ScanOptions sizes;
+    sizes.sizes = true;
+    const auto outcome = scan({dev() / "solo"}, sizes);
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(outcome->projects.size(), 1u);
+    const ProjectRecord& solo = outcome->projects[0];
+    ASSERT_TRUE(solo.git);
+    EXPECT_EQ(solo.git->last_commit_date, "2024-02-03");
+    EXPECT_EQ(solo.git->branch, "main");
+    EXPECT_GE(solo.node_modules_bytes, 2048u);
+}
+
+}  // namespace
+}  // namespace zavlin
