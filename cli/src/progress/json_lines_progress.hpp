@@ -1,7 +1,7 @@
 #pragma once
 // Download progress as JSON lines on standard output, for `install --json`.
 
-#include "resolve/install_progress.hpp"
+#include "install/install_progress.hpp"
 
 namespace zavlin {
 

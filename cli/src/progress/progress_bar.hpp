@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "resolve/install_progress.hpp"
+#include "install/install_progress.hpp"
 
 namespace zavlin {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "resolve/install_progress.hpp"
+#include "install/install_progress.hpp"
 
 namespace zavlin::testing {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "install/sources/release_index_cache.hpp"
 #include "model/installed.hpp"
-#include "resolve/sources/release_index_cache.hpp"
 #include "security/cache.hpp"
 #include "security/support_state.hpp"
 #include "workflow/release_list.hpp"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "error/core_error.hpp"
+#include "install/sources/remote_release.hpp"
 #include "model/runtime_kind.hpp"
-#include "resolve/sources/remote_release.hpp"
 #include "security/cycle.hpp"
 #include "util/time.hpp"
 #include "workflow/core_context.hpp"

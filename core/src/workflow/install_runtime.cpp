@@ -8,14 +8,14 @@
 
 #include "checksum/verify.hpp"
 #include "http/fetch.hpp"
+#include "install/download.hpp"
+#include "install/install_metadata.hpp"
+#include "install/remove_dir_tree.hpp"
+#include "install/sources/release_index_cache.hpp"
+#include "install/sources/release_source.hpp"
+#include "install/staging.hpp"
+#include "install/unpack.hpp"
 #include "model/home.hpp"
-#include "resolve/download.hpp"
-#include "resolve/install_metadata.hpp"
-#include "resolve/remove_dir_tree.hpp"
-#include "resolve/sources/release_index_cache.hpp"
-#include "resolve/sources/release_source.hpp"
-#include "resolve/staging.hpp"
-#include "resolve/unpack.hpp"
 #include "workflow/release_list.hpp"
 
 namespace zavlin {

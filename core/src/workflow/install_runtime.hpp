@@ -4,9 +4,9 @@
 // into place under runtimes/<kind>/<version> with a single rename.
 
 #include "error/core_error.hpp"
+#include "install/install_progress.hpp"
 #include "model/installed.hpp"
 #include "model/version_spec.hpp"
-#include "resolve/install_progress.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {

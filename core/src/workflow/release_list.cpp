@@ -1,6 +1,6 @@
 #include "workflow/release_list.hpp"
 
-#include "resolve/sources/release_index_cache.hpp"
+#include "install/sources/release_index_cache.hpp"
 
 namespace zavlin {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "error/core_error.hpp"
+#include "install/sources/release_source.hpp"
+#include "install/sources/remote_release.hpp"
 #include "model/runtime_kind.hpp"
-#include "resolve/sources/release_source.hpp"
-#include "resolve/sources/remote_release.hpp"
 #include "util/time.hpp"
 #include "workflow/core_context.hpp"
 

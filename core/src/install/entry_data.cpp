@@ -1,0 +1,35 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "install/unpack_formats.hpp"
+
+namespace zavlin {
+
+Result<void> write_all(int file, std::string_view bytes, const std::filesystem::path& target) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(file, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return io_error_at_errno(target);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Result<void> copy_entry_data(ArchiveReader& reader, int file, const std::filesystem::path& target,
+                             std::size_t buffer_size) {
+    std::vector<char> buffer(buffer_size);
+    for (;;) {
+        auto n = reader.read(buffer);
+        if (!n) return std::move(n).error();
+        if (*n == 0) return {};
+        if (auto written = write_all(file, std::string_view(buffer.data(), *n), target); !written) {
+            return written;
+        }
+    }
+}
+
+}  // namespace zavlin
