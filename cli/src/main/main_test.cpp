@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cmd/data/commands.hpp"
+#include "cmd/setup/commands.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/terminal.hpp"
 

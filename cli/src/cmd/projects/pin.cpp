@@ -1,0 +1,148 @@
+#include "cmd/projects/pin.hpp"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+
+#include "cmd/projects/command_resolution.hpp"
+#include "cmd/projects/project_lookup.hpp"
+#include "cmd/projects/resolution_problem.hpp"
+#include "cmd/projects/target_dir.hpp"
+#include "model/installed.hpp"
+#include "model/pin_file.hpp"
+#include "model/registry.hpp"
+#include "model/version_spec.hpp"
+#include "ui/output.hpp"
+#include "ui/paint.hpp"
+#include "ui/quoting.hpp"
+#include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/pin_edit.hpp"
+#include "workflow/rehash.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+namespace {
+
+// The installed version each spec selects; the first spec that is malformed or matches nothing
+// stops it.
+Expected<std::vector<PinRequest>, CliError> match_specs(const CoreContext& context,
+                                                        const std::vector<std::string>& specs) {
+    std::vector<PinRequest> pins;
+    for (const std::string& text : specs) {
+        auto spec = parse_runtime_spec(text);
+        if (!spec) return CliError(spec.error()).context(fmt::format("invalid spec `{}`", text));
+        auto match = best_installed_match(context.home, spec->kind, spec->version);
+        if (!match) return CliError(match.error());
+        if (!*match) {
+            const std::string_view kind = runtime_kind_name(spec->kind);
+            const std::string version = version_spec_to_string(spec->version);
+            return CliError(
+                fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}",
+                            kind, version, shell_quote(fmt::format("{}@{}", kind, version))));
+        }
+        pins.push_back({spec->kind, (*match)->version});
+    }
+    return pins;
+}
+
+// Marks the folder's record pinned, creating it from the folder when it is not registered.
+Result<void> register_pinned(const CoreContext& context, const fs::path& folder) {
+    auto registry = load_registry(context.home);
+    if (!registry) return std::move(registry).error();
+    const ProjectRecord* found = find_project_by_path(registry->projects, folder);
+    ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
+    record.pinned = true;
+    upsert_project(registry->projects, std::move(record));
+    return save_registry(context.home, *registry);
+}
+
+// "  {line}\n" for each line of the pin file as it is now.
+Expected<std::string, CliError> pin_file_listing(const fs::path& path) {
+    auto text = read_pin_file(path);
+    if (!text) return CliError(text.error());
+    if (!*text) return CliError(io_error_at(path, IoError::from_errno(ENOENT)));
+    std::string out;
+    PinLines lines(**text);
+    while (const auto line = lines.next()) out += fmt::format("  {}\n", *line);
+    return out;
+}
+
+}  // namespace
+
+CommandResult run_pin(const Pin& args) {
+    // 1-3. Folder and context; every spec must match before anything is written.
+    auto folder = resolve_target_dir(args.dir);
+    if (!folder) return std::move(folder).error();
+    auto context = open_core_context();
+    if (!context) return CliError(context.error());
+    auto pins = match_specs(*context, args.specs);
+    if (!pins) return std::move(pins).error();
+
+    // 4-5. The file, the registry, the cache.
+    if (auto pinned = pin_runtimes(*folder, *pins); !pinned) return CliError(pinned.error());
+    if (auto registered = register_pinned(*context, *folder); !registered)
+        return CliError(registered.error());
+    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
+
+    // 6. The file as it now reads.
+    const fs::path path = pin_file_path(*folder);
+    print_out(fmt::format("{} {}\n", green("pinned"), path_to_text(path)));
+    auto listing = pin_file_listing(path);
+    if (!listing) return std::move(listing).error();
+    print_out(*listing);
+    print_out(
+        fmt::format("{}\n", dim("  Commit this file and your team lands on the same versions.")));
+    return ExitStatus{0};
+}
+
+CommandResult run_unpin(const Unpin& args) {
+    // 1. Folder, context and the kinds asked for.
+    auto folder = resolve_target_dir(args.dir);
+    if (!folder) return std::move(folder).error();
+    auto context = open_core_context();
+    if (!context) return CliError(context.error());
+    std::vector<RuntimeKind> kinds;
+    for (const std::string& name : args.runtimes) {
+        auto kind = parse_runtime_kind(name);
+        if (!kind) return CliError(kind.error());
+        kinds.push_back(*kind);
+    }
+
+    // 2-4. The edit, and the cache when there was a file to edit.
+    const fs::path path = pin_file_path(*folder);
+    auto outcome = unpin_runtimes(*folder, kinds);
+    if (!outcome) return CliError(outcome.error());
+    if (outcome->file_existed) {
+        if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
+    }
+
+    // 5-6. What went.
+    if (outcome->removed.empty()) {
+        print_out(
+            fmt::format("{} nothing was pinned in {}\n", yellow("note:"), path_to_text(path)));
+        return ExitStatus{0};
+    }
+    std::string names;
+    for (RuntimeKind kind : outcome->removed) {
+        if (!names.empty()) names += ", ";
+        names += runtime_kind_name(kind);
+    }
+    print_out(fmt::format("{} {}\n", green("unpinned"), names));
+    const std::string state = outcome->file_remains
+                                  ? fmt::format("{} still pins other runtimes", path_to_text(path))
+                                  : fmt::format("{} removed", path_to_text(path));
+    print_out(fmt::format("  {}\n", dim(state)));
+
+    // 7. What node resolves to here now.
+    auto node = resolve_kind_in_dir(*context, RuntimeKind::node, *folder);
+    if (!node) return CliError(node.error());
+    if (const auto* resolved = node->resolution.resolved()) {
+        print_out(
+            fmt::format("  node here is now {} {}\n", version_to_string(resolved->version),
+                        dim(fmt::format("({})", default_origin_label(resolved->declaration)))));
+    }
+    return ExitStatus{0};
+}
+
+}  // namespace zavlin

@@ -1,0 +1,44 @@
+#include "cmd/projects/project_folder.hpp"
+
+#include <sys/stat.h>
+
+#include "cmd/projects/project_lookup.hpp"
+#include "model/registry.hpp"
+#include "model/version_file.hpp"
+#include "util/ancestors.hpp"
+#include "util/path_compare.hpp"
+
+namespace zavlin {
+namespace fs = std::filesystem;
+namespace {
+
+// Any kind of file counts, as long as its status can be read through links.
+bool holds_version_file(const fs::path& folder) {
+    for (std::string_view name : k_version_file_names) {
+        struct ::stat status {};
+        if (::stat((folder / name).c_str(), &status) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<fs::path> nearest_project_folder(const fs::path& dir, const fs::path& user_home) {
+    for (const fs::path& folder : ancestors(dir)) {
+        if (holds_version_file(folder)) return folder;
+        if (same_path(folder, user_home)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Result<void> register_project_folder(const fs::path& home, const fs::path& folder) {
+    auto registry = load_registry(home);
+    if (!registry) return std::move(registry).error();
+    if (find_project_by_path(registry->projects, folder) != nullptr) return {};
+    upsert_project(registry->projects, new_project_record(folder));
+    // Registering only speeds up later calls; the tool runs without it.
+    (void)save_registry(home, *registry);
+    return {};
+}
+
+}  // namespace zavlin

@@ -1,0 +1,123 @@
+// `zv scan` end to end, through the built program.
+
+#include "cmd/projects/scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "model/home.hpp"
+#include "model/registry.hpp"
+#include "testing/git_repo.hpp"
+#include "testing/temp_dir.hpp"
+#include "testing/zavlin_home.hpp"
+
+namespace zavlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::write_text;
+
+constexpr std::string_view k_csv_header =
+    "path,name,runtime,declared,resolved,source,last_commit,active,node_modules_bytes\n";
+
+class ScanCommand : public ::testing::Test {
+protected:
+    ScanCommand() {
+        m_zv.install("node", "20.18.0", {});
+        write_text(dev() / "web/package.json", R"({"name": "web", "engines": {"node": ">=20"}})");
+        write_text(dev() / ".hidden/.nvmrc", "18\n");
+        write_text(dev() / "deep/a/b/.nvmrc", "18\n");
+        testing::make_git_repo(dev() / "web", "2020-03-04T05:06:07+00:00",
+                               "https://example.com/web.git");
+        fs::create_directories(m_zv.user() / "empty");
+    }
+
+    fs::path dev() const { return m_zv.user() / "dev"; }
+
+    // `zavlin words...` run from the user's home, git kept to its private settings.
+    testing::ChildRun zv(const std::vector<std::string>& words, const fs::path& cwd = {}) const {
+        std::map<std::string, std::string> git;
+        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
+    }
+
+    testing::ZavlinHome m_zv;
+};
+
+TEST_F(ScanCommand, NeedsRootsTheFirstTime) {
+    const auto run = zv({"scan"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: nothing has been scanned yet. Try `zv scan ~/dev`.\n");
+
+    const auto bad = zv({"scan", "nope"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "error: nope: No such file or directory\n");
+
+    const auto both = zv({"scan", dev().string(), "--json", "--format", "csv"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_FALSE(fs::exists(registry_path(m_zv.home())));
+}
+
+TEST_F(ScanCommand, TableThenStoredRoots) {
+    auto run = zv({"scan", dev().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\n");
+    const std::string head =
+        "\n"
+        "project  node     source                activity  other runtimes  node_modules\n"
+        "b        18 \u2717     .nvmrc                no git\n"
+        "web      20.18.0  package.json engines  ";
+    EXPECT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    EXPECT_NE(run.out.find("\n2 projects, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("warning: 1 project(s) declare a runtime that is not installed"),
+              std::string::npos);
+
+    // Without roots: the ones stored by the last scan.
+    run = zv({"scan", "--max-depth", "1"});
+    EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\n");
+    EXPECT_NE(run.out.find("\n1 projects, "), std::string::npos) << run.out;
+    auto registry = load_registry(m_zv.home());
+    ASSERT_TRUE(registry);
+    ASSERT_EQ(registry->projects.size(), 1u);
+    EXPECT_EQ(registry->projects[0].name, "web");
+}
+
+TEST_F(ScanCommand, CsvAndJsonForms) {
+    const std::string web = (dev() / "web").string();
+    auto run =
+        zv({"scan", dev().string(), "--format", "csv", "--exclude", (dev() / "deep").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, std::string(k_csv_header) + web + ",web,node,>=20,20.18.0," + web +
+                           "/package.json,2020-03-04,false,0\n");
+
+    run = zv({"scan", dev().string(), "--json", "--hidden", "--max-depth", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.front(), '[');
+    EXPECT_NE(run.out.find("\"name\": \"web\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"last_commit_date\": \"2020-03-04\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"remote\": \"https://example.com/web.git\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"name\": \".hidden\""), std::string::npos);
+    EXPECT_EQ(run.out.find("deep"), std::string::npos);  // deep/a/b lies below the depth limit
+    EXPECT_TRUE(run.out.ends_with("}\n]\n"));
+
+    const std::string empty = (m_zv.user() / "empty").string();
+    const struct {
+        std::string format;
+        std::string out;
+    } nothing[] = {
+        {"table", "No projects found under " + empty + ".\n"},
+        {"json", "[]\n"},
+        {"csv", std::string(k_csv_header)},
+    };
+    for (const auto& c : nothing) {
+        run = zv({"scan", empty, "--format", c.format});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out) << c.format;
+    }
+}
+
+}  // namespace
+}  // namespace zavlin

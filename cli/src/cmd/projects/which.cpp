@@ -1,0 +1,44 @@
+#include "cmd/projects/which.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "cmd/projects/command_resolution.hpp"
+#include "cmd/projects/resolution_problem.hpp"
+#include "cmd/projects/target_dir.hpp"
+#include "ui/paint.hpp"
+#include "workflow/core_context.hpp"
+
+namespace zavlin {
+
+CommandResult run_which(const Which& args) {
+    // 1. The folder, then the context.
+    auto dir = resolve_target_dir(args.dir);
+    if (!dir) return std::move(dir).error();
+    auto context = open_core_context();
+    if (!context) return CliError(context.error());
+
+    // 2. The command's answer.
+    auto answer = resolve_command(*context, args.executable, *dir);
+    if (!answer) return CliError(answer.error());
+
+    // 4. Nothing to run: the explanation is the whole error.
+    if (!answer->executable)
+        return CliError(resolution_problem(context->home, answer->resolution, args.executable));
+
+    // 3. The path as joined (not resolved further), and where its version was declared.
+    const std::string& path = answer->executable->native();
+    std::fwrite(path.data(), 1, path.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    const Declaration* declaration = answer->resolution.declaration();
+    if (declaration != nullptr) {
+        const std::string origin =
+            fmt::format("  {} {}\n", dim("from"), default_origin_label(*declaration));
+        std::fwrite(origin.data(), 1, origin.size(), stderr);
+    }
+    return ExitStatus{0};
+}
+
+}  // namespace zavlin

@@ -1,0 +1,64 @@
+#include "cmd/runtimes/uninstall.hpp"
+
+#include <fmt/format.h>
+
+#include <system_error>
+
+#include "cmd/runtimes/console.hpp"
+#include "cmd/runtimes/spec_argument.hpp"
+#include "install/remove_dir_tree.hpp"
+#include "model/home.hpp"
+#include "model/installed.hpp"
+#include "ui/bytes.hpp"
+#include "ui/paint.hpp"
+#include "ui/rehash_line.hpp"
+#include "util/path_text.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/rehash.hpp"
+
+namespace zavlin {
+
+CommandResult run_uninstall(const Uninstall& args) {
+    auto spec = parse_spec_argument(args.spec);
+    if (!spec) return spec.error();
+    auto context = open_core_context();
+    if (!context) return CliError(context.error());
+    const std::string_view kind_name = runtime_kind_name(spec->kind);
+
+    // Only an exact version names one folder to remove.
+    const auto* exact = spec->version.get_if<VersionSpec::Exact>();
+    if (exact == nullptr) {
+        return CliError(fmt::format(
+            "`uninstall` needs an exact version, got `{}`.\n  Run `zv ls` and repeat the version "
+            "you want removed, e.g. `zv uninstall {}@20.18.0`.",
+            version_spec_to_string(spec->version), kind_name));
+    }
+    const std::string version = version_to_string(exact->version);
+
+    // It must be installed.
+    auto installed = read_installed_version(context->home, spec->kind, exact->version);
+    if (!installed) return CliError(installed.error());
+    if (!*installed) return CliError(fmt::format("{} v{} is not installed", kind_name, version));
+
+    // What removing it frees.
+    auto size = directory_size((*installed)->dir);
+    if (!size) return CliError(size.error());
+
+    // Remove the folder, unless it went away meanwhile.
+    const auto dir = version_dir(context->home, spec->kind, version);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return CliError(CoreError::NotInstalled{std::string(kind_name), version});
+    }
+    if (auto removed = remove_dir_tree(dir); !removed) return CliError(removed.error());
+    write_stdout(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
+                             format_bytes(*size), path_to_text(dir)));
+
+    // Shims stop offering the removed version.
+    auto summary = rebuild_shim_db(*context);
+    if (!summary) return CliError(summary.error());
+    write_stdout(shim_db_rebuilt_line(summary->entries));
+    return ExitStatus{0};
+}
+
+}  // namespace zavlin

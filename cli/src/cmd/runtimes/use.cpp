@@ -1,0 +1,44 @@
+#include "cmd/runtimes/use.hpp"
+
+#include <fmt/format.h>
+
+#include "cmd/runtimes/console.hpp"
+#include "cmd/runtimes/spec_argument.hpp"
+#include "model/installed.hpp"
+#include "ui/paint.hpp"
+#include "ui/rehash_line.hpp"
+#include "workflow/core_context.hpp"
+#include "workflow/rehash.hpp"
+
+namespace zavlin {
+
+CommandResult run_use(const Use& args) {
+    auto spec = parse_spec_argument(args.spec);
+    if (!spec) return spec.error();
+    auto context = open_core_context();
+    if (!context) return CliError(context.error());
+
+    // The newest installed version the request accepts.
+    auto matched = best_installed_match(context->home, spec->kind, spec->version);
+    if (!matched) return CliError(matched.error());
+    if (!*matched) {
+        return CliError(
+            fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}",
+                        runtime_kind_name(spec->kind), version_spec_to_string(spec->version),
+                        runtime_spec_text(*spec)));
+    }
+    const InstalledRuntime& runtime = **matched;
+    const std::string version = version_to_string(runtime.version);
+
+    // The default names the exact version, not the request.
+    context->config.defaults[runtime.kind] = version;
+    if (auto saved = save_config(*context); !saved) return CliError(saved.error());
+    auto summary = rebuild_shim_db(*context);
+    if (!summary) return CliError(summary.error());
+    write_stdout(fmt::format("{} global default for {} is now v{}\n", green("ok"),
+                             runtime_kind_name(runtime.kind), version));
+    write_stdout(shim_db_rebuilt_line(summary->entries));
+    return ExitStatus{0};
+}
+
+}  // namespace zavlin
