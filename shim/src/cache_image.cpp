@@ -1,46 +1,11 @@
 #include "cache_image.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin::shim {
-namespace {
-
-std::optional<std::string> read_whole_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    struct stat st {};
-    // One read for the common case; the loop still copes with a file that changes size.
-    const std::size_t hint =
-        ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-    bytes.resize(hint + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
-    return bytes;
-}
-
-}  // namespace
-
 std::optional<CacheImage> CacheImage::load(const std::string& path) {
-    auto bytes = read_whole_file(path);
+    auto bytes = read_file(path.c_str());
     if (!bytes) return std::nullopt;
     return from_bytes(std::move(*bytes));
 }

@@ -10,6 +10,7 @@
 
 #include "lexical_path.hpp"
 #include "output.hpp"
+#include "util/file_descriptor.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin::shim {
@@ -30,17 +31,16 @@ bool is_regular_file(const std::string& path) {
 
 // <home>/shim.stale holds the last tool that missed the cache; failures do not matter.
 void mark_cache_stale(const Invocation& call) {
-    const int fd = ::open(join_path(call.home, "shim.stale").c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return;
+    const FileDescriptor fd(::open(join_path(call.home, "shim.stale").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd.valid()) return;
     std::string_view rest = call.tool;
     while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        const ssize_t n = ::write(fd.get(), rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    ::close(fd);
 }
 
 }  // namespace

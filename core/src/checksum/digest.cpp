@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "util/file_descriptor.hpp"
+
 namespace zavlin {
 namespace {
 
@@ -75,22 +77,19 @@ std::string to_hex(std::span<const unsigned char> bytes) {
 
 Result<std::vector<unsigned char>> file_digest(const std::filesystem::path& file,
                                                DigestAlgorithm algorithm) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return io_error_at_errno(file);
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return io_error_at_errno(file);
     Hasher hasher(algorithm);
     std::vector<unsigned char> buffer(k_digest_chunk_size);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            return io_error_at(file, IoError::from_errno(saved));
+            return io_error_at(file, IoError::from_errno(errno));
         }
         if (n == 0) break;
         hasher.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
     }
-    ::close(fd);
     std::vector<unsigned char> digest = hasher.finish();
     if (digest.empty()) {
         return io_error_at(file, IoError{std::make_error_code(std::errc::io_error),

@@ -5,10 +5,9 @@
 #include "model/home.hpp"
 #include "model/json_document.hpp"
 #include "model/runtime_kind_json.hpp"
+#include "model/text_file.hpp"
 #include "util/json_record.hpp"
 #include "util/path_text.hpp"
-#include "util/read_file.hpp"
-#include "util/utf8.hpp"
 
 namespace zavlin {
 
@@ -31,15 +30,10 @@ struct JsonRecord<Config> {
 
 Result<Config> load_config(const std::filesystem::path& home) {
     const std::filesystem::path path = config_path(home);
-    auto bytes = read_file_if_exists(path);
-    if (!bytes) return io_error_at(path, std::move(bytes).error());
-    if (!bytes->has_value()) return Config{};
-    const std::string& text = **bytes;
-    if (!is_valid_utf8(text)) {
-        return io_error_at(path, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
-                                         "stream did not contain valid UTF-8"});
-    }
-    return decode_json_document<Config>(text, path_to_text(path));
+    auto text = read_text_file_if_exists(path);
+    if (!text) return std::move(text).error();
+    if (!*text) return Config{};
+    return decode_json_document<Config>(**text, path_to_text(path));
 }
 
 Result<void> save_config(const std::filesystem::path& home, const Config& config) {

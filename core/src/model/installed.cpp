@@ -1,8 +1,8 @@
 #include "model/installed.hpp"
 
-#include <algorithm>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 
 #include "model/home.hpp"
@@ -10,9 +10,8 @@
 #include "model/release_match.hpp"
 #include "model/runtime_kind_json.hpp"
 #include "model/semver_json.hpp"
+#include "model/text_file.hpp"
 #include "util/path_text.hpp"
-#include "util/read_file.hpp"
-#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -23,7 +22,8 @@ struct JsonCodec<LtsLabel> {
     static Expected<LtsLabel, JsonError> read(const JsonNode& node) {
         if (node.type() == JsonNode::Type::string) {
             if (node.as_string() == "no") return LtsLabel{};
-            return node.error("unknown variant `" + node.as_string() + "`, expected `no` or `named`");
+            return node.error("unknown variant `" + node.as_string() +
+                              "`, expected `no` or `named`");
         }
         if (node.type() == JsonNode::Type::object && node.members().size() == 1 &&
             node.members()[0].key == "named") {
@@ -77,28 +77,24 @@ std::optional<RuntimeMetadata> decode_runtime_metadata(std::string_view text) {
     return std::move(*decoded);
 }
 
-Result<std::optional<InstalledRuntime>> read_installed_version(const fs::path& home, RuntimeKind kind,
+Result<std::optional<InstalledRuntime>> read_installed_version(const fs::path& home,
+                                                               RuntimeKind kind,
                                                                const Version& version) {
     const fs::path dir = version_dir(home, kind, version_to_string(version));
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return std::optional<InstalledRuntime>();
 
     const fs::path meta_path = dir / k_metadata_file_name;
-    auto bytes = read_file_if_exists(meta_path);
-    if (!bytes) return io_error_at(meta_path, std::move(bytes).error());
+    auto text = read_text_file_if_exists(meta_path);
+    if (!text) return std::move(text).error();
     std::optional<RuntimeMetadata> metadata;
-    if (bytes->has_value()) {
-        if (!is_valid_utf8(**bytes)) {
-            return io_error_at(meta_path, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
-                                                  "stream did not contain valid UTF-8"});
-        }
-        metadata = decode_runtime_metadata(**bytes);
-    }
+    if (*text) metadata = decode_runtime_metadata(**text);
     // A bin_dir that is absolute or climbs out would name a folder outside the version; the
     // conventional folder is used instead.
     fs::path bin = dir / "bin";
     if (metadata && bin_dir_is_contained(metadata->bin_dir)) bin = dir / metadata->bin_dir;
-    return std::optional<InstalledRuntime>(InstalledRuntime{std::nullopt, dir, bin, std::move(metadata), version, kind});
+    return std::optional<InstalledRuntime>(
+        InstalledRuntime{std::nullopt, dir, bin, std::move(metadata), version, kind});
 }
 
 Result<std::vector<InstalledRuntime>> list_installed(const fs::path& home, RuntimeKind kind) {
@@ -118,7 +114,8 @@ Result<std::vector<InstalledRuntime>> list_installed(const fs::path& home, Runti
         if (*record) out.push_back(std::move(**record));
     }
     if (ec) return io_error_at(folder, IoError{ec, {}});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.version > b.version; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.version > b.version; });
     return out;
 }
 
@@ -190,14 +187,17 @@ Result<std::optional<InstalledRuntime>> best_installed_match(const fs::path& hom
     if (!installed) return std::move(installed).error();
     std::vector<IndexedVersion> candidates;
     for (const InstalledRuntime& runtime : *installed)
-        candidates.push_back({runtime.version, runtime.metadata ? runtime.metadata->lts.named : std::nullopt});
+        candidates.push_back(
+            {runtime.version, runtime.metadata ? runtime.metadata->lts.named : std::nullopt});
     auto chosen = best_matching_release(kind, spec, candidates);
     if (!chosen) {
-        if (chosen.error().is<CoreError::NoMatchingRelease>()) return std::optional<InstalledRuntime>();
+        if (chosen.error().is<CoreError::NoMatchingRelease>())
+            return std::optional<InstalledRuntime>();
         return std::move(chosen).error();
     }
     for (InstalledRuntime& runtime : *installed)
-        if (runtime.version == chosen->version) return std::optional<InstalledRuntime>(std::move(runtime));
+        if (runtime.version == chosen->version)
+            return std::optional<InstalledRuntime>(std::move(runtime));
     return std::optional<InstalledRuntime>();
 }
 

@@ -1,12 +1,9 @@
 #include "model/pin_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "util/atomic_file.hpp"
+#include "util/read_file.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {
@@ -18,20 +15,6 @@ constexpr unsigned k_pin_file_mode = 0666;
 bool holds(std::span<const RuntimeKind> kinds, RuntimeKind kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
-
-// Closes a descriptor however the read ends.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    ~FdGuard() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-
-private:
-    int m_fd;
-};
 
 }  // namespace
 
@@ -96,24 +79,9 @@ std::string pin_file_text(std::span<const std::string> lines) {
 Result<std::optional<std::string>> read_pin_file(const fs::path& path) {
     // A repository could ship the file as a link to one of the user's files; its content must not
     // be copied into the project.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>();
-        return io_error_at_errno(path);
-    }
-    FdGuard guard(fd);
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return io_error_at_errno(path);
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return std::optional<std::string>(std::move(text));
+    auto text = read_file_if_exists(path, {.follow_links = false});
+    if (!text) return io_error_at(path, std::move(text).error());
+    return std::move(*text);
 }
 
 Result<void> write_pin_file(const fs::path& path, std::span<const std::string> lines) {

@@ -8,11 +8,10 @@
 #include "model/json_document.hpp"
 #include "model/runtime_kind_json.hpp"
 #include "model/semver_json.hpp"
+#include "model/text_file.hpp"
 #include "util/json_path.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
-#include "util/read_file.hpp"
-#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -86,19 +85,9 @@ ProjectRuntime project_runtime_from(const KindResolution& resolution) {
     return runtime;
 }
 
-Result<std::optional<std::string>> read_optional_file(const fs::path& path) {
-    auto bytes = read_file_if_exists(path);
-    if (!bytes) return io_error_at(path, std::move(bytes).error());
-    if (*bytes && !is_valid_utf8(**bytes)) {
-        return io_error_at(path, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
-                                         "stream did not contain valid UTF-8"});
-    }
-    return std::move(*bytes);
-}
-
 Result<ProjectRegistry> load_registry(const fs::path& home) {
     const fs::path path = registry_path(home);
-    auto text = read_optional_file(path);
+    auto text = read_text_file_if_exists(path);
     if (!text) return std::move(text).error();
     if (!*text) return ProjectRegistry{};
     return decode_json_document<ProjectRegistry>(**text, path_to_text(path));

@@ -63,9 +63,6 @@ Result<void> save_registry(const std::filesystem::path& home, const ProjectRegis
 Result<std::string> encode_project_records(const std::vector<ProjectRecord>& records,
                                            std::string_view what);
 
-// The file as UTF-8 text; nothing when it does not exist; CoreError::Io otherwise.
-Result<std::optional<std::string>> read_optional_file(const std::filesystem::path& path);
-
 // Replaces the record with the same path (keeping `pinned` when it was set) or appends it, then
 // sorts the list by path.
 void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record);

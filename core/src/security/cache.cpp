@@ -5,7 +5,7 @@
 
 #include "model/home.hpp"
 #include "model/json_document.hpp"
-#include "model/registry.hpp"
+#include "model/text_file.hpp"
 #include "security/security_json.hpp"
 #include "util/read_file.hpp"
 #include "util/text.hpp"
@@ -80,12 +80,12 @@ Result<SecurityData> load_security_data(const std::filesystem::path& home, const
     SecurityData data;
 
     // 1-2. The two documents; an undecodable one counts as missing.
-    auto eol_text = read_optional_file(folder / k_eol_cache_name);
+    auto eol_text = read_text_file_if_exists(folder / k_eol_cache_name);
     if (!eol_text) return std::move(eol_text).error();
     if (*eol_text) {
         if (auto eol = decode_eol_cache(**eol_text)) data.eol = std::move(*eol);
     }
-    auto advisory_text = read_optional_file(folder / k_advisory_cache_name);
+    auto advisory_text = read_text_file_if_exists(folder / k_advisory_cache_name);
     if (!advisory_text) return std::move(advisory_text).error();
     if (*advisory_text) {
         if (auto advisories = decode_advisory_cache(**advisory_text))
@@ -94,7 +94,7 @@ Result<SecurityData> load_security_data(const std::filesystem::path& home, const
 
     // 3. The time of the last refresh, as written.
     const std::filesystem::path fetched_at = folder / k_fetched_at_name;
-    auto fetched_text = read_optional_file(fetched_at);
+    auto fetched_text = read_text_file_if_exists(fetched_at);
     if (!fetched_text) return std::move(fetched_text).error();
     if (*fetched_text) data.fetched_at = std::string(trim(**fetched_text));
 

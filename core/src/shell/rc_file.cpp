@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/home.hpp"
+#include "model/text_file.hpp"
 #include "shell/rc_block.hpp"
 #include "shell/rc_io.hpp"
 #include "shell/rc_path.hpp"
@@ -27,7 +28,7 @@ Result<RcOutcome> write_rc_block(Shell shell, const fs::path& user_home, const f
     const fs::path rc = rc_file_path(shell, user_home);
     const std::string block = render_rc_block(shell, shims_dir(home));
 
-    auto read = read_rc_text(rc);
+    auto read = read_text_file_if_exists(rc);
     if (!read) return std::move(read).error();
     const std::string text = read->value_or(std::string());
 
@@ -51,7 +52,7 @@ Result<RcOutcome> write_rc_block(Shell shell, const fs::path& user_home, const f
 }
 
 Result<bool> remove_rc_block_from_file(const fs::path& rc) {
-    auto read = read_rc_text(rc);
+    auto read = read_text_file_if_exists(rc);
     if (!read) return std::move(read).error();
     if (!read->has_value()) return false;
     const std::string& text = **read;

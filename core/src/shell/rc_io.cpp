@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "util/atomic_file.hpp"
-#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -21,33 +20,6 @@ CoreError errno_at(const fs::path& path, int err) {
 }
 
 }  // namespace
-
-Result<std::optional<std::string>> read_rc_text(const fs::path& rc) {
-    const int fd = ::open(rc.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
-        return errno_at(rc, errno);
-    }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return errno_at(rc, err);
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!is_valid_utf8(text)) {
-        return io_error_at(rc, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
-                                       "stream did not contain valid UTF-8"});
-    }
-    return std::optional<std::string>{std::move(text)};
-}
 
 Result<fs::path> rc_write_target(const fs::path& rc) {
     fs::path current = rc;

@@ -1,6 +1,7 @@
 #pragma once
-// Reading and writing a shell's rc file whole. The file belongs to the user: a symbolic link at
-// its place (a dotfile manager's) stays a link and an existing file keeps its permission bits.
+// Writing a shell's rc file whole (reading it is read_text_file_if_exists). The file belongs to
+// the user: a symbolic link at its place (a dotfile manager's) stays a link and an existing file
+// keeps its permission bits.
 
 #include <filesystem>
 #include <optional>
@@ -10,10 +11,6 @@
 #include "error/core_error.hpp"
 
 namespace zavlin {
-
-// The rc file's text; none when it does not exist (a dangling link included). CoreError::Io
-// naming `rc` for any other failure, content that is not valid UTF-8 included.
-Result<std::optional<std::string>> read_rc_text(const std::filesystem::path& rc);
 
 // The file that writing `rc` must replace: `rc` itself, or the end of the chain of symbolic links
 // that starts there (the target need not exist). CoreError::Io naming `rc` for a loop.

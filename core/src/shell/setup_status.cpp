@@ -7,6 +7,7 @@
 
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
+#include "model/text_file.hpp"
 #include "shell/rc_block.hpp"
 #include "shell/rc_io.hpp"
 #include "shell/rc_path.hpp"
@@ -36,7 +37,7 @@ bool launcher_installed(const fs::path& home) {
 }
 
 bool rc_has_block(const fs::path& rc) {
-    const auto text = read_rc_text(rc);
+    const auto text = read_text_file_if_exists(rc);
     return text && text->has_value() && find_rc_block(**text).has_value();
 }
 

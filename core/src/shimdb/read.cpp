@@ -1,39 +1,15 @@
 #include "shimdb/read.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "shimdb/layout.hpp"
+#include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The whole file in one string, or the errno of the failing call.
-Expected<std::string, int> read_whole_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Unexpected<int>(errno);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return Unexpected<int>(error);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
 
 Result<std::string> text_of(std::string_view bytes, const ShimDbHeader& header, ShimDbText text) {
     return shim_db_string(bytes, header.string_table, text.offset, text.length);
@@ -116,8 +92,8 @@ Result<DecodedShimDb> decode_shim_db(std::string_view bytes) {
 }
 
 Result<DecodedShimDb> read_shim_db(const fs::path& path) {
-    auto bytes = read_whole_file(path);
-    if (!bytes) return io_error_at(path, IoError::from_errno(bytes.error()));
+    auto bytes = must_read_file(path);
+    if (!bytes) return io_error_at(path, std::move(bytes).error());
     return decode_shim_db(*bytes);
 }
 

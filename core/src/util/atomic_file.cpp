@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 
+#include "util/file_descriptor.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {
@@ -41,7 +42,9 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
-PathIoError failure(const fs::path& at, IoError source) { return PathIoError{at, std::move(source)}; }
+PathIoError failure(const fs::path& at, IoError source) {
+    return PathIoError{at, std::move(source)};
+}
 
 constexpr unsigned k_private_mode = 0600;
 
@@ -82,35 +85,34 @@ Expected<void, PathIoError> write_atomically(const fs::path& target, std::string
 
     // 3. Exclusive creation of a fresh name.
     fs::path temp;
-    int fd = -1;
+    FileDescriptor fd;
     for (unsigned attempt = 0; attempt < k_atomic_write_attempts; ++attempt) {
         temp = folder / names(attempt);
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                    static_cast<mode_t>(create_mode));
-        if (fd >= 0) break;
+        fd = FileDescriptor(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                                   static_cast<mode_t>(create_mode)));
+        if (fd.valid()) break;
         if (errno != EEXIST && errno != EADDRINUSE)
             return failure(parent, IoError::from_errno_at(errno, temp));
     }
-    if (fd < 0) {
+    if (!fd.valid()) {
         return failure(parent, IoError{std::make_error_code(std::errc::file_exists),
                                        "too many temporary files exist at path \"" +
                                            path_to_text(folder) + "\""});
     }
 
     // 4. Write and rename; any failure removes the temporary file.
-    if (!write_all(fd, bytes)) {
+    if (!write_all(fd.get(), bytes)) {
         const int err = errno;
-        ::close(fd);
+        fd.reset();
         ::unlink(temp.c_str());
         return failure(target, IoError::from_errno_at(err, temp));
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
-        ::close(fd);
+        fd.reset();
         ::unlink(temp.c_str());
         return failure(target, IoError::from_errno(err));
     }
-    ::close(fd);
     return {};
 }
 

@@ -16,9 +16,11 @@
 #include <thread>
 #include <unordered_set>
 
+#include "util/dir_handle.hpp"
+#include "util/file_descriptor.hpp"
 #include "util/ignore_files.hpp"
-#include "util/path_compare.hpp"
 #include "util/io_error.hpp"
+#include "util/path_compare.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -116,11 +118,6 @@ private:
     std::condition_variable m_ready;
     std::vector<Folder> m_stack;  // last in, first out: a depth-first walk keeps it short
     std::size_t m_busy = 0;
-};
-
-// Closes a directory stream however the listing ends.
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
 struct RawEntry {
@@ -263,14 +260,11 @@ private:
     }
 
     void list(const Folder& folder) {
-        const int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return report_errno(folder.path, errno);
-        std::unique_ptr<DIR, DirCloser> dir(::fdopendir(fd));
-        if (!dir) {
-            const int error = errno;
-            ::close(fd);
-            return report_errno(folder.path, error);
-        }
+        FileDescriptor opened(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!opened.valid()) return report_errno(folder.path, errno);
+        DirHandle dir = DirHandle::adopt(std::move(opened));
+        if (!dir.valid()) return report_errno(folder.path, errno);
+        const int fd = dir.fd();
 
         std::shared_ptr<const Ancestor> here;
         if (m_options.follow_links) {
@@ -284,8 +278,7 @@ private:
         std::vector<RawEntry> raw;
         FolderMarks marks;
         for (;;) {
-            errno = 0;
-            const dirent* d = ::readdir(dir.get());
+            const dirent* d = dir.next();
             if (d == nullptr) {
                 if (errno != 0) report_errno(folder.path, errno);  // keep what was read
                 break;

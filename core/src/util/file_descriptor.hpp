@@ -1,5 +1,6 @@
 #pragma once
-// An owned POSIX file descriptor, closed when the owner goes away.
+// An owned POSIX file descriptor, closed when the owner goes away: the one owner of descriptors
+// in the code base.
 
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ public:
     bool valid() const { return m_fd >= 0; }
     // Closes the descriptor now; returns close's result (0 when there was nothing to close).
     int reset() { return m_fd >= 0 ? ::close(std::exchange(m_fd, -1)) : 0; }
+    // Gives the descriptor up without closing it.
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;

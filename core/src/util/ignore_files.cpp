@@ -1,49 +1,19 @@
 #include "util/ignore_files.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
 #include "util/process.hpp"
+#include "util/read_file.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The whole content of a regular file, or none. O_NONBLOCK keeps a FIFO planted under an ignore
-// file's name from stalling the walk; it is refused after the type check anyway.
-std::optional<std::string> read_regular_file(const fs::path& file, bool follow_links) {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow_links ? 0 : O_NOFOLLOW);
-    const int fd = ::open(file.c_str(), flags);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.emplace();
-        char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                text.reset();
-                break;
-            }
-            text->append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return text;
-}
-
 // The text of a one-line file such as `.git` or `commondir`, without its line end.
 std::optional<std::string> read_line_file(const fs::path& file) {
-    auto text = read_regular_file(file, true);
+    auto text = read_file(file, {.regular_only = true});
     if (!text) return std::nullopt;
     while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
     return text;
@@ -61,7 +31,7 @@ const char* non_empty_env(const char* name) {
 }  // namespace
 
 std::shared_ptr<const IgnoreRules> read_ignore_file(const fs::path& file, bool follow_links) {
-    const auto text = read_regular_file(file, follow_links);
+    const auto text = read_file(file, {.follow_links = follow_links, .regular_only = true});
     if (!text) return nullptr;
     auto rules = std::make_shared<IgnoreRules>(IgnoreRules::parse(*text));
     if (rules->empty()) return nullptr;

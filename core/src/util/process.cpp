@@ -12,44 +12,16 @@
 #include <string_view>
 #include <system_error>
 
+#include "util/file_descriptor.hpp"
+
 extern char** environ;
 
 namespace zavlin {
 namespace {
 
-// An owned descriptor, closed when it goes out of scope.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(other.release()) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-
-    int get() const { return m_fd; }
-    bool is_open() const { return m_fd >= 0; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 struct Pipe {
-    Fd read_end;
-    Fd write_end;
+    FileDescriptor read_end;
+    FileDescriptor write_end;
 };
 
 IoError error_from(int error_number, std::string text) {
@@ -62,11 +34,11 @@ IoError os_error(int error_number, std::string_view what) {
 
 // A descriptor at 3 or above, so that setting up the child's 0, 1 and 2 cannot overwrite it
 // (possible when this process runs with a standard descriptor closed).
-Expected<Fd, IoError> above_standard_fds(Fd fd) {
+Expected<FileDescriptor, IoError> above_standard_fds(FileDescriptor fd) {
     if (fd.get() > STDERR_FILENO) return fd;
     const int moved = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     if (moved < 0) return os_error(errno, "could not move a pipe descriptor");
-    return Fd(moved);
+    return FileDescriptor(moved);
 }
 
 // Both ends close on exec, so no other child started meanwhile keeps a write end open.
@@ -80,8 +52,8 @@ Expected<Pipe, IoError> make_pipe() {
 #else
     if (::pipe2(fds, O_CLOEXEC) != 0) return os_error(errno, "could not create a pipe");
 #endif
-    auto read_end = above_standard_fds(Fd(fds[0]));
-    auto write_end = above_standard_fds(Fd(fds[1]));
+    auto read_end = above_standard_fds(FileDescriptor(fds[0]));
+    auto write_end = above_standard_fds(FileDescriptor(fds[1]));
     if (!read_end) return read_end.error();
     if (!write_end) return write_end.error();
     return Pipe{std::move(*read_end), std::move(*write_end)};
@@ -168,16 +140,17 @@ private:
 
 // Reads both pipes as data arrives until each reports end of file; a child blocked on a full
 // pipe is always drained, whichever of the two it writes to.
-Expected<void, IoError> drain(Fd& out_fd, Fd& err_fd, std::string& out, std::string& err) {
-    Fd* fds[2] = {&out_fd, &err_fd};
+Expected<void, IoError> drain(FileDescriptor& out_fd, FileDescriptor& err_fd, std::string& out,
+                              std::string& err) {
+    FileDescriptor* fds[2] = {&out_fd, &err_fd};
     std::string* sinks[2] = {&out, &err};
     std::vector<char> buffer(64 * 1024);
-    while (out_fd.is_open() || err_fd.is_open()) {
+    while (out_fd.valid() || err_fd.valid()) {
         pollfd polled[2];
         int which[2];
         nfds_t count = 0;
         for (int i = 0; i < 2; ++i) {
-            if (!fds[i]->is_open()) continue;
+            if (!fds[i]->valid()) continue;
             polled[count] = pollfd{fds[i]->get(), POLLIN, 0};
             which[count++] = i;
         }
@@ -187,7 +160,7 @@ Expected<void, IoError> drain(Fd& out_fd, Fd& err_fd, std::string& out, std::str
         }
         for (nfds_t k = 0; k < count; ++k) {
             if (polled[k].revents == 0) continue;
-            Fd& fd = *fds[which[k]];
+            FileDescriptor& fd = *fds[which[k]];
             const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
             if (n > 0) {
                 sinks[which[k]]->append(buffer.data(), static_cast<std::size_t>(n));

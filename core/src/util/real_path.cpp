@@ -10,23 +10,27 @@
 #include <optional>
 #include <string>
 
+#include "util/file_descriptor.hpp"
+
 namespace zavlin {
 namespace {
 
 // Linux names the file behind an open descriptor in /proc: one path walk in the kernel instead of
 // a look-up per component. Nothing when /proc cannot answer.
-std::optional<std::filesystem::path> real_path_from_proc(const std::filesystem::path& path, int* error) {
+std::optional<std::filesystem::path> real_path_from_proc(const std::filesystem::path& path,
+                                                         int* error) {
 #if defined(__linux__)
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!fd.valid()) {
         *error = errno;
         return std::nullopt;
     }
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const std::string link = "/proc/self/fd/" + std::to_string(fd.get());
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
-    ::close(fd);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer || buffer[0] != '/') return std::nullopt;
+    fd.reset();
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer || buffer[0] != '/')
+        return std::nullopt;
     return std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length)));
 #else
     (void)path;
@@ -43,7 +47,8 @@ Expected<std::filesystem::path, IoError> real_path(const std::filesystem::path& 
     int error = 0;
     if (auto resolved = real_path_from_proc(path, &error)) return std::move(*resolved);
     if (error != 0) return IoError::from_errno(error);
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
     if (!resolved) return IoError::from_errno(errno);
     return std::filesystem::path(resolved.get());
 }

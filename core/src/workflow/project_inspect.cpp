@@ -1,6 +1,5 @@
 #include "workflow/project_inspect.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <stdexcept>
 
 #include "model/installed.hpp"
+#include "util/dir_handle.hpp"
 #include "util/json_node.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
@@ -22,10 +22,6 @@
 namespace zavlin {
 namespace fs = std::filesystem;
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 bool skipped(std::string_view name) {
     return std::find(k_scan_skip_names.begin(), k_scan_skip_names.end(), name) !=
@@ -58,11 +54,11 @@ std::string project_name(const fs::path& folder, const std::optional<std::string
 }
 
 std::optional<std::string> last_modified_date(const fs::path& folder) {
-    std::unique_ptr<DIR, DirCloser> listing(::opendir(folder.c_str()));
-    if (!listing) return std::nullopt;
-    const int fd = ::dirfd(listing.get());
+    DirHandle listing = DirHandle::open(folder);
+    if (!listing.valid()) return std::nullopt;
+    const int fd = listing.fd();
     std::optional<std::chrono::sys_seconds> latest;
-    while (const dirent* entry = ::readdir(listing.get())) {
+    while (const dirent* entry = listing.next()) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || skipped(name)) continue;
         struct stat st {};

@@ -3,14 +3,14 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <exception>
 #include <mutex>
 
+#include "util/file_descriptor.hpp"
 #include "util/path_text.hpp"
+#include "util/read_file.hpp"
 #include "util/utf8.hpp"
 #include "workflow/workspace_members.hpp"
 
@@ -26,39 +26,11 @@ constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    ~FdGuard() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FdGuard(const FdGuard&) = delete;
-    FdGuard& operator=(const FdGuard&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // The text of `name` in the folder open at `dir_fd`; none unless it is a readable regular file
-// of valid UTF-8. Opened without blocking, so a pipe in its place cannot stall the walk.
+// of valid UTF-8 (read without blocking, so a pipe in its place cannot stall the walk).
 std::optional<std::string> read_text_at(int dir_fd, const char* name) {
-    FdGuard fd(::openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (!is_valid_utf8(text)) return std::nullopt;
+    auto text = read_file(name, {.regular_only = true, .dir_fd = dir_fd});
+    if (!text || !is_valid_utf8(*text)) return std::nullopt;
     return text;
 }
 
@@ -98,8 +70,8 @@ bool has_project_marker(int dir_fd) {
 }
 
 std::optional<FoundProject> probe_folder(const fs::path& folder) {
-    FdGuard dir(::open(folder.c_str(), k_folder_open_flags));
-    if (dir.get() < 0 || !has_project_marker(dir.get())) return std::nullopt;
+    FileDescriptor dir(::open(folder.c_str(), k_folder_open_flags));
+    if (!dir.valid() || !has_project_marker(dir.get())) return std::nullopt;
     FoundProject project{folder, {}, read_text_at(dir.get(), "package.json")};
     if (project.package_json) project.members = workspace_members(folder, *project.package_json);
     return project;

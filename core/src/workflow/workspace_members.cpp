@@ -1,11 +1,11 @@
 #include "workflow/workspace_members.hpp"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
 
+#include "util/dir_handle.hpp"
 #include "util/json_node.hpp"
 #include "util/path_compare.hpp"
 
@@ -30,10 +30,6 @@ bool is_folder(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 }  // namespace
 
@@ -69,10 +65,10 @@ std::vector<fs::path> folders_matching(const fs::path& project, std::string_view
     while (prefix.ends_with('/')) prefix.remove_suffix(1);
 
     const fs::path dir = project / prefix;
-    std::unique_ptr<DIR, DirCloser> listing(::opendir(dir.c_str()));
-    if (!listing) return folders;
-    const int fd = ::dirfd(listing.get());
-    while (const dirent* entry = ::readdir(listing.get())) {
+    DirHandle listing = DirHandle::open(dir);
+    if (!listing.valid()) return folders;
+    const int fd = listing.fd();
+    while (const dirent* entry = listing.next()) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
