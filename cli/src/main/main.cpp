@@ -1,12 +1,12 @@
 // The `zavlin` program: run one command and turn its outcome into the exit status.
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "main/cli_error.hpp"
 #include "main/run_cli.hpp"
+#include "ui/output.hpp"
 
 int main(int argc, char** argv) {
     // Writing into a closed pipe (`zavlin ls | head -1`) ends the process quietly, as the
@@ -19,7 +19,6 @@ int main(int argc, char** argv) {
     if (outcome) return *outcome;
 
     // The one place an error becomes output.
-    const std::string text = zavlin::render_error(outcome.error());
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    zavlin::print_err(zavlin::render_error(outcome.error()));
     return 1;
 }

@@ -2,20 +2,14 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-
 #include "main/command_table.hpp"
 #include "main/help.hpp"
+#include "ui/output.hpp"
 
 namespace zavlin {
 namespace {
 
 constexpr ExitStatus k_usage_status = 2;
-
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
 
 // The parsed values of the chosen row read back into its record. The name is matched against
 // the rows in dispatch order; the parser has already checked both, so the errors here only
@@ -57,7 +51,7 @@ CommandResult run_cli(std::span<const std::string> args) {
     auto parsed = parse_cli(args);
     if (const auto* cli = std::get_if<Cli>(&parsed)) return dispatch(*cli);
     if (std::holds_alternative<ShowVersion>(parsed)) {
-        write(stdout, render_version(program));
+        print_out(render_version(program));
         return ExitStatus{0};
     }
     if (const auto* help = std::get_if<ShowHelp>(&parsed)) {
@@ -65,13 +59,13 @@ CommandResult run_cli(std::span<const std::string> args) {
             help->command ? render_command_help(program, program.commands[*help->command])
                           : render_program_help(program);
         if (help->reason == HelpReason::asked) {
-            write(stdout, text);
+            print_out(text);
             return ExitStatus{0};
         }
-        write(stderr, text);
+        print_err(text);
         return k_usage_status;
     }
-    write(stderr, render_arg_error(program, std::get<ArgError>(parsed)));
+    print_err(render_arg_error(program, std::get<ArgError>(parsed)));
     return k_usage_status;
 }
 

@@ -3,15 +3,23 @@
 #include <cstdio>
 
 namespace zavlin {
+namespace {
+
+void print_to(std::FILE* stream, std::string_view text) {
+    ::flockfile(stream);
+    (void)std::fwrite(text.data(), 1, text.size(), stream);
+    (void)std::fflush(stream);
+    ::funlockfile(stream);
+}
+
+}  // namespace
 
 void print_out(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    print_to(stdout, text);
 }
 
 void print_err(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    print_to(stderr, text);
 }
 
 }  // namespace zavlin

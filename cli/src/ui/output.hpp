@@ -1,5 +1,6 @@
 #pragma once
-// Writing a command's results to standard output, and status lines to standard error.
+// Writing a command's results to standard output, and status lines to standard error: the one way
+// the command-line tool writes to either stream.
 
 #include <string>
 #include <string_view>
@@ -9,10 +10,11 @@
 
 namespace zavlin {
 
-// Writes `text` to standard output as it is.
+// Writes `text` to standard output as it is, flushed, with nothing else of the process landing in
+// its middle; write errors are ignored.
 void print_out(std::string_view text);
 
-// Writes `text` to standard error as it is (status lines that are no part of the results).
+// The same on standard error (status lines that are no part of the results, and errors).
 void print_err(std::string_view text);
 
 // `value` as a whole pretty-printed JSON document (two-space indents) ending in "\n".

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
 #include "model/installed.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/table.hpp"
 #include "util/json_record.hpp"
@@ -18,11 +18,6 @@
 
 namespace zavlin {
 namespace {
-
-void write(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
-}
 
 // One kind's object: kind and status first, then what its outcome carries.
 Expected<nlohmann::ordered_json, CliError> resolution_json(const KindResolution& resolution) {
@@ -91,7 +86,7 @@ CommandResult run_current(const Current& args) {
     if (args.json) {
         auto text = render_json(resolution);
         if (!text) return std::move(text).error();
-        write(stdout, *text);
+        print_out(*text);
         return ExitStatus{0};
     }
 
@@ -126,7 +121,7 @@ CommandResult run_current(const Current& args) {
             start = stop + 1;
         }
     }
-    write(stdout, out);
+    print_out(out);
 
     // 4. Warnings of the version files read, then the problems in kind order.
     std::string err;
@@ -135,7 +130,7 @@ CommandResult run_current(const Current& args) {
                            warning.message);
     }
     for (const std::string& problem : problems) err += fmt::format("\n{}\n", problem);
-    write(stderr, err);
+    print_err(err);
 
     // 5. A declared runtime that cannot run fails the command quietly.
     return static_cast<ExitStatus>(problems.empty() ? 0 : 1);

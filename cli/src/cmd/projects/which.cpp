@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-
 #include "cmd/projects/command_resolution.hpp"
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "workflow/core_context.hpp"
 
@@ -28,15 +27,12 @@ CommandResult run_which(const Which& args) {
         return CliError(resolution_problem(context->home, answer->resolution, args.executable));
 
     // 3. The path as joined (not resolved further), and where its version was declared.
-    const std::string& path = answer->executable->native();
-    std::fwrite(path.data(), 1, path.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    print_out(answer->executable->native() + "\n");
     const Declaration* declaration = answer->resolution.declaration();
     if (declaration != nullptr) {
         const std::string origin =
             fmt::format("  {} {}\n", dim("from"), default_origin_label(*declaration));
-        std::fwrite(origin.data(), 1, origin.size(), stderr);
+        print_err(origin);
     }
     return ExitStatus{0};
 }

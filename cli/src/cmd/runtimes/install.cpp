@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "cmd/runtimes/configured_default.hpp"
-#include "cmd/runtimes/console.hpp"
 #include "cmd/runtimes/spec_argument.hpp"
 #include "install/sources/release_index_cache.hpp"
 #include "install/sources/release_source.hpp"
@@ -14,6 +13,7 @@
 #include "progress/json_lines_progress.hpp"
 #include "progress/progress_bar.hpp"
 #include "ui/bytes.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/rehash_line.hpp"
 #include "util/path_text.hpp"
@@ -74,7 +74,7 @@ CommandResult run_install(const Install& args) {
     const bool had_default = context->config.defaults.contains(spec->kind);
 
     // Name the release before downloading it.
-    if (!args.json) write_stderr(fmt::format("Resolving {}\u2026\n", spec_text));
+    if (!args.json) print_err(fmt::format("Resolving {}\u2026\n", spec_text));
     auto resolved = resolve_release(*context, *spec);
     if (!resolved) {
         return CliError(resolved.error()).context(fmt::format("could not resolve {}", spec_text));
@@ -83,7 +83,7 @@ CommandResult run_install(const Install& args) {
 
     // An arm64 machine about to get the x86-64 build.
     if (resolved->rosetta && !args.json) {
-        write_stderr(fmt::format(
+        print_err(fmt::format(
             "  {} {} v{} has no {} arm64 build; installing the x86_64 build, which runs under "
             "Rosetta 2.\n",
             yellow("note:"), runtime_kind_name(spec->kind), version,
@@ -120,17 +120,17 @@ CommandResult run_install(const Install& args) {
 
     // The form for people.
     const auto arch = shown_arch(*installed);
-    write_stdout(
-        fmt::format("{} {} v{} ({}{}) \u2192 {}\n", green("installed"), runtime_kind_name(kind),
-                    version_to_string(installed->version), arch ? *arch : "unknown arch",
-                    rosetta_of(*installed) ? ", rosetta" : "", path_to_text(installed->dir)));
-    write_stdout(fmt::format("  {} on disk\n", format_bytes(*size)));
+    print_out(fmt::format("{} {} v{} ({}{}) \u2192 {}\n", green("installed"),
+                          runtime_kind_name(kind), version_to_string(installed->version),
+                          arch ? *arch : "unknown arch", rosetta_of(*installed) ? ", rosetta" : "",
+                          path_to_text(installed->dir)));
+    print_out(fmt::format("  {} on disk\n", format_bytes(*size)));
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());
-    write_stdout(shim_db_rebuilt_line(summary->entries));
+    print_out(shim_db_rebuilt_line(summary->entries));
     if (!had_default && is_default) {
-        write_stdout(fmt::format("  {} it is now the default for `{}`\n", dim("and"),
-                                 runtime_kind_name(kind)));
+        print_out(fmt::format("  {} it is now the default for `{}`\n", dim("and"),
+                              runtime_kind_name(kind)));
     }
     return ExitStatus{0};
 }

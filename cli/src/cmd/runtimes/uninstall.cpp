@@ -4,12 +4,12 @@
 
 #include <system_error>
 
-#include "cmd/runtimes/console.hpp"
 #include "cmd/runtimes/spec_argument.hpp"
 #include "install/remove_dir_tree.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
 #include "ui/bytes.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/rehash_line.hpp"
 #include "util/path_text.hpp"
@@ -51,13 +51,13 @@ CommandResult run_uninstall(const Uninstall& args) {
         return CliError(CoreError::NotInstalled{std::string(kind_name), version});
     }
     if (auto removed = remove_dir_tree(dir); !removed) return CliError(removed.error());
-    write_stdout(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
-                             format_bytes(*size), path_to_text(dir)));
+    print_out(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
+                          format_bytes(*size), path_to_text(dir)));
 
     // Shims stop offering the removed version.
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());
-    write_stdout(shim_db_rebuilt_line(summary->entries));
+    print_out(shim_db_rebuilt_line(summary->entries));
     return ExitStatus{0};
 }
 

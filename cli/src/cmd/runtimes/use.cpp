@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "cmd/runtimes/console.hpp"
 #include "cmd/runtimes/spec_argument.hpp"
 #include "model/installed.hpp"
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/rehash_line.hpp"
 #include "workflow/core_context.hpp"
@@ -35,9 +35,9 @@ CommandResult run_use(const Use& args) {
     if (auto saved = save_config(*context); !saved) return CliError(saved.error());
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());
-    write_stdout(fmt::format("{} global default for {} is now v{}\n", green("ok"),
-                             runtime_kind_name(runtime.kind), version));
-    write_stdout(shim_db_rebuilt_line(summary->entries));
+    print_out(fmt::format("{} global default for {} is now v{}\n", green("ok"),
+                          runtime_kind_name(runtime.kind), version));
+    print_out(shim_db_rebuilt_line(summary->entries));
     return ExitStatus{0};
 }
 

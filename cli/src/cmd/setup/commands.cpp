@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cstdio>
-
+#include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "view/command_catalogue.hpp"
 #include "view/command_reference.hpp"
@@ -36,9 +35,7 @@ std::string render_commands_json() {
 }
 
 CommandResult run_commands(const Commands& args) {
-    const std::string text = args.json ? render_commands_json() : render_commands_text();
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    print_out(args.json ? render_commands_json() : render_commands_text());
     return ExitStatus{0};
 }
 
