@@ -35,9 +35,9 @@ protected:
         m_node22 = runtime("node", "22.0.0", "node");
         m_npm22 = runtime("node", "22.0.0", "npm");
         m_cli = install_cli();
-        m_project = mkdirs("p");
-        m_inner = mkdirs("p/a");
-        m_deep = mkdirs("p/a/b");
+        m_project = m_machine.folder("p");
+        m_inner = m_machine.folder("p/a");
+        m_deep = m_machine.folder("p/a/b");
     }
 
     // Global default node 18; project p on node 20; p/a on node 22 (node and npm).
@@ -169,21 +169,22 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
     const std::string nvmrc_changed =
         (m_inner / ".nvmrc").string() + " changed since the cache was built";
     const Case cases[] = {
-        {"version file in the working folder", [] {}, [&] { write_file(m_deep / ".nvmrc", "20"); },
-         m_deep, "cli", "zavlin: a config file exists below the cached entry; slow path"},
+        {"version file in the working folder", [] {},
+         [&] { testing::write_text(m_deep / ".nvmrc", "20"); }, m_deep, "cli",
+         "zavlin: a config file exists below the cached entry; slow path"},
         {"dangling link does not count", [] {},
          [&] { fs::create_symlink(m_root / "nowhere", m_deep / "package.json"); }, m_deep,
          m_node22.string(), "zavlin: exec " + m_node22.string()},
-        {"stamped version file unchanged", [&] { write_file(m_inner / ".nvmrc", "22"); }, [] {},
-         m_deep, m_node22.string(), "zavlin: cache hit for " + m_inner.string()},
-        {"stamped version file rewritten", [&] { write_file(m_inner / ".nvmrc", "22"); },
-         [&] { write_file(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli",
+        {"stamped version file unchanged", [&] { testing::write_text(m_inner / ".nvmrc", "22"); },
+         [] {}, m_deep, m_node22.string(), "zavlin: cache hit for " + m_inner.string()},
+        {"stamped version file rewritten", [&] { testing::write_text(m_inner / ".nvmrc", "22"); },
+         [&] { testing::write_text(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli",
          "zavlin: " + nvmrc_changed},
-        {"absent file created", [] {}, [&] { write_file(m_inner / ".nvmrc", "18"); }, m_deep, "cli",
-         "zavlin: " + nvmrc_changed},
+        {"absent file created", [] {}, [&] { testing::write_text(m_inner / ".nvmrc", "18"); },
+         m_deep, "cli", "zavlin: " + nvmrc_changed},
         {"stamped file touched, same content",
          [&] {
-             write_file(m_inner / "package.json", "{}");
+             testing::write_text(m_inner / "package.json", "{}");
              fs::last_write_time(m_inner / "package.json",
                                  fs::file_time_type::clock::now() - std::chrono::hours(1));
          },
@@ -191,7 +192,8 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
          m_deep, "cli",
          "zavlin: " + (m_inner / "package.json").string() + " changed since the cache was built"},
         {"working folder is the entry: stamps decide", [] {},
-         [&] { write_file(m_inner / ".nvmrc", "18"); }, m_inner, "cli", "zavlin: " + nvmrc_changed},
+         [&] { testing::write_text(m_inner / ".nvmrc", "18"); }, m_inner, "cli",
+         "zavlin: " + nvmrc_changed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,9 +213,9 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
 }
 
 TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
-    const fs::path deep = mkdirs("x/y");
+    const fs::path deep = m_machine.folder("x/y");
     ShimEntryMap db = layered();
-    write_file(m_user / ".nvmrc", "18");
+    testing::write_text(m_user / ".nvmrc", "18");
     write_db(db);
 
     testing::ChildRun result = run("node", {}, deep);
@@ -221,7 +223,7 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
         << result.err;
 
-    write_file(m_user / "x" / ".tool-versions", "nodejs 20");
+    testing::write_text(m_user / "x" / ".tool-versions", "nodejs 20");
     result = run("node", {}, deep);
     EXPECT_EQ(result.fields().at(0), "cli");
     EXPECT_TRUE(
@@ -355,7 +357,7 @@ TEST_F(Launcher, ArgumentsArriveByteForByte) {
     expected.insert(expected.end(), args.begin(), args.end());
     EXPECT_EQ(run("node", args, m_deep).fields(), expected);
 
-    write_file(m_deep / ".nvmrc", "20");
+    testing::write_text(m_deep / ".nvmrc", "20");
     Fields handed{"cli", m_cli.string(), "__exec", "node", "--"};
     handed.insert(handed.end(), args.begin(), args.end());
     EXPECT_EQ(run("node", args, m_deep).fields(), handed);
@@ -363,7 +365,7 @@ TEST_F(Launcher, ArgumentsArriveByteForByte) {
 
 TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
     write_db(layered());
-    const fs::path gone = mkdirs("p/a/gone");
+    const fs::path gone = m_machine.folder("p/a/gone");
     testing::ChildSpec r;
     r.exe = command("node");
     r.argv0 = "node";
@@ -382,7 +384,7 @@ TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
 TEST_F(Launcher, SlowPathWithoutCliIsFatal) {
     fs::remove(m_cli);
     write_db(layered(), (m_root / "gone").string());
-    write_file(m_deep / ".nvmrc", "20");
+    testing::write_text(m_deep / ".nvmrc", "20");
     const testing::ChildRun result = run("node", {}, m_deep);
     EXPECT_EQ(result.status, 127);
     EXPECT_TRUE(

@@ -1,11 +1,8 @@
 // `zavlin ls`, `ls-remote`, `projects`, `audit` and `dashboard` run as a child process with a
 // home folder of their own, against feeds served from this process.
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,8 +11,7 @@
 #include "model/config.hpp"
 #include "testing/audit_fixtures.hpp"
 #include "testing/fixture_server.hpp"
-#include "testing/temp_dir.hpp"
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 #include "util/time.hpp"
 
 namespace zavlin {
@@ -40,21 +36,18 @@ constexpr std::string_view k_node_index = R"({
 
 class DataCommands : public ::testing::Test {
 protected:
-    fs::path home() const { return m_tmp / "zavlin"; }
+    DataCommands() {
+        m_machine.set_zavlin_home(m_machine.user() / "zavlin");
+        m_machine.shell = "/bin/zsh";
+    }
+
+    fs::path home() const { return m_machine.home(); }
     std::string today() const { return format_iso_date(today_utc()); }
 
-    // Runs `zavlin words...` with this test's HOME, ZAVLIN_HOME, SHELL and services only.
-    testing::ChildRun zavlin(std::vector<std::string> words) const {
-        return testing::run_child({.exe = ZAVLIN_CLI_PATH,
-                                   .argv0 = std::nullopt,
-                                   .args = std::move(words),
-                                   .cwd = m_tmp.path(),
-                                   .env = {{"HOME", m_tmp.path().string()},
-                                           {"ZAVLIN_HOME", home().string()},
-                                           {"ZAVLIN_SERVICE_BASE", m_service_base},
-                                           {"SHELL", "/bin/zsh"},
-                                           {"PATH", "/usr/bin:/bin"}},
-                                   .remove_cwd = false});
+    // Runs `zavlin words...` in the user's folder with this test's home and services only.
+    testing::ChildRun zavlin(std::vector<std::string> words) {
+        m_machine.service_base = m_service_base;
+        return m_machine.zavlin(words);
     }
 
     void serve_security_feeds() {
@@ -74,8 +67,8 @@ protected:
         Config config;
         config.defaults[RuntimeKind::node] = "22.11.0";
         ASSERT_TRUE(save_config(home(), config));
-        testing::register_projects(
-            home(), {testing::project_at(m_tmp / "dev", "web", {{".nvmrc", "22"}}, today())});
+        testing::register_projects(home(), {testing::project_at(m_machine.user() / "dev", "web",
+                                                                {{".nvmrc", "22"}}, today())});
     }
 
     std::size_t security_requests() const {
@@ -85,7 +78,7 @@ protected:
         return count;
     }
 
-    testing::TempDir m_tmp;
+    testing::TestHome m_machine;
     FixtureServer m_server;
     std::string m_service_base = m_server.base_url();
 };
@@ -94,7 +87,8 @@ TEST_F(DataCommands, LsReadsTheCacheHoweverOld) {
     install_two_nodes();
     testing::write_cache_aged(
         home(), {{RuntimeKind::node, Schedule{{testing::line("16", "2020-09-11")}}}}, {}, 864000s);
-    ProjectRecord stored = testing::project_at(m_tmp / "dev", "web", {{".nvmrc", "22"}}, today());
+    ProjectRecord stored =
+        testing::project_at(m_machine.user() / "dev", "web", {{".nvmrc", "22"}}, today());
     ProjectRuntime node;
     node.kind = RuntimeKind::node;
     node.declared = "22";
@@ -294,14 +288,14 @@ TEST_F(DataCommands, DashboardAndProjects) {
     EXPECT_EQ(projects.out, fmt::format("project  node     source  last commit  path\n"
                                         "web      22.11.0  .nvmrc  0d           {}\n"
                                         "\n1 registered \u00b7 1 active in the last 90 days\n",
-                                        (m_tmp / "dev/web").string()));
+                                        (m_machine.user() / "dev/web").string()));
     const auto listed = nlohmann::ordered_json::parse(zavlin({"projects", "--json"}).out);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(
         listed[0]["runtimes"][0].dump(),
         fmt::format(
             R"({{"runtime":"node","declared":"22","resolved":"22.11.0","source":"{}","source_kind":".nvmrc","satisfied":true,"inherited":false,"support":"current","severity":"unknown"}})",
-            (m_tmp / "dev/web/.nvmrc").string()));
+            (m_machine.user() / "dev/web/.nvmrc").string()));
     EXPECT_EQ(listed[0]["risk"], "ok");
 
     const auto dashboard = nlohmann::ordered_json::parse(zavlin({"dashboard"}).out);

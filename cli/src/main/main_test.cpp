@@ -1,105 +1,38 @@
 // End-to-end runs of the built `zavlin` program as a child process.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "cmd/setup/commands.hpp"
-#include "testing/temp_dir.hpp"
+#include "testing/child_process.hpp"
 #include "testing/terminal.hpp"
-
-extern char** environ;
 
 namespace zavlin {
 namespace {
 
-namespace fs = std::filesystem;
-
-enum class StdoutTo { file, terminal, closed_pipe };
 // Whether the child sees HOME and ZAVLIN_HOME.
 enum class HomeVars { inherited, removed };
 
-struct ChildRun {
-    int exit_status = -1;  // -1 when the child was killed by a signal
-    int signal = 0;
-    std::string out;
-    std::string err;
-};
+using testing::ChildRun;
+using testing::OutputTo;
 
-using testing::TempDir;
-
-// Runs the program with `words` after its name; standard error always goes to a file.
-ChildRun run_zavlin(const std::vector<std::string>& words, StdoutTo stdout_to = StdoutTo::file,
+// Runs the program with `words` after its name in this process's environment; standard error
+// always goes to a file. The child starts with SIGPIPE ignored (an ignored signal stays ignored
+// across exec), so only the program's own reset can make a closed pipe end it.
+ChildRun run_zavlin(const std::vector<std::string>& words, OutputTo stdout_to = OutputTo::file,
                     HomeVars home_vars = HomeVars::inherited) {
-    TempDir dir;
-    const std::string out_path = (dir.path() / "out").string();
-    const std::string err_path = (dir.path() / "err").string();
-    std::vector<std::string> args = {ZAVLIN_CLI_PATH};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** var = environ; *var != nullptr; ++var) {
-        const std::string_view text = *var;
-        if (home_vars == HomeVars::removed &&
-            (text.starts_with("HOME=") || text.starts_with("ZAVLIN_HOME="))) {
-            continue;
-        }
-        envp.push_back(*var);
-    }
-    envp.push_back(nullptr);
-
-    testing::PseudoTerminal terminal;
-    int pipe_fds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    switch (stdout_to) {
-        case StdoutTo::file:
-            posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            break;
-        case StdoutTo::terminal:
-            posix_spawn_file_actions_adddup2(&actions, terminal.slave(), 1);
-            break;
-        case StdoutTo::closed_pipe:
-            EXPECT_EQ(::pipe(pipe_fds), 0);
-            ::close(pipe_fds[0]);
-            posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-            break;
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-
-    // The child starts with SIGPIPE ignored (an ignored signal stays ignored across exec), so
-    // only the program's own reset can make a closed pipe end it.
-    struct sigaction ignore = {};
-    struct sigaction saved = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &saved);
-    pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    ::sigaction(SIGPIPE, &saved, nullptr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
-
-    ChildRun run;
-    EXPECT_EQ(spawned, 0) << ZAVLIN_CLI_PATH;
-    if (spawned != 0) return run;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    run.out = testing::read_text(out_path);
-    run.err = testing::read_text(err_path);
-    return run;
+    testing::ChildSpec spec;
+    spec.exe = ZAVLIN_CLI_PATH;
+    spec.args = words;
+    spec.env = testing::inherited_environment([&](std::string_view name) {
+        return home_vars == HomeVars::removed && (name == "HOME" || name == "ZAVLIN_HOME");
+    });
+    spec.ignore_sigpipe = true;
+    spec.out = stdout_to;
+    return testing::run_child(spec);
 }
 
 TEST(ZavlinProgram, ExitStatusesAndStreams) {
@@ -131,7 +64,7 @@ TEST(ZavlinProgram, ExitStatusesAndStreams) {
     for (const auto& c : cases) {
         const std::string name = c.words.empty() ? "(none)" : c.words.front();
         const ChildRun run = run_zavlin(c.words);
-        EXPECT_EQ(run.exit_status, c.exit_status) << name;
+        EXPECT_EQ(run.status, c.exit_status) << name;
         if (c.out) {
             EXPECT_EQ(run.out, *c.out) << name;
         }
@@ -154,8 +87,8 @@ TEST(ZavlinProgram, HelpGoesWhereItWasAskedFor) {
 TEST(ZavlinProgram, ErrorWordIsRedWhenStdoutIsATerminal) {
     testing::PseudoTerminal probe;
     if (!probe.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    const ChildRun run = run_zavlin({"ls"}, StdoutTo::terminal, HomeVars::removed);
-    EXPECT_EQ(run.exit_status, 1);
+    const ChildRun run = run_zavlin({"ls"}, OutputTo::terminal, HomeVars::removed);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err,
               "\x1b[1;31merror:\x1b[0m could not determine the home directory (is $HOME set?)\n");
 }
@@ -173,8 +106,8 @@ TEST(ZavlinProgram, CommandsNeedsNoHome) {
         const std::string& out;
     } cases[] = {{{"commands"}, text}, {{"commands", "--json"}, json}};
     for (const auto& c : cases) {
-        const ChildRun run = run_zavlin(c.words, StdoutTo::file, HomeVars::removed);
-        EXPECT_EQ(run.exit_status, 0) << c.words.size();
+        const ChildRun run = run_zavlin(c.words, OutputTo::file, HomeVars::removed);
+        EXPECT_EQ(run.status, 0) << c.words.size();
         EXPECT_EQ(run.out, c.out) << c.words.size();
         EXPECT_EQ(run.err, "") << c.words.size();
     }
@@ -183,7 +116,7 @@ TEST(ZavlinProgram, CommandsNeedsNoHome) {
 }
 
 TEST(ZavlinProgram, ClosedPipeEndsItQuietly) {
-    const ChildRun run = run_zavlin({"--help"}, StdoutTo::closed_pipe);
+    const ChildRun run = run_zavlin({"--help"}, OutputTo::closed_pipe);
     EXPECT_EQ(run.signal, SIGPIPE);
     EXPECT_EQ(run.err, "");
 }

@@ -1,14 +1,47 @@
 #include "testing/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <csignal>
 
 #include "testing/temp_dir.hpp"
+#include "testing/terminal.hpp"
+#include "util/file_descriptor.hpp"
+
+extern char** environ;
 
 namespace zavlin::testing {
 namespace fs = std::filesystem;
+namespace {
+
+// Everything the controlling side of `terminal` holds now, without waiting.
+void drain(const PseudoTerminal& terminal, std::string& text) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(terminal.master(), buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+}
+
+// Waits for `pid`, reading the terminal meanwhile so that a child writing more than the
+// terminal buffers never blocks. Returns the wait status.
+int wait_reading(pid_t pid, const PseudoTerminal& terminal, std::string& text) {
+    ::fcntl(terminal.master(), F_SETFL, O_NONBLOCK);
+    int status = 0;
+    for (;;) {
+        pollfd ready{terminal.master(), POLLIN, 0};
+        ::poll(&ready, 1, 20);
+        drain(terminal, text);
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || done < 0) break;
+    }
+    drain(terminal, text);
+    return status;
+}
+
+}  // namespace
 
 std::vector<std::string> ChildRun::fields() const {
     std::vector<std::string> found;
@@ -38,29 +71,82 @@ ChildRun run_child(const ChildSpec& spec) {
     argv.push_back(nullptr);
     envp.push_back(nullptr);
 
+    // Everything the child needs is opened before the fork: after it, only async-signal-safe
+    // calls are made there.
+    const bool to_terminal = spec.out == OutputTo::terminal || spec.err == OutputTo::terminal;
+    std::optional<PseudoTerminal> terminal;
+    if (to_terminal) terminal.emplace();
+    FileDescriptor pipe_end;
+    if (spec.out == OutputTo::closed_pipe) {
+        int fds[2] = {-1, -1};
+        if (::pipe2(fds, O_CLOEXEC) == 0) {
+            ::close(fds[0]);
+            pipe_end = FileDescriptor(fds[1]);
+        }
+    }
+    const auto target = [&](OutputTo to, const fs::path& file) {
+        switch (to) {
+            case OutputTo::terminal:
+                return terminal->ok() ? terminal->slave() : -1;
+            case OutputTo::closed_pipe:
+                return pipe_end.get();
+            case OutputTo::file:
+                break;
+        }
+        return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    };
+    const FileDescriptor in(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int out = target(spec.out, out_file);
+    const int err = target(spec.err, err_file);
+    const FileDescriptor out_owned(spec.out == OutputTo::file ? out : -1);
+    const FileDescriptor err_owned(spec.err == OutputTo::file ? err : -1);
+
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Only async-signal-safe calls from here on.
-        if (::chdir(spec.cwd.c_str()) != 0) ::_exit(200);
+        if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0) ::_exit(200);
         if (spec.remove_cwd && ::rmdir(spec.cwd.c_str()) != 0) ::_exit(203);
         std::signal(SIGPIPE, spec.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) ::_exit(201);
-        ::dup2(in, 0);
+        if (!in.valid() || out < 0 || err < 0) ::_exit(201);
+        // dup2 clears close-on-exec on the copies.
+        ::dup2(in.get(), 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::execve(spec.exe.c_str(), argv.data(), envp.data());
         ::_exit(202);
     }
+    if (pid > 0 && spec.started) spec.started(pid);
+    // The child holds its own copies now.
+    pipe_end.reset();
+    if (terminal) terminal->close_slave();
+
     ChildRun run;
+    std::string shown;  // what went to the terminal
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    run.out = read_text(out_file);
-    run.err = read_text(err_file);
+    if (pid > 0) {
+        if (terminal) {
+            status = wait_reading(pid, *terminal, shown);
+        } else if (::waitpid(pid, &status, 0) != pid) {
+            status = 0;
+        }
+        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    }
+    run.out = spec.out == OutputTo::terminal ? shown : read_text(out_file);
+    run.err = spec.err == OutputTo::terminal ? shown : read_text(err_file);
     return run;
+}
+
+std::map<std::string, std::string> inherited_environment(
+    const std::function<bool(std::string_view name)>& drop) {
+    std::map<std::string, std::string> env;
+    for (char** var = environ; *var != nullptr; ++var) {
+        const std::string_view entry = *var;
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string_view name = entry.substr(0, equals);
+        if (!drop(name)) env.emplace(name, entry.substr(equals + 1));
+    }
+    return env;
 }
 
 }  // namespace zavlin::testing

@@ -3,29 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "model/home.hpp"
 
 namespace zavlin::shim::fixture {
 namespace fs = std::filesystem;
 
-namespace {
-
-void make_executable_script(const fs::path& path, const std::string& body) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << "#!/bin/sh\n" << body;
-    fs::permissions(path, fs::perms(0755));
-}
-
-}  // namespace
-
 void LauncherHome::SetUp() {
-    m_home = m_root / "zv";
-    m_user = m_root / "user";
+    m_machine.set_zavlin_home(m_root / "zv");
+    m_home = m_machine.home();
     fs::create_directories(m_home / "bin");
-    fs::create_directories(m_user);
 }
 
 fs::path LauncherHome::command(const std::string& name) {
@@ -39,14 +25,12 @@ fs::path LauncherHome::command(const std::string& name) {
 
 fs::path LauncherHome::runtime(const std::string& kind, const std::string& version,
                                const std::string& name) {
-    const fs::path path = m_home / "runtimes" / kind / version / "bin" / name;
-    make_executable_script(path,
-                           "printf '%s\\0' runtime \"$0\" \"$(pwd -P 2>/dev/null)\" \"$@\"\n");
-    return path;
+    m_machine.install(kind, version, {name});
+    return m_machine.executable(kind, version, name);
 }
 
 void LauncherHome::write_recorder(const fs::path& path, const std::string& label) {
-    make_executable_script(path, "printf '%s\\0' " + label + " \"$0\" \"$@\"\n");
+    testing::TestHome::write_script(path, "printf '%s\\0' " + label + " \"$0\" \"$@\"\n");
 }
 
 fs::path LauncherHome::install_cli() {
@@ -60,18 +44,7 @@ void LauncherHome::write_db(const ShimEntryMap& entries, std::optional<std::stri
 }
 
 void LauncherHome::write_raw_db(const std::string& bytes) {
-    write_file(m_home / "shim.db", bytes);
-}
-
-void LauncherHome::write_file(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-fs::path LauncherHome::mkdirs(const fs::path& relative_to_user) {
-    const fs::path dir = m_user / relative_to_user;
-    fs::create_directories(dir);
-    return dir;
+    testing::write_text(m_home / "shim.db", bytes);
 }
 
 std::map<std::string, std::string> LauncherHome::base_env() const {
@@ -79,7 +52,7 @@ std::map<std::string, std::string> LauncherHome::base_env() const {
 }
 
 testing::ChildRun LauncherHome::run(const std::string& name, const std::vector<std::string>& args,
-                            const fs::path& cwd, std::map<std::string, std::string> env) {
+                                    const fs::path& cwd, std::map<std::string, std::string> env) {
     testing::ChildSpec r;
     r.exe = command(name);
     r.argv0 = name;

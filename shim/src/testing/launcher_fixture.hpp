@@ -13,11 +13,10 @@
 
 #include "shimdb/encode.hpp"
 #include "testing/child_process.hpp"
-#include "testing/temp_dir.hpp"
 #include "testing/file_stamp.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin::shim::fixture {
-
 
 class LauncherHome : public ::testing::Test {
 protected:
@@ -29,7 +28,7 @@ protected:
     // arguments, NUL-separated.
     std::filesystem::path runtime(const std::string& kind, const std::string& version,
                                   const std::string& name);
-    // An executable script at `path` printing "cli", $0 and its arguments, NUL-separated.
+    // An executable script at `path` printing `label`, $0 and its arguments, NUL-separated.
     static void write_recorder(const std::filesystem::path& path, const std::string& label);
     // <home>/libexec/zavlin as a recorder.
     std::filesystem::path install_cli();
@@ -37,18 +36,17 @@ protected:
     // unless given.
     void write_db(const ShimEntryMap& entries, std::optional<std::string> cli = std::nullopt);
     void write_raw_db(const std::string& bytes);
-    static void write_file(const std::filesystem::path& path, const std::string& text);
-    std::filesystem::path mkdirs(const std::filesystem::path& relative_to_user);
 
     // Runs <home>/bin/<name> with ZAVLIN_DEBUG=1, HOME=user folder, PATH=/usr/bin:/bin.
     testing::ChildRun run(const std::string& name, const std::vector<std::string>& args,
-                  const std::filesystem::path& cwd, std::map<std::string, std::string> env = {});
+                          const std::filesystem::path& cwd,
+                          std::map<std::string, std::string> env = {});
     std::map<std::string, std::string> base_env() const;
 
-    testing::TempDir m_tmp{"zavlin-shim-test"};
-    std::filesystem::path m_root = m_tmp.path();  // the test's temporary folder (real path)
-    std::filesystem::path m_home;  // the zavlin home
-    std::filesystem::path m_user;  // HOME
+    testing::TestHome m_machine;
+    std::filesystem::path m_root = m_machine.root();  // the test's temporary folder (real path)
+    std::filesystem::path m_home;                     // the zavlin home, <root>/zv
+    std::filesystem::path m_user = m_machine.user();  // HOME
 };
 
 }  // namespace zavlin::shim::fixture

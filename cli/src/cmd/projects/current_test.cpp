@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/version_spec.hpp"
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -23,7 +23,7 @@ protected:
         for (const auto& [file, text] : files) write_text(dir / file, text);
         return dir;
     }
-    testing::ZavlinHome h;
+    testing::TestHome h;
 };
 
 TEST_F(Current, TableWarningsAndProblems) {

@@ -6,7 +6,7 @@
 #include "model/home.hpp"
 #include "model/registry.hpp"
 #include "shimdb/read.hpp"
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -38,7 +38,7 @@ protected:
             for (const auto& entry : db->entries) out.push_back(entry.path);
         return out;
     }
-    testing::ZavlinHome h;
+    testing::TestHome h;
 };
 
 TEST_F(Exec, BecomesTheResolvedExecutableWithArgumentsUnchanged) {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "model/registry.hpp"
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -22,7 +22,7 @@ bool has_line(const std::string& text, const std::string& line) {
 }
 
 TEST(LauncherRoad, SlowPathThenCache) {
-    testing::ZavlinHome h;
+    testing::TestHome h;
     h.install("node", "18.20.4", {"node", "npm"});
     h.install("node", "20.18.0", {"node", "npm"});
     const fs::path app = h.folder("dev/app");

@@ -10,7 +10,7 @@
 #include "model/registry.hpp"
 #include "testing/git_repo.hpp"
 #include "testing/temp_dir.hpp"
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -39,7 +39,7 @@ protected:
         return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
     }
 
-    testing::ZavlinHome m_zv;
+    testing::TestHome m_zv;
 };
 
 TEST_F(PinCommand, PinsInstalledVersionsAndRegistersTheFolder) {

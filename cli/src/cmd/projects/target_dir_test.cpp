@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -43,7 +43,7 @@ TEST(TargetDir, DirValueIsMadeRealOrRefused) {
 }
 
 TEST(TargetDir, WorkingFolderThatIsGone) {
-    testing::ZavlinHome h;
+    testing::TestHome h;
     const std::vector<std::vector<std::string>> commands = {
         {"which", "node"}, {"current"}, {"__exec", "node", "--", "x"}};
     for (const auto& args : commands) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/zavlin_home.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 using testing::write_text;
 
 TEST(Which, NamesTheExecutableOrExplains) {
-    testing::ZavlinHome h;
+    testing::TestHome h;
     h.install("node", "18.20.4", {"node", "npm", "npx"});
     h.install("node", "20.18.0", {"node", "npm", "npx"});
     const fs::path project = h.folder("dev/app");
@@ -116,7 +116,7 @@ TEST(Which, NamesTheExecutableOrExplains) {
 }
 
 TEST(Which, NeedsAHome) {
-    testing::ZavlinHome h;
+    testing::TestHome h;
     auto env = h.env();
     env.erase("HOME");
     const testing::ChildRun run = testing::run_child({.exe = ZAVLIN_CLI_PATH,

@@ -1,11 +1,7 @@
 // `zavlin install`, `uninstall` and `use` run as a child process against fixture releases
 // served from this process, with a home folder of their own.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -19,11 +15,9 @@
 #include "model/installed.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/release_fixtures.hpp"
-#include "testing/temp_dir.hpp"
 #include "testing/terminal.hpp"
+#include "testing/test_home.hpp"
 #include "ui/bytes.hpp"
-
-extern char** environ;
 
 namespace zavlin {
 namespace {
@@ -31,78 +25,30 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FixtureRelease;
 using testing::ReleaseFixtures;
-using testing::TempDir;
 
-struct ChildRun {
-    int exit_status = -1;
-    std::string out;
-    std::string err;
-};
-
-enum class Stderr { file, terminal };
+using testing::ChildRun;
+using testing::OutputTo;
 
 class RuntimeCommands : public ::testing::Test {
 protected:
-    fs::path home() const { return m_tmp / "zavlin"; }
+    RuntimeCommands() {
+        m_machine.set_zavlin_home(m_machine.root() / "zavlin");
+        m_machine.service_base = m_server.base_url();
+    }
+
+    fs::path home() const { return m_machine.home(); }
     fs::path dir_of(RuntimeKind kind, std::string_view version) const {
         return version_dir(home(), kind, version);
     }
 
-    // Runs `zavlin words...` with this test's HOME, ZAVLIN_HOME and services; standard output
-    // goes to a file, standard error to a file or to a terminal.
-    ChildRun zavlin(std::vector<std::string> words, Stderr err_to = Stderr::file) {
-        std::vector<std::string> args = {ZAVLIN_CLI_PATH};
-        args.insert(args.end(), words.begin(), words.end());
-        std::vector<std::string> env = {"HOME=" + m_tmp.path().string(),
-                                        "ZAVLIN_HOME=" + home().string(),
-                                        "ZAVLIN_SERVICE_BASE=" + m_server.base_url()};
-        for (char** var = environ; *var != nullptr; ++var) {
-            const std::string entry = *var;
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("ZAVLIN_", 0) != 0)
-                env.push_back(entry);
-        }
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& var : env) envp.push_back(var.data());
-        envp.push_back(nullptr);
-
-        const std::string out_path = (m_tmp / "out").string();
-        const std::string err_path = (m_tmp / "err").string();
-        testing::PseudoTerminal terminal;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (err_to == Stderr::terminal) {
-            posix_spawn_file_actions_adddup2(&actions, terminal.slave(), 2);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        }
-        pid_t pid = -1;
-        const int spawned =
-            ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        m_child = pid;
-        ChildRun run;
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return run;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+    // Runs `zavlin words...` with this test's home and services; standard output goes to a
+    // file, standard error to a file or to a terminal.
+    ChildRun zavlin(std::vector<std::string> words, OutputTo err_to = OutputTo::file) {
+        testing::ChildSpec spec = m_machine.zavlin_spec(words, m_machine.user());
+        spec.err = err_to;
+        spec.started = [this](pid_t pid) { m_child = pid; };
+        ChildRun run = testing::run_child(spec);
         m_child = 0;
-        if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-        run.out = testing::read_text(out_path);
-        if (err_to == Stderr::terminal) {
-            ::fcntl(terminal.master(), F_SETFL, O_NONBLOCK);
-            char buffer[4096];
-            ssize_t n = 0;
-            while ((n = ::read(terminal.master(), buffer, sizeof buffer)) > 0)
-                run.err.append(buffer, static_cast<std::size_t>(n));
-        } else {
-            run.err = testing::read_text(err_path);
-        }
         return run;
     }
 
@@ -113,7 +59,7 @@ protected:
     }
 
     std::atomic<pid_t> m_child{0};  // the running program, for the server to kill
-    TempDir m_tmp{"zavlin-runtime-commands"};
+    testing::TestHome m_machine;
     FixtureServer m_server;
     ReleaseFixtures m_releases{m_server};
 };
@@ -130,7 +76,7 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
 
     // The first install of node, with every line of both streams.
     const ChildRun first = zavlin({"install", "node@lts"});
-    EXPECT_EQ(first.exit_status, 0) << first.err;
+    EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "Resolving node@lts\u2026\n  \u2193 node-v20.11.1-linux-" +
                              std::string(arch_name(k_build_arch)) + ".tar.gz\n");
     EXPECT_EQ(first.out, "installed node v20.11.1 (" + k_arch + ") \u2192 " +
@@ -149,7 +95,7 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
     };
     for (const auto& [spec, shown] : others) {
         const ChildRun run = zavlin({"install", spec});
-        EXPECT_EQ(run.exit_status, 0) << spec << run.err;
+        EXPECT_EQ(run.status, 0) << spec << run.err;
         EXPECT_EQ(run.out.rfind("installed " + shown + " (" + k_arch + ") \u2192 ", 0), 0u)
             << run.out;
         EXPECT_NE(run.out.find("it is now the default for"), std::string::npos) << run.out;
@@ -165,12 +111,12 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
 
     // A second node keeps the default.
     const ChildRun second = zavlin({"install", "node@18"});
-    EXPECT_EQ(second.exit_status, 0) << second.err;
+    EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out.find("default"), std::string::npos) << second.out;
 
     // `use` stores the exact version the request matched.
     const ChildRun use = zavlin({"use", "node@18"});
-    EXPECT_EQ(use.exit_status, 0) << use.err;
+    EXPECT_EQ(use.status, 0) << use.err;
     EXPECT_EQ(use.out,
               "ok global default for node is now v18.19.0\n  shim.db rebuilt: 1 entries\n");
     EXPECT_EQ(defaults().at(RuntimeKind::node), "18.19.0");
@@ -178,7 +124,7 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
     // Removing the default leaves config.json alone.
     const std::string size = size_text(RuntimeKind::node, "18.19.0");
     const ChildRun removed = zavlin({"uninstall", "node@18.19.0"});
-    EXPECT_EQ(removed.exit_status, 0) << removed.err;
+    EXPECT_EQ(removed.status, 0) << removed.err;
     EXPECT_EQ(removed.out, "removed node v18.19.0 (" + size + " freed) from " +
                                dir_of(RuntimeKind::node, "18.19.0").string() +
                                "\n  shim.db rebuilt: 1 entries\n");
@@ -209,7 +155,7 @@ TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
     };
     for (const Refusal& r : refusals) {
         const ChildRun run = zavlin(r.words);
-        EXPECT_EQ(run.exit_status, 1) << r.words[1];
+        EXPECT_EQ(run.status, 1) << r.words[1];
         EXPECT_EQ(run.out, "");
         const std::string err = run.err.substr(run.err.find("error:"));
         EXPECT_EQ(err.substr(0, r.err.size()), r.err);
@@ -227,7 +173,7 @@ TEST_F(RuntimeCommands, ATamperedArchiveIsRefusedAndLeavesNothing) {
     const auto served =
         m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .tampered = true});
     const ChildRun run = zavlin({"install", "node@20.11.1"});
-    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
               "Resolving node@20.11.1\u2026\n  \u2193 " + served.file_name +
@@ -249,7 +195,7 @@ TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
         return FixtureResponse::ok(served.archive);
     });
     const ChildRun killed = zavlin({"install", "node@20.11.1"});
-    EXPECT_EQ(killed.exit_status, -1);
+    EXPECT_EQ(killed.status, -1);
 
     // At most a hidden staging folder remains, which the inventory never lists.
     for (const auto& entry : fs::directory_iterator(runtimes_dir(home()))) {
@@ -259,7 +205,7 @@ TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
 
     m_server.route(served.archive_path, FixtureResponse::ok(served.archive));
     const ChildRun retried = zavlin({"install", "node@20.11.1"});
-    EXPECT_EQ(retried.exit_status, 0) << retried.err;
+    EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(list_installed(home(), RuntimeKind::node)->size(), 1u);
 }
 
@@ -269,7 +215,7 @@ TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
                     .lts = "iron",
                     .filler_bytes = 300 * 1024});
     const ChildRun run = zavlin({"install", "node@20.11.1", "--json"});
-    EXPECT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
     const fs::path dir = dir_of(RuntimeKind::node, "20.11.1");
@@ -292,8 +238,8 @@ TEST_F(RuntimeCommands, TheBarIsDrawnOnlyOnATerminal) {
     testing::PseudoTerminal probe;
     if (!probe.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     const auto served = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
-    const ChildRun run = zavlin({"install", "bun@1.1.34"}, Stderr::terminal);
-    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const ChildRun run = zavlin({"install", "bun@1.1.34"}, OutputTo::terminal);
+    EXPECT_EQ(run.status, 0) << run.err;
 
     // The terminal turns "\n" into "\r\n".
     const std::string total = format_bytes(served.archive.size());

@@ -9,15 +9,16 @@
 #include <regex>
 #include <string>
 
+#include "model/home.hpp"
 #include "model/registry.hpp"
 #include "model/runtime_kind.hpp"
 #include "testing/terminal.hpp"
-#include "testing/user_machine.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::UserMachine;
+using testing::TestHome;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -27,7 +28,7 @@ bool contains(const std::string& text, const std::string& part) {
 // shims first on PATH.
 class DoctorCommand : public ::testing::Test {
 protected:
-    UserMachine m_machine;
+    TestHome m_machine;
     fs::path m_project = m_machine.root() / "project";
 
     void SetUp() override {

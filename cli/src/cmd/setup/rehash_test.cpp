@@ -6,15 +6,15 @@
 #include <string>
 
 #include "model/registry.hpp"
-#include "testing/user_machine.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::UserMachine;
+using testing::TestHome;
 
 TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
-    UserMachine machine;
+    TestHome machine;
     const fs::path home = machine.home();
     const fs::path db = home / "shim.db";
     const auto first = machine.zavlin({"rehash"});
@@ -47,7 +47,7 @@ TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
 }
 
 TEST(RehashCommand, FailedWriteIsTheErrorAndNothingElse) {
-    UserMachine machine;
+    TestHome machine;
     testing::write_text(machine.home() / "projects.json", "{ broken");
     const auto run = machine.zavlin({"rehash"});
     EXPECT_EQ(run.status, 1);

@@ -9,16 +9,17 @@
 #include <optional>
 #include <string>
 
+#include "model/home.hpp"
 #include "model/runtime_kind.hpp"
 #include "shell/rc_block.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/release_fixtures.hpp"
-#include "testing/user_machine.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::UserMachine;
+using testing::TestHome;
 
 bool starts_with(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -33,7 +34,7 @@ ino_t inode_of(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-void install_fake(const UserMachine& machine, RuntimeKind kind, const std::string& version) {
+void install_fake(const TestHome& machine, RuntimeKind kind, const std::string& version) {
     testing::write_text(
         version_dir(machine.home(), kind, version) / "bin" / std::string(runtime_kind_name(kind)),
         "");
@@ -74,7 +75,7 @@ TEST(SetupCommand, NewShellsFindTheShimsAndForgetThemAfterUninstall) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
-        UserMachine machine;
+        TestHome machine;
         machine.shell = c.program;
         const fs::path rc = machine.user() / c.rc;
         const fs::path bin = machine.bin();
@@ -124,7 +125,7 @@ TEST(SetupCommand, BlockJoinsTheRcFileAfterOneEmptyLine) {
     const std::optional<std::string> before[] = {std::nullopt, "", "export A=1", "export A=1\n"};
     const std::string expected_prefix[] = {"", "", "export A=1\n\n", "export A=1\n\n"};
     for (std::size_t i = 0; i < std::size(before); ++i) {
-        UserMachine machine;
+        TestHome machine;
         machine.shell = "/bin/zsh";
         const fs::path rc = machine.user() / ".zshrc";
         if (before[i]) testing::write_text(rc, *before[i]);
@@ -137,7 +138,7 @@ TEST(SetupCommand, BlockJoinsTheRcFileAfterOneEmptyLine) {
 }
 
 TEST(SetupCommand, PrintsWhatItDidInOrder) {
-    UserMachine machine;
+    TestHome machine;
     machine.shell = "/bin/zsh";
     const auto run = machine.zavlin({"setup", "--no-runtime"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -160,7 +161,7 @@ TEST(SetupCommand, PrintsWhatItDidInOrder) {
 }
 
 TEST(SetupCommand, PastedCommandsAreQuotedForTheShell) {
-    UserMachine machine("my user");
+    TestHome machine("my user");
     machine.shell = "/bin/zsh";
     const auto run = machine.zavlin({"setup", "--no-runtime"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -178,7 +179,7 @@ TEST(SetupCommand, PastedCommandsAreQuotedForTheShell) {
 
 TEST(SetupCommand, ShellOptionAndNoRc) {
     {
-        UserMachine machine;
+        TestHome machine;
         const auto run = machine.zavlin({"setup", "--no-runtime", "--shell", "ZSH"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(
@@ -186,7 +187,7 @@ TEST(SetupCommand, ShellOptionAndNoRc) {
         EXPECT_FALSE(fs::exists(machine.user() / ".bash_profile"));
     }
     {
-        UserMachine machine;
+        TestHome machine;
         const auto run = machine.zavlin({"setup", "--no-runtime", "--no-rc"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(contains(run.out, "\nnote: skipped the shell config. Add this yourself:\n" +
@@ -201,7 +202,7 @@ TEST(SetupCommand, ShellOptionAndNoRc) {
 TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
     struct Case {
         std::string name;
-        std::function<void(UserMachine&)> prepare;
+        std::function<void(TestHome&)> prepare;
         std::vector<std::string> words;
         std::string err_prefix;
         bool shims_after;
@@ -211,7 +212,7 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
     FixtureServer releases;  // publishes nothing
     const Case cases[] = {
         {"no launcher",
-         [](UserMachine& m) { m.with_shim = false; },
+         [](TestHome& m) { m.with_shim = false; },
          {"setup", "--no-runtime"},
          "error: could not find the `zavlin-shim` binary next to " + program +
              ".\n  It ships alongside `zavlin`; set ZAVLIN_SHIM=/path/to/zavlin-shim if you "
@@ -219,33 +220,33 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
          false,
          false},
         {"unsupported shell",
-         [](UserMachine&) {},
+         [](TestHome&) {},
          {"setup", "--no-runtime", "--shell", "tcsh"},
          "error: unsupported shell `tcsh` (expected zsh, bash or fish)\n",
          true,
          true},
         {"unknown $SHELL",
-         [](UserMachine& m) { m.shell = "/bin/ksh"; },
+         [](TestHome& m) { m.shell = "/bin/ksh"; },
          {"setup", "--no-runtime"},
          "error: could not tell which shell you use from $SHELL.\n  Pass one explicitly: "
          "zavlin setup --shell zsh\n",
          true,
          true},
         {"node needed",
-         [](UserMachine&) {},
+         [](TestHome&) {},
          {"setup"},
          "error: unexpected response from " + releases.url("/node/index.json") + ": HTTP 404\n",
          true,
          false},
         {"bun does not count",
-         [](UserMachine& m) { install_fake(m, RuntimeKind::bun, "1.1.0"); },
+         [](TestHome& m) { install_fake(m, RuntimeKind::bun, "1.1.0"); },
          {"setup"},
          "error: unexpected response from " + releases.url("/node/index.json") + ": HTTP 404\n",
          true,
          false},
     };
     for (const auto& c : cases) {
-        UserMachine machine;
+        TestHome machine;
         machine.service_base = releases.base_url();
         c.prepare(machine);
         const auto run = machine.zavlin(c.words);
@@ -261,7 +262,7 @@ TEST(SetupCommand, InstallsNodeWhenNoneIsThere) {
     FixtureServer server;
     testing::ReleaseFixtures releases(server);
     releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
-    UserMachine machine;
+    TestHome machine;
     machine.service_base = server.base_url();
     const auto run = machine.zavlin({"setup"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -275,7 +276,7 @@ TEST(SetupCommand, InstallsNodeWhenNoneIsThere) {
 }
 
 TEST(SetupCommand, InstalledNodeSkipsTheRuntimeStep) {
-    UserMachine machine;
+    TestHome machine;
     install_fake(machine, RuntimeKind::node, "20.11.1");
     const auto run = machine.zavlin({"setup"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -284,7 +285,7 @@ TEST(SetupCommand, InstalledNodeSkipsTheRuntimeStep) {
 }
 
 TEST(SetupCommand, DryRunDescribesTheShellOfTheEnvironmentAndChangesNothing) {
-    UserMachine machine;
+    TestHome machine;
     machine.shell = "/bin/zsh";
     const auto run = machine.zavlin({"setup", "--dry-run", "--shell", "fish"});
     EXPECT_EQ(run.status, 0) << run.err;

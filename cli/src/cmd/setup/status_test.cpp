@@ -9,12 +9,12 @@
 #include <string>
 
 #include "testing/terminal.hpp"
-#include "testing/user_machine.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::UserMachine;
+using testing::TestHome;
 
 TEST(StatusCommand, HeadlineFollowsShimsAndShellConfig) {
     const std::string hint = "\nRun `zavlin setup` to add zavlin to your shell.\n";
@@ -33,7 +33,7 @@ TEST(StatusCommand, HeadlineFollowsShimsAndShellConfig) {
         {"set up", {"setup", "--no-runtime"}, "zavlin active\n", false},
     };
     for (const auto& c : cases) {
-        UserMachine machine;
+        TestHome machine;
         machine.shell = "/bin/zsh";
         if (!c.setup.empty()) {
             ASSERT_EQ(machine.zavlin(c.setup).status, 0) << c.name;
@@ -56,7 +56,7 @@ TEST(StatusCommand, HeadlineFollowsShimsAndShellConfig) {
 }
 
 TEST(StatusCommand, JsonIsTheStatusView) {
-    UserMachine machine;
+    TestHome machine;
     machine.path = machine.bin().native();
     ASSERT_EQ(machine.zavlin({"setup", "--no-runtime"}).status, 0);
     testing::write_text(machine.home() / "shim.stale", "node");

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "shell/rc_block.hpp"
-#include "testing/user_machine.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::UserMachine;
+using testing::TestHome;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -28,7 +28,7 @@ TEST(UninstallShellCommand, RemovesTheBlockAndKeepsTheRest) {
         {"a\n\n{block}", "a\n"},
     };
     for (const auto& c : cases) {
-        UserMachine machine;
+        TestHome machine;
         ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--no-rc"}).status, 0);
         const fs::path rc = machine.user() / ".bash_profile";
         std::string text = c.before;
@@ -52,7 +52,7 @@ TEST(UninstallShellCommand, RemovesTheBlockAndKeepsTheRest) {
 }
 
 TEST(UninstallShellCommand, ShellOptionLimitsWhichFilesAreCleaned) {
-    UserMachine machine;
+    TestHome machine;
     ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--shell", "zsh"}).status, 0);
     ASSERT_EQ(machine.zavlin({"setup", "--no-runtime", "--shell", "fish"}).status, 0);
     const fs::path zshrc = machine.user() / ".zshrc";
@@ -72,7 +72,7 @@ TEST(UninstallShellCommand, ShellOptionLimitsWhichFilesAreCleaned) {
 }
 
 TEST(UninstallShellCommand, RemoveHintIsQuotedForTheShell) {
-    UserMachine machine;
+    TestHome machine;
     const fs::path home = machine.root() / "it's zavlin";
     machine.set_zavlin_home(home);
     const auto run = machine.zavlin({"uninstall-shell"});
