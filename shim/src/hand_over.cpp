@@ -56,10 +56,10 @@ void exec_resolved(const Invocation& call, std::string_view path) {
 }
 
 void exec_via_cli(const Invocation& call, std::optional<std::string_view> header_cli) {
-    // 1. The marker first, so a failing hand-over still leaves a trace for `zv status`.
+    // The marker first, so a failing hand-over still leaves a trace for `zv status`.
     mark_cache_stale(call);
 
-    // 2. The recorded tool, else the one setup installs in the home folder.
+    // The recorded tool, else the one setup installs in the home folder.
     std::string cli;
     if (header_cli && is_regular_file(std::string(*header_cli))) {
         cli = *header_cli;
@@ -71,7 +71,7 @@ void exec_via_cli(const Invocation& call, std::optional<std::string_view> header
                    "` and the zavlin CLI is missing.\nReinstall the shims with `zavlin setup`.");
     }
 
-    // 3-4. "--" keeps the user's arguments, dashes and all, away from the tool's own options.
+    // "--" keeps the user's arguments, dashes and all, away from the tool's own options.
     trace(call.debug, "slow path via " + utf8_lossy(cli));
     std::vector<const char*> args{cli.c_str(), "__exec", call.tool.c_str(), "--"};
     for (int i = 1; i < call.argc; ++i) args.push_back(call.argv[i]);

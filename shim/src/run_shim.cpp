@@ -22,7 +22,7 @@ struct ChosenEntry {
     std::string stop;
 };
 
-// Steps 7-9: the nearest folder with an entry, else the global defaults. Nothing means the
+// The nearest folder with an entry, else the global defaults. Nothing means the
 // slow path.
 std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocation& call,
                                         const std::string& cwd) {
@@ -40,7 +40,7 @@ std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocatio
     return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home};
 }
 
-// Step 10: every watched file as recorded. Traces the first one that changed.
+// Every watched file as recorded. Traces the first one that changed.
 bool stamps_hold(const CacheImage& cache, const Invocation& call, const ShimDbEntry& entry) {
     for (std::uint32_t k = 0; k < entry.stamp_count; ++k) {
         const auto stamp = cache.stamp(std::uint64_t{entry.first_stamp} + k);
@@ -60,7 +60,7 @@ bool stamps_hold(const CacheImage& cache, const Invocation& call, const ShimDbEn
 void run_shim(int argc, char** argv) {
     Invocation call{argc, argv, debug_flag(), {}, {}};
 
-    // 2. The tool: argv[0]'s name, else the name the executable was started under.
+    // The tool: argv[0]'s name, else the name the executable was started under.
     const auto started_in = system_working_directory();
     std::optional<std::string> exe = executable_path();
     if (exe) exe = absolute_executable_path(*exe, started_in);
@@ -72,26 +72,26 @@ void run_shim(int argc, char** argv) {
             "that command instead, or `zavlin setup` to install the shims.");
     call.tool = std::move(*tool);
 
-    // 3. The home: $ZAVLIN_HOME, else two levels above the executable.
+    // The home: $ZAVLIN_HOME, else two levels above the executable.
     auto home = find_home(exe);
     if (!home)
         shim_fatal("could not locate ~/.zavlin (set ZAVLIN_HOME, or run `zavlin setup` again).");
     call.home = std::move(*home);
 
-    // 4-5. Where we are; a deleted folder starts the walk at the root.
+    // Where we are; a deleted folder starts the walk at the root.
     const std::string cwd = started_in.value_or("/");
     trace(call.debug, "tool=" + call.tool);
     trace(call.debug, "home=" + utf8_lossy(call.home));
     trace(call.debug, "cwd=" + utf8_lossy(cwd));
 
-    // 6. The cache, whole; without a usable one even its CLI path is not trusted.
+    // The cache, whole; without a usable one even its CLI path is not trusted.
     const auto cache = CacheImage::load(join_path(call.home, "shim.db"));
     if (!cache) {
         trace(call.debug, "no usable shim.db, taking the slow path");
         exec_via_cli(call, std::nullopt);
     }
 
-    // 7-9. The entry that applies, checked for version files added below it.
+    // The entry that applies, checked for version files added below it.
     const auto chosen = choose_entry(*cache, call, cwd);
     if (!chosen) exec_via_cli(call, cache->cli_path());
     if (config_file_between(cwd, chosen->stop)) {
@@ -99,10 +99,10 @@ void run_shim(int argc, char** argv) {
         exec_via_cli(call, cache->cli_path());
     }
 
-    // 10. Watched files unchanged.
+    // Watched files unchanged.
     if (!stamps_hold(*cache, call, chosen->entry)) exec_via_cli(call, cache->cli_path());
 
-    // 11-12. The answer, and the exec.
+    // The answer, and the exec.
     const auto path = cache->find_tool(chosen->entry, call.tool);
     if (!path) {
         trace(call.debug, "the cached entry has no answer for `" + call.tool + "`");

@@ -96,11 +96,11 @@ std::string data_age_text(std::optional<std::chrono::nanoseconds> age) {
 AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
                                  std::span<const InstalledPair> installed, const SecurityData& data,
                                  std::int64_t window_days, CalendarDate today) {
-    // 1-2. One entry per (kind, version), installed versions first.
+    // One entry per (kind, version), installed versions first.
     std::map<EntryKey, Entry> entries;
     for (const InstalledPair& pair : installed) entries[{pair.kind, pair.version}].installed = true;
 
-    // 3. The projects that resolve to each version. Only declared runtimes count as seen: the
+    // The projects that resolve to each version. Only declared runtimes count as seen: the
     // resolved records also carry an entry for every undeclared kind.
     std::vector<RuntimeKind> kinds_seen;
     for (const ProjectRecord& project : projects) {
@@ -119,7 +119,7 @@ AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
         }
     }
 
-    // 4. Judge every entry.
+    // Judge every entry.
     AuditReport report;
     for (auto& [key, entry] : entries) {
         const Schedule* schedule = eol_cycles_for_kind(data, key.kind);
@@ -157,7 +157,7 @@ AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
         report.findings.push_back(std::move(finding));
     }
 
-    // 5. Most urgent first.
+    // Most urgent first.
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const Finding& a, const Finding& b) {
                          if (a.priority != b.priority) return a.priority < b.priority;
@@ -170,7 +170,7 @@ AuditReport compose_audit_report(std::span<const ProjectRecord> projects,
                          return a.version < b.version;
                      });
 
-    // 6-8. The rest of the summary.
+    // The rest of the summary.
     for (RuntimeKind kind : kinds_seen)
         if (kind == RuntimeKind::bun || kind == RuntimeKind::deno)
             report.without_advisory_source.push_back(kind);

@@ -79,7 +79,7 @@ Result<SecurityData> load_security_data(const std::filesystem::path& home, const
     const std::filesystem::path folder = security_dir(home);
     SecurityData data;
 
-    // 1-2. The two documents; an undecodable one counts as missing.
+    // The two documents; an undecodable one counts as missing.
     auto eol_text = read_text_file_if_exists(folder / k_eol_cache_name);
     if (!eol_text) return std::move(eol_text).error();
     if (*eol_text) {
@@ -92,13 +92,13 @@ Result<SecurityData> load_security_data(const std::filesystem::path& home, const
             data.advisories = std::move(*advisories);
     }
 
-    // 3. The time of the last refresh, as written.
+    // The time of the last refresh, as written.
     const std::filesystem::path fetched_at = folder / k_fetched_at_name;
     auto fetched_text = read_text_file_if_exists(fetched_at);
     if (!fetched_text) return std::move(fetched_text).error();
     if (*fetched_text) data.fetched_at = std::string(trim(**fetched_text));
 
-    // 4-5. The age comes from the file's modification time, not from its content.
+    // The age comes from the file's modification time, not from its content.
     data.age = file_age(fetched_at, clock());
     data.stale = is_stale(data.age);
     return data;

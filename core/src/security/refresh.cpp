@@ -68,13 +68,13 @@ Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
                                            const HttpAgent& agent,
                                            std::span<const InstalledPair> installed,
                                            const SecurityFeedOptions& options) {
-    // 1. The cache folder.
+    // The cache folder.
     const std::filesystem::path folder = security_dir(home);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) return io_error_at(folder, IoError{error, {}});
 
-    // 2-4. Every feed, before anything is written: one failing feed stores nothing.
+    // Every feed, before anything is written: one failing feed stores nothing.
     auto eol = fetch_eol(agent, options);
     if (!eol) return std::move(eol).error();
     auto advisories = fetch_node_advisories(agent, options);
@@ -82,12 +82,12 @@ Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
     if (auto osv = append_osv_advisories(agent, options, installed, *advisories); !osv)
         return std::move(osv).error();
 
-    // 5-8. The time the data was complete, then the three files.
+    // The time the data was complete, then the three files.
     const std::string fetched_at = format_rfc3339_utc(options.clock()).value_or("");
     if (auto written = write_security_cache(home, *eol, *advisories, fetched_at); !written)
         return std::move(written).error();
 
-    // 9. The data as just written.
+    // The data as just written.
     SecurityData data;
     data.advisories = std::move(*advisories);
     data.eol = std::move(*eol);

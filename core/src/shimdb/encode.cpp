@@ -13,11 +13,11 @@ std::uint32_t shim_db_generation(std::int64_t unix_seconds) {
 
 std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation,
                            std::string_view cli_path) {
-    // 1. The CLI path goes first, so its offset is 0.
+    // The CLI path goes first, so its offset is 0.
     StringInterner strings;
     const ShimDbText cli = intern_string(strings, cli_path);
 
-    // 2. Records in entry order; each entry's tools and stamps continue the previous runs.
+    // Records in entry order; each entry's tools and stamps continue the previous runs.
     std::size_t tool_count = 0, stamp_count = 0;
     for (const auto& [dir, entry] : entries) {
         tool_count += entry.tools.size();
@@ -50,7 +50,7 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
         append_shim_db_entry(entry_table, record);
     }
 
-    // 3. Table positions follow from the table lengths.
+    // Table positions follow from the table lengths.
     ShimDbHeader header;
     for (std::size_t i = 0; i < header.magic.size(); ++i) header.magic[i] = k_shim_db_magic[i];
     header.version = k_shim_db_version;
@@ -62,7 +62,7 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
     header.generation = generation;
     header.cli_path = cli;
 
-    // 4-5. One buffer sized for the whole file.
+    // One buffer sized for the whole file.
     std::string out;
     out.reserve(header.string_table + strings.bytes.size());
     append_shim_db_header(out, header);

@@ -68,14 +68,14 @@ Expected<void, PathIoError> write_with_random_names(const fs::path& target, std:
 
 Expected<void, PathIoError> write_atomically(const fs::path& target, std::string_view bytes,
                                              const TempNameSource& names, unsigned create_mode) {
-    // 1. The folder, created with its parents when missing.
+    // The folder, created with its parents when missing.
     fs::path parent = target.parent_path();
     if (parent.empty()) parent = ".";
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) return failure(parent, IoError{ec, {}});
 
-    // 2. Temporary files are named absolutely so a later chdir cannot misplace them.
+    // Temporary files are named absolutely so a later chdir cannot misplace them.
     fs::path folder = parent;
     if (!folder.is_absolute()) {
         const fs::path cwd = fs::current_path(ec);
@@ -83,7 +83,7 @@ Expected<void, PathIoError> write_atomically(const fs::path& target, std::string
         folder = cwd / folder;
     }
 
-    // 3. Exclusive creation of a fresh name.
+    // Exclusive creation of a fresh name.
     fs::path temp;
     FileDescriptor fd;
     for (unsigned attempt = 0; attempt < k_atomic_write_attempts; ++attempt) {
@@ -100,7 +100,7 @@ Expected<void, PathIoError> write_atomically(const fs::path& target, std::string
                                            path_to_text(folder) + "\""});
     }
 
-    // 4. Write and rename; any failure removes the temporary file.
+    // Write and rename; any failure removes the temporary file.
     if (!write_all(fd.get(), bytes)) {
         const int err = errno;
         fd.reset();

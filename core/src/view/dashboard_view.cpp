@@ -69,7 +69,7 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
                                 const Config& config, CalendarDate today) {
     DashboardView view;
 
-    // 1. The registry as stored.
+    // The registry as stored.
     view.projects = registry.projects.size();
     view.active_projects = std::count_if(
         registry.projects.begin(), registry.projects.end(), [&](const ProjectRecord& project) {
@@ -77,7 +77,7 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
                                       k_activity_window_days);
         });
 
-    // 2. The counts over the findings.
+    // The counts over the findings.
     for (const Finding& finding : report.findings) {
         const Severity highest = finding_highest_severity(finding);
         if (!is_dormant(finding)) ++view.versions_at_risk;
@@ -86,7 +86,7 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
         if (finding.support.is<SupportState::Eol>()) ++view.eol_versions;
     }
 
-    // 3. Distinct projects of the findings that are not dormant.
+    // Distinct projects of the findings that are not dormant.
     std::vector<std::string> paths;
     AffectedProjectCursor cursor;
     while (const AffectedProject* project = next_affected_project(report, cursor))
@@ -94,14 +94,14 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
     std::sort(paths.begin(), paths.end());
     view.projects_at_risk = std::unique(paths.begin(), paths.end()) - paths.begin();
 
-    // 4-5. The most urgent finding, and the timeline.
+    // The most urgent finding, and the timeline.
     const auto urgent = std::find_if(report.findings.begin(), report.findings.end(),
                                      [](const Finding& finding) { return !is_dormant(finding); });
     if (urgent != report.findings.end()) view.headline = headline_of(*urgent);
     for (const Finding& finding : report.findings)
         view.timeline.push_back(timeline_entry_of(finding));
 
-    // 6. The families.
+    // The families.
     for (std::size_t index = 0; index < k_all_kinds.size(); ++index) {
         const RuntimeKind kind = k_all_kinds[index];
         FamilySummary family{std::string(runtime_kind_name(kind)), installed[index], std::nullopt};
@@ -110,7 +110,7 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
         view.families.push_back(std::move(family));
     }
 
-    // 7. The rest.
+    // The rest.
     view.data_age = report.data_age;
     view.data_error = report.data_error;
     view.needs_scan = registry.projects.empty();

@@ -79,12 +79,12 @@ Result<DoctorReport> build_doctor_report(const CoreContext& context, const Setup
     DoctorReport report;
     auto& checks = report.checks;
 
-    // 1. The home folder itself.
+    // The home folder itself.
     const std::string home_text = path_to_text(home);
     push_check(checks, "home", is_directory_following_links(home), "zavlin home exists", home_text,
                std::nullopt);
 
-    // 2. to 4. The wiring, as the setup status saw it.
+    // The wiring, as the setup status saw it.
     push_outcome(checks, "shims", status.shims_installed, "shims are installed",
                  fmt::format("{} shims in {}", sorted_managed_commands().size(),
                              path_to_text(status.bin_dir)),
@@ -95,12 +95,12 @@ Result<DoctorReport> build_doctor_report(const CoreContext& context, const Setup
     push_outcome(checks, "path", status.on_path, "this process has ~/.zavlin/bin on PATH", "",
                  "open a new terminal; a GUI app never sees your shell's PATH");
 
-    // 5. Another node found on PATH before the shims.
+    // Another node found on PATH before the shims.
     const auto shadow = node_ahead_of(bin_dir, path_variable());
     push_outcome(checks, "shadow", !shadow, "no other node is ahead of zavlin on PATH", "",
                  shadow ? fmt::format("{} would win instead", path_to_text(*shadow)) : "");
 
-    // 6. and 7. The resolution cache.
+    // The resolution cache.
     const auto db = read_shim_db(shim_db_path(home));
     push_outcome(
         checks, "shim-db", db.has_value(), "shim.db is readable",
@@ -109,7 +109,7 @@ Result<DoctorReport> build_doctor_report(const CoreContext& context, const Setup
     push_outcome(checks, "cache", !status.stale_cache, "shim.db is up to date", "",
                  "a shim took the slow path", k_fix_rehash);
 
-    // 8. Installed versions whose executables are gone; the inventory must be readable.
+    // Installed versions whose executables are gone; the inventory must be readable.
     auto installed = list_all_installed(home);
     if (!installed) return std::move(installed).error();
     const std::vector<std::string> broken = broken_installs(*installed);
@@ -117,7 +117,7 @@ Result<DoctorReport> build_doctor_report(const CoreContext& context, const Setup
                  fmt::format("{} installed", installed->size()),
                  fmt::format("broken: {}", fmt::join(broken, ", ")));
 
-    // 9. Registered projects whose folder is gone; the registry must load.
+    // Registered projects whose folder is gone; the registry must load.
     auto registry = load_registry(home);
     if (!registry) return std::move(registry).error();
     std::size_t missing = 0;

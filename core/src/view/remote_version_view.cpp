@@ -17,25 +17,25 @@ Result<std::vector<RemoteVersionView>> remote_version_views(const CoreContext& c
 
 Result<std::vector<RemoteVersionView>> remote_version_views(const CoreContext& context,
                                                             RuntimeKind kind, CalendarDate today) {
-    // 1. The releases, newest first.
+    // The releases, newest first.
     auto releases = cached_release_list(context, kind);
     if (!releases) return std::move(releases).error();
 
-    // 2. The installed versions' texts.
+    // The installed versions' texts.
     auto installed = list_installed(context.home, kind);
     if (!installed) return std::move(installed).error();
     std::set<std::string> installed_texts;
     for (const InstalledRuntime& runtime : *installed)
         installed_texts.insert(version_to_string(runtime.version));
 
-    // 3. The kind's release lines from the cache as it is.
+    // The kind's release lines from the cache as it is.
     auto data = load_security_data(context.home);
     if (!data) return std::move(data).error();
     const Schedule* schedule = eol_cycles_for_kind(*data, kind);
     const std::span<const Cycle> cycles =
         schedule ? std::span<const Cycle>(schedule->cycles) : std::span<const Cycle>();
 
-    // 4. One view per release that is not a pre-release.
+    // One view per release that is not a pre-release.
     std::vector<RemoteVersionView> views;
     std::size_t position = 0;
     while (auto view =

@@ -42,7 +42,7 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context) {
 }
 
 Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, CalendarDate today) {
-    // 1-2. The findings from the cache as it is, however old.
+    // The findings from the cache as it is, however old.
     auto installed = list_all_installed(context.home);
     if (!installed) return std::move(installed).error();
     auto data = load_security_data(context.home);
@@ -55,11 +55,11 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, Calen
     const AuditReport report =
         compose_audit_report(*resolved, pairs, *data, k_activity_window_days, today);
 
-    // 3. The projects as stored, for the use counts.
+    // The projects as stored, for the use counts.
     auto registry = load_registry(context.home);
     if (!registry) return std::move(registry).error();
 
-    // 4. One view per installed version, sizes measured.
+    // One view per installed version, sizes measured.
     auto sized = list_installed_with_sizes(context.home);
     if (!sized) return std::move(sized).error();
     std::vector<RuntimeView> views;

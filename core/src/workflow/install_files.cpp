@@ -21,19 +21,19 @@ bool is_regular_following_links(const fs::path& path) {
 
 std::optional<fs::path> locate_install_binary(const fs::path& own_path, std::string_view file_name,
                                               const char* env_var) {
-    // 1. An explicit choice wins, when it names something usable.
+    // An explicit choice wins, when it names something usable.
     if (const char* chosen = std::getenv(env_var); chosen != nullptr && *chosen != '\0') {
         if (is_regular_following_links(chosen)) return fs::path(chosen);
     }
 
-    // 2. Beside the real program, so that a link to it on PATH still finds its companions.
+    // Beside the real program, so that a link to it on PATH still finds its companions.
     std::error_code ec;
     fs::path real = fs::canonical(own_path, ec);
     if (ec) real = own_path;
     if (real.empty() || !real.has_relative_path()) return std::nullopt;
     const fs::path folder = real.parent_path();
 
-    // 3. Beside it, then in the app bundle's resources.
+    // Beside it, then in the app bundle's resources.
     for (fs::path candidate : {folder / file_name, folder / "../Resources/bin" / file_name}) {
         if (is_regular_following_links(candidate)) return candidate;
     }

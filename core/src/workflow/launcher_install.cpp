@@ -51,32 +51,32 @@ Result<void> install_launcher_files(const fs::path& home, const fs::path& shim_s
 
 Result<void> install_launcher_files_with(const fs::path& home, const fs::path& shim_source,
                                          const fs::path& cli_source, const LinkMaker& links) {
-    // 1. The folders.
+    // The folders.
     if (auto made = ensure_home_dirs(home); !made) return made;
     const fs::path libexec = libexec_dir(home);
     std::error_code ec;
     fs::create_directories(libexec, ec);
     if (ec) return io_error_at(libexec, IoError{ec, {}});
 
-    // 2. The launcher, copied unless setup runs from the installed copy; executable either way.
+    // The launcher, copied unless setup runs from the installed copy; executable either way.
     const fs::path shim = libexec / "zavlin-shim";
     if (!same_real_path(shim_source, shim)) {
         if (auto copied = copy_file_creating_parents(shim_source, shim); !copied) return copied;
     }
     if (auto made = make_executable(shim); !made) return made;
 
-    // 3. The command-line tool, linked to the program being installed unless it already is it
+    // The command-line tool, linked to the program being installed unless it already is it
     //    (an existing link to that program included).
     const fs::path cli = cli_binary_path(home);
     if (!same_real_path(cli_source, cli)) {
         if (auto done = link_or_copy(links.symlink, cli_source, cli); !done) return done;
     }
 
-    // 4. The tool on PATH.
+    // The tool on PATH.
     const fs::path bin = shims_dir(home);
     if (auto done = link_or_copy(links.symlink, cli, bin / "zavlin"); !done) return done;
 
-    // 5. One launcher per managed command: hard links share the one installed file.
+    // One launcher per managed command: hard links share the one installed file.
     for (const std::string_view name : sorted_managed_commands()) {
         if (auto done = link_or_copy(links.hard_link, shim, bin / name); !done) return done;
     }

@@ -18,11 +18,11 @@ fs::path pin_file_path(const fs::path& folder) {
 
 Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins) {
     const fs::path path = pin_file_path(folder);
-    // 1. The current text; unreadable counts as empty.
+    // The current text; unreadable counts as empty.
     std::string text;
     if (auto read = read_pin_file(path); read && *read) text = std::move(**read);
 
-    // 2-3. The lines of other runtimes stay; the pins go last, in the order asked.
+    // The lines of other runtimes stay; the pins go last, in the order asked.
     std::vector<RuntimeKind> kinds;
     for (const PinRequest& pin : pins) kinds.push_back(pin.kind);
     std::vector<std::string> lines;
@@ -30,26 +30,26 @@ Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pi
     while (auto line = next_line_kept_by_pin(cursor, kinds)) lines.push_back(std::move(*line));
     for (const PinRequest& pin : pins) lines.push_back(pin_line(pin.kind, pin.version));
 
-    // 4. Replace the file.
+    // Replace the file.
     return write_pin_file(path, lines);
 }
 
 Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const RuntimeKind> kinds) {
     const fs::path path = pin_file_path(folder);
-    // 1. A missing file leaves nothing to unpin.
+    // A missing file leaves nothing to unpin.
     auto read = read_pin_file(path);
     if (!read) return std::move(read).error();
     UnpinOutcome outcome;
     if (!*read) return outcome;
     outcome.file_existed = true;
 
-    // 2. Keep the other lines, noting the kinds of the dropped ones.
+    // Keep the other lines, noting the kinds of the dropped ones.
     std::vector<std::string> lines;
     PinLines cursor(**read);
     while (auto line = next_line_kept_by_unpin(cursor, kinds, outcome.removed))
         lines.push_back(std::move(*line));
 
-    // 3. Nothing but blank lines left: the file goes.
+    // Nothing but blank lines left: the file goes.
     const bool blank = std::all_of(lines.begin(), lines.end(),
                                    [](const std::string& line) { return trim(line).empty(); });
     if (blank) {

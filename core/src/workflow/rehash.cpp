@@ -36,11 +36,11 @@ ShimEntry build_shim_entry(const DirResolution& resolution,
                            const InstalledExecutables& executables) {
     const fs::path& dir = resolution.dir;
     ShimEntry entry;
-    // 1. The six version files of the folder itself, present or not.
+    // The six version files of the folder itself, present or not.
     for (std::string_view name : k_version_file_names)
         entry.stamps.push_back(stamp_file(dir / name));
 
-    // 2. Declaring files of outer folders, and the executables of each resolved kind.
+    // Declaring files of outer folders, and the executables of each resolved kind.
     for (const KindResolution& kind : resolution.runtimes) {
         const auto* resolved = kind.resolved();
         if (resolved == nullptr) continue;
@@ -53,7 +53,7 @@ ShimEntry build_shim_entry(const DirResolution& resolution,
             entry.tools.insert(entry.tools.end(), tools->second.begin(), tools->second.end());
     }
 
-    // 3. Stamps in path order, each path once.
+    // Stamps in path order, each path once.
     std::stable_sort(
         entry.stamps.begin(), entry.stamps.end(),
         [](const ShimStamp& a, const ShimStamp& b) { return PathLess{}(a.path, b.path); });
@@ -88,7 +88,7 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
 
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     const fs::path& home = context.home;
-    // 1-3. The home skeleton, the resolver and the executables of every installed version.
+    // The home skeleton, the resolver and the executables of every installed version.
     if (auto made = ensure_home_dirs(home); !made) return std::move(made).error();
     auto index = build_installed_index(home);
     if (!index) return std::move(index).error();
@@ -97,20 +97,20 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     if (!installed) return std::move(installed).error();
     const InstalledExecutables executables = installed_executables(*installed);
 
-    // 4-5. The header's generation and the command-line tool the launcher hands over to.
+    // The header's generation and the command-line tool the launcher hands over to.
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const std::uint32_t generation = shim_db_generation(now);
     const fs::path cli = cli_binary_path(home);
 
-    // 6. The global defaults, watched through config.json alone.
+    // The global defaults, watched through config.json alone.
     ShimEntryMap entries;
     ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/"), executables);
     global.stamps = {stamp_file(config_path(home))};
     entries.emplace("", std::move(global));
 
-    // 7-9. The registered projects that still exist, each under its real path.
+    // The registered projects that still exist, each under its real path.
     auto registry = load_registry(home);
     if (!registry) return std::move(registry).error();
     RehashSummary summary;
@@ -127,12 +127,12 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
         entries.insert_or_assign(path_to_text(folder), std::move(entry));
     }
 
-    // 10. The registry is saved only when projects were dropped.
+    // The registry is saved only when projects were dropped.
     if (summary.dropped != 0) {
         if (auto saved = save_registry(home, *registry); !saved) return std::move(saved).error();
     }
 
-    // 11-13. Write the cache, then clear the stale marker.
+    // Write the cache, then clear the stale marker.
     const fs::path db = shim_db_path(home);
     const std::string bytes = encode_shim_db(entries, generation, path_to_text(cli));
     if (auto written = write_file_atomically_or_error(db, bytes); !written)
@@ -140,7 +140,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     std::error_code ignored;
     fs::remove(shim_stale_path(home), ignored);
 
-    // 14-15. The summary.
+    // The summary.
     std::error_code size_ec;
     const auto size = fs::file_size(db, size_ec);
     summary.path = db;

@@ -49,25 +49,25 @@ void merge_found(ProjectRegistry& registry, const std::vector<ProjectRecord>& re
 
 Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<fs::path>& roots,
                                   const ScanOptions& options) {
-    // 1. The installed versions and the resolver every project is resolved with.
+    // The installed versions and the resolver every project is resolved with.
     auto index = build_installed_index(context.home);
     if (!index) return std::move(index).error();
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
 
-    // 2-3. The registry, and its ignore list added to the excludes.
+    // The registry, and its ignore list added to the excludes.
     auto registry = load_registry(context.home);
     if (!registry) return std::move(registry).error();
     std::vector<fs::path> excludes = options.excludes;
     excludes.insert(excludes.end(), registry->ignored.begin(), registry->ignored.end());
 
-    // 4-5. The first root must be a folder; the others may yield nothing.
+    // The first root must be a folder; the others may yield nothing.
     const auto start = std::chrono::steady_clock::now();
     if (roots.empty() || !is_folder(roots.front())) {
         return CoreError::ScanFailed{
             fmt::format("{} is not a directory", roots.empty() ? "" : path_to_text(roots.front()))};
     }
 
-    // 6-8. Walk, resolve nesting, inspect. A failed worker fails the scan before anything is
+    // Walk, resolve nesting, inspect. A failed worker fails the scan before anything is
     // written: the registry is never replaced by a partial list.
     auto walk = walk_projects(roots, walk_options(options, std::move(excludes)));
     if (!walk) return std::move(walk).error();
@@ -78,20 +78,20 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
         records->begin(), records->end(),
         [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
 
-    // 9. The time taken, before anything is written.
+    // The time taken, before anything is written.
     ScanOutcome outcome;
     outcome.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now() - start);
     outcome.visited = walk->visited;
 
-    // 10-12. Replace the registered projects and record the scan.
+    // Replace the registered projects and record the scan.
     merge_found(*registry, *records);
     registry->scanned_at = format_rfc3339_utc(system_now()).value_or("");
     registry->scan_roots = roots;
     if (auto saved = save_registry(context.home, *registry); !saved)
         return std::move(saved).error();
 
-    // 13. The cache follows the new registry.
+    // The cache follows the new registry.
     if (auto rehashed = rebuild_shim_db(context); !rehashed) return std::move(rehashed).error();
 
     outcome.projects = std::move(*records);

@@ -19,7 +19,7 @@ Result<AuditOutcome> run_security_audit(const CoreContext& context, std::int64_t
 Result<AuditOutcome> run_security_audit(const CoreContext& context, std::int64_t window_days,
                                         CalendarDate today, AuditRefresh refresh,
                                         const Clock& clock) {
-    // 1. Every installed version of every kind.
+    // Every installed version of every kind.
     auto inventory = list_all_installed(context.home);
     if (!inventory) return std::move(inventory).error();
     std::vector<InstalledPair> installed;
@@ -27,11 +27,11 @@ Result<AuditOutcome> run_security_audit(const CoreContext& context, std::int64_t
     for (const InstalledRuntime& runtime : *inventory)
         installed.push_back({runtime.kind, runtime.version});
 
-    // 2. The cache as it is.
+    // The cache as it is.
     auto data = load_security_data(context.home, clock);
     if (!data) return std::move(data).error();
 
-    // 3. Fresh data when asked or stale; a failure keeps the cache and says why.
+    // Fresh data when asked or stale; a failure keeps the cache and says why.
     if (refresh == AuditRefresh::always || data->stale) {
         const SecurityFeedOptions options{context.endpoints, std::string(context.platform), clock};
         auto fresh = refresh_security_data(context.home, context.agent, installed, options);
@@ -43,11 +43,11 @@ Result<AuditOutcome> run_security_audit(const CoreContext& context, std::int64_t
         }
     }
 
-    // 4. The registered projects, resolved afresh.
+    // The registered projects, resolved afresh.
     auto projects = load_resolved_projects(context);
     if (!projects) return std::move(projects).error();
 
-    // 5. The report.
+    // The report.
     AuditReport report = compose_audit_report(*projects, installed, *data, window_days, today);
     return AuditOutcome{std::move(report), std::move(*data), std::move(*projects)};
 }

@@ -29,25 +29,25 @@ Result<KindLookup> resolve_kind_in_dir(const CoreContext& context, RuntimeKind k
 
 Result<CommandResolution> resolve_command(const CoreContext& context, std::string_view command,
                                           const fs::path& dir) {
-    // 1. The kind that provides the command.
+    // The kind that provides the command.
     const auto kind = kind_providing(command);
     if (!kind)
         return config_error(
             fmt::format("`{}` is not provided by any runtime zavlin manages", command));
 
-    // 2-3. The kind's answer; only a resolved one can name an executable.
+    // The kind's answer; only a resolved one can name an executable.
     auto lookup = resolve_kind_in_dir(context, *kind, dir);
     if (!lookup) return std::move(lookup).error();
     CommandResolution answer{std::move(lookup->resolution), std::nullopt};
     const auto* resolved = answer.resolution.resolved();
     if (resolved == nullptr) return answer;
 
-    // 4. The installed version; its folder may have gone since the index was built.
+    // The installed version; its folder may have gone since the index was built.
     auto installed = read_installed_version(context.home, *kind, resolved->version);
     if (!installed) return std::move(installed).error();
     if (!*installed) return answer;
 
-    // 5. The command inside its folder of executables, when it is a regular file (links followed).
+    // The command inside its folder of executables, when it is a regular file (links followed).
     fs::path candidate = (*installed)->bin / command;
     std::error_code ec;
     if (fs::is_regular_file(candidate, ec)) answer.executable = std::move(candidate);

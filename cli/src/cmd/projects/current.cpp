@@ -72,7 +72,7 @@ Expected<std::string, CliError> render_json(const DirResolution& resolution) {
 }  // namespace
 
 CommandResult run_current(const Current& args) {
-    // 1. The folder, the context and the answers of all five kinds.
+    // The folder, the context and the answers of all five kinds.
     auto dir = resolve_target_dir(args.dir);
     if (!dir) return std::move(dir).error();
     auto context = open_core_context();
@@ -82,7 +82,7 @@ CommandResult run_current(const Current& args) {
     const DirResolver resolver(context->user_home, *index, context->config.defaults);
     const DirResolution resolution = resolve_dir_runtimes(resolver, *dir);
 
-    // 2. The machine form reports everything and never fails the command.
+    // The machine form reports everything and never fails the command.
     if (args.json) {
         auto text = render_json(resolution);
         if (!text) return std::move(text).error();
@@ -90,7 +90,7 @@ CommandResult run_current(const Current& args) {
         return ExitStatus{0};
     }
 
-    // 3. The folder, then one row per declared kind (every kind with --all).
+    // The folder, then one row per declared kind (every kind with --all).
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> problems;
     for (const KindResolution& kind : resolution.runtimes) {
@@ -123,7 +123,7 @@ CommandResult run_current(const Current& args) {
     }
     print_out(out);
 
-    // 4. Warnings of the version files read, then the problems in kind order.
+    // Warnings of the version files read, then the problems in kind order.
     std::string err;
     for (const FileWarning& warning : resolution.warnings) {
         err += fmt::format("\n{} {}\n  {}\n", yellow("warning:"), path_to_text(warning.file),
@@ -132,7 +132,7 @@ CommandResult run_current(const Current& args) {
     for (const std::string& problem : problems) err += fmt::format("\n{}\n", problem);
     print_err(err);
 
-    // 5. A declared runtime that cannot run fails the command quietly.
+    // A declared runtime that cannot run fails the command quietly.
     return static_cast<ExitStatus>(problems.empty() ? 0 : 1);
 }
 

@@ -11,28 +11,28 @@
 namespace zavlin {
 
 CommandResult run_exec(const Exec& args) {
-    // 1. The working folder exactly as inherited, then the context.
+    // The working folder exactly as inherited, then the context.
     auto dir = current_directory();
     if (!dir) return std::move(dir).error();
     auto context = open_core_context();
     if (!context) return CliError(context.error());
 
-    // 2. The executable, or why there is none.
+    // The executable, or why there is none.
     auto answer = resolve_command(*context, args.executable, *dir);
     if (!answer) return CliError(answer.error());
     if (!answer->executable)
         return CliError(resolution_problem(context->home, answer->resolution, args.executable));
 
-    // 3-4. The enclosing project joins the registry, so the rebuilt cache covers it.
+    // The enclosing project joins the registry, so the rebuilt cache covers it.
     if (const auto project = nearest_project_folder(*dir, context->user_home)) {
         if (auto registered = register_project_folder(context->home, *project); !registered)
             return CliError(registered.error());
     }
 
-    // 5. The next call takes the fast path; the tool runs whether or not this worked.
+    // The next call takes the fast path; the tool runs whether or not this worked.
     (void)rebuild_shim_db(*context);
 
-    // 6-7. Become the tool.
+    // Become the tool.
     return replace_process(*answer->executable, args.args);
 }
 

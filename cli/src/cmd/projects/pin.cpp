@@ -71,7 +71,7 @@ Expected<std::string, CliError> pin_file_listing(const fs::path& path) {
 }  // namespace
 
 CommandResult run_pin(const Pin& args) {
-    // 1-3. Folder and context; every spec must match before anything is written.
+    // Folder and context; every spec must match before anything is written.
     auto folder = resolve_target_dir(args.dir);
     if (!folder) return std::move(folder).error();
     auto context = open_core_context();
@@ -79,13 +79,13 @@ CommandResult run_pin(const Pin& args) {
     auto pins = match_specs(*context, args.specs);
     if (!pins) return std::move(pins).error();
 
-    // 4-5. The file, the registry, the cache.
+    // The file, the registry, the cache.
     if (auto pinned = pin_runtimes(*folder, *pins); !pinned) return CliError(pinned.error());
     if (auto registered = register_pinned(*context, *folder); !registered)
         return CliError(registered.error());
     if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
 
-    // 6. The file as it now reads.
+    // The file as it now reads.
     const fs::path path = pin_file_path(*folder);
     print_out(fmt::format("{} {}\n", green("pinned"), path_to_text(path)));
     auto listing = pin_file_listing(path);
@@ -97,7 +97,7 @@ CommandResult run_pin(const Pin& args) {
 }
 
 CommandResult run_unpin(const Unpin& args) {
-    // 1. Folder, context and the kinds asked for.
+    // Folder, context and the kinds asked for.
     auto folder = resolve_target_dir(args.dir);
     if (!folder) return std::move(folder).error();
     auto context = open_core_context();
@@ -109,7 +109,7 @@ CommandResult run_unpin(const Unpin& args) {
         kinds.push_back(*kind);
     }
 
-    // 2-4. The edit, and the cache when there was a file to edit.
+    // The edit, and the cache when there was a file to edit.
     const fs::path path = pin_file_path(*folder);
     auto outcome = unpin_runtimes(*folder, kinds);
     if (!outcome) return CliError(outcome.error());
@@ -117,7 +117,7 @@ CommandResult run_unpin(const Unpin& args) {
         if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
     }
 
-    // 5-6. What went.
+    // What went.
     if (outcome->removed.empty()) {
         print_out(
             fmt::format("{} nothing was pinned in {}\n", yellow("note:"), path_to_text(path)));
@@ -134,7 +134,7 @@ CommandResult run_unpin(const Unpin& args) {
                                   : fmt::format("{} removed", path_to_text(path));
     print_out(fmt::format("  {}\n", dim(state)));
 
-    // 7. What node resolves to here now.
+    // What node resolves to here now.
     auto node = resolve_kind_in_dir(*context, RuntimeKind::node, *folder);
     if (!node) return CliError(node.error());
     if (const auto* resolved = node->resolution.resolved()) {

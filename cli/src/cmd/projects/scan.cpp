@@ -54,23 +54,23 @@ ScanOptions scan_options(const Scan& args) {
 }  // namespace
 
 CommandResult run_scan(const Scan& args) {
-    // 1-3. Context, roots and excludes.
+    // Context, roots and excludes.
     auto context = open_core_context();
     if (!context) return CliError(context.error());
     auto roots = scan_roots(*context, args);
     if (!roots) return std::move(roots).error();
     const ScanOptions options = scan_options(args);
 
-    // 4. The status line, for people only.
+    // The status line, for people only.
     const OutputFormat format = args.json ? OutputFormat::json : args.format;
     if (format == OutputFormat::table)
         print_err(fmt::format("Scanning {}\u2026\n", join_paths(*roots)));
 
-    // 5. The scan records what it found and rehashes.
+    // The scan records what it found and rehashes.
     auto outcome = scan_projects(*context, *roots, options);
     if (!outcome) return CliError(outcome.error());
 
-    // 6-13. The chosen form.
+    // The chosen form.
     const CalendarDate today = today_utc();
     switch (format) {
         case OutputFormat::json: {

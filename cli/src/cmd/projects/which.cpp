@@ -12,21 +12,21 @@
 namespace zavlin {
 
 CommandResult run_which(const Which& args) {
-    // 1. The folder, then the context.
+    // The folder, then the context.
     auto dir = resolve_target_dir(args.dir);
     if (!dir) return std::move(dir).error();
     auto context = open_core_context();
     if (!context) return CliError(context.error());
 
-    // 2. The command's answer.
+    // The command's answer.
     auto answer = resolve_command(*context, args.executable, *dir);
     if (!answer) return CliError(answer.error());
 
-    // 4. Nothing to run: the explanation is the whole error.
+    // Nothing to run: the explanation is the whole error.
     if (!answer->executable)
         return CliError(resolution_problem(context->home, answer->resolution, args.executable));
 
-    // 3. The path as joined (not resolved further), and where its version was declared.
+    // The path as joined (not resolved further), and where its version was declared.
     print_out(answer->executable->native() + "\n");
     const Declaration* declaration = answer->resolution.declaration();
     if (declaration != nullptr) {

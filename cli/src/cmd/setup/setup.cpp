@@ -89,7 +89,7 @@ Expected<void, CliError> configure_shell(const Setup& args, const fs::path& home
 CommandResult run_setup(const Setup& args) {
     if (args.dry_run) return run_setup_dry_run(args.json);
 
-    // 1. The context, then the program being run and the launcher that ships with it.
+    // The context, then the program being run and the launcher that ships with it.
     auto context = open_core_context();
     if (!context) return context.error();
     const fs::path& home = context->home;
@@ -105,7 +105,7 @@ CommandResult run_setup(const Setup& args) {
             path_to_text(*own)));
     }
 
-    // 2. The launcher, the program and one shim per managed command.
+    // The launcher, the program and one shim per managed command.
     if (auto installed = install_launcher_files(home, *shim, *own); !installed) {
         return installed.error();
     }
@@ -114,17 +114,17 @@ CommandResult run_setup(const Setup& args) {
                           path_to_text(shims_dir(home))));
     print_out(fmt::format("  {}\n", dim(fmt::format("{}", fmt::join(names, ", ")))));
 
-    // 3. Node, so that the shims have something behind them.
+    // Node, so that the shims have something behind them.
     if (!args.no_runtime) {
         if (auto node = install_node_if_missing(*context); !node) return std::move(node).error();
     }
 
-    // 4. The cache, always.
+    // The cache, always.
     auto summary = rebuild_shim_db(*context);
     if (!summary) return summary.error();
     print_out(shim_db_rebuilt_line(summary->entries));
 
-    // 5. The shell: only examined now, with everything above already in place.
+    // The shell: only examined now, with everything above already in place.
     if (args.no_rc) {
         auto choice = detect_shell(args.shell, home);
         if (!choice) return std::move(choice).error();

@@ -34,7 +34,7 @@ CommandResult run_uninstall_shell(const UninstallShell& args) {
     const fs::path& home = context->home;
     const fs::path bin = shims_dir(home);
 
-    // 1. The links in bin, then the installed launcher and program.
+    // The links in bin, then the installed launcher and program.
     remove_quietly(bin / "zavlin");
     std::size_t removed = 0;
     for (const std::string_view name : sorted_managed_commands()) {
@@ -44,7 +44,7 @@ CommandResult run_uninstall_shell(const UninstallShell& args) {
     remove_quietly(cli_binary_path(home));
     print_out(fmt::format("{} {} shims from {}\n", green("removed"), removed, path_to_text(bin)));
 
-    // 2. The block in each shell's rc file (only the named shell's with --shell).
+    // The block in each shell's rc file (only the named shell's with --shell).
     auto user_home = home_dir();
     if (!user_home) return std::move(user_home).error();
     const std::optional<std::string> only =

@@ -78,7 +78,7 @@ Result<std::string> NpmRegistrySource::finish_layout(const fs::path& dir,
                                                      const RemoteRelease& release) const {
     const std::string label = fmt::format("{} v{}", m_package, version_to_string(release.version));
 
-    // 1. The package's manifest and its `bin` entries.
+    // The package's manifest and its `bin` entries.
     const fs::path manifest_path = dir / "package.json";
     auto manifest = read_file_if_exists(manifest_path);
     if (!manifest) return io_error_at(manifest_path, std::move(manifest).error());
@@ -86,13 +86,13 @@ Result<std::string> NpmRegistrySource::finish_layout(const fs::path& dir,
     const auto entries = bin_entries(**manifest, m_package);
     if (!entries) return CoreError::ArchiveLayout{label, std::string(k_no_bin)};
 
-    // 2. The links folder.
+    // The links folder.
     const fs::path links = dir / k_npm_bin_dir;
     std::error_code error;
     fs::create_directories(links, error);
     if (error) return io_error_at(links, IoError::from_errno(error.value()));
 
-    // 3. One executable and one relative link per entry whose file is present.
+    // One executable and one relative link per entry whose file is present.
     std::size_t linked = 0;
     for (const auto& [name, relative] : *entries) {
         const fs::path relative_path(relative);

@@ -39,7 +39,7 @@ Result<std::vector<RemoteRelease>> cached_release_list(const std::filesystem::pa
                                                        const HttpAgent& agent, const Clock& clock) {
     const std::filesystem::path path = release_index_path(home, source.kind());
 
-    // 1. A fresh cache file that parses answers without a request.
+    // A fresh cache file that parses answers without a request.
     auto state = cache_state(path, clock());
     if (!state) return std::move(state).error();
     if (*state == CacheState::fresh) {
@@ -52,13 +52,13 @@ Result<std::vector<RemoteRelease>> cached_release_list(const std::filesystem::pa
         }
     }
 
-    // 2. The feed; nothing is written unless it parses.
+    // The feed; nothing is written unless it parses.
     auto text = source.fetch_index(agent);
     if (!text) return std::move(text).error();
     auto releases = source.parse_index(*text);
     if (!releases) return releases;
 
-    // 3. Keep the text for the next hour; a cache that cannot be written only costs a request.
+    // Keep the text for the next hour; a cache that cannot be written only costs a request.
     (void)write_file_atomically(path, *text);
     return releases;
 }
