@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "error/try.hpp"
 #include "http/transfer.hpp"
 #include "http/url_policy.hpp"
 #include "util/utf8.hpp"
@@ -27,7 +28,8 @@ public:
     Result<void> start(std::optional<std::uint64_t>) override { return {}; }
     Result<void> write(std::span<const char> piece) override {
         if (piece.size() > m_limit - m_text.size()) {
-            return http_error(m_url, fmt::format("the response is larger than {} MiB", m_limit >> 20));
+            return http_error(m_url,
+                              fmt::format("the response is larger than {} MiB", m_limit >> 20));
         }
         m_text.append(piece.data(), piece.size());
         return {};
@@ -101,9 +103,7 @@ Result<void> fetch_with_retry(const HttpAgent& agent, std::string_view url, Body
 
 Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url, std::size_t limit) {
     TextSink sink(url, limit);
-    if (auto fetched = get_with_retry(agent, url, sink, BrokenBody::http); !fetched) {
-        return fetched.error();
-    }
+    ZV_TRY(get_with_retry(agent, url, sink, BrokenBody::http));
     return sink.take();
 }
 
@@ -114,7 +114,7 @@ Result<std::string> post_json(const HttpAgent& agent, std::string_view url, std:
     TextSink sink(url, k_text_limit);
     const HttpRequest request{HttpRequest::Method::post_json, std::string(url), std::string(json)};
     TransferOutcome outcome = transfer(handle->get(), request, sink);
-    if (auto posted = final_result(outcome, url, BrokenBody::http); !posted) return posted.error();
+    ZV_TRY(final_result(outcome, url, BrokenBody::http));
     return sink.take();
 }
 

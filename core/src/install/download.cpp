@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "checksum/digest.hpp"
+#include "error/try.hpp"
 #include "http/body_sink.hpp"
 #include "http/fetch.hpp"
 #include "util/file_descriptor.hpp"
@@ -70,7 +71,7 @@ Result<DownloadedArchive> download_archive(const HttpAgent& agent, std::string_v
     if (!fd.valid()) return io_error_at_errno(file);
 
     ArchiveSink sink(fd.get(), label, progress);
-    if (auto fetched = fetch_with_retry(agent, url, sink); !fetched) return fetched.error();
+    ZV_TRY(fetch_with_retry(agent, url, sink));
     // A failed close can mean written data never reached the disk.
     if (fd.reset() != 0) return plain_io_error(errno);
 

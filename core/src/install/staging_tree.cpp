@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "error/try.hpp"
+
 namespace zavlin {
 namespace {
 
@@ -100,8 +102,7 @@ Result<FileDescriptor> StagingTree::create_file(const PathComponents& at, std::s
     auto parent = open_parent(at, entry);
     if (!parent) return std::move(parent).error();
     const std::string& name = at.back();
-    if (auto cleared = clear_name(parent->get(), name, at); !cleared)
-        return std::move(cleared).error();
+    ZV_TRY(clear_name(parent->get(), name, at));
     // O_EXCL and O_NOFOLLOW: the name was just cleared, so anything found there now is refused
     // rather than written through.
     FileDescriptor file(::openat(parent->get(), name.c_str(),

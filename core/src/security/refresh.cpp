@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "error/try.hpp"
 #include "http/fetch.hpp"
 #include "model/home.hpp"
 #include "security/cache.hpp"
@@ -79,13 +80,11 @@ Result<SecurityData> refresh_security_data(const std::filesystem::path& home,
     if (!eol) return std::move(eol).error();
     auto advisories = fetch_node_advisories(agent, options);
     if (!advisories) return std::move(advisories).error();
-    if (auto osv = append_osv_advisories(agent, options, installed, *advisories); !osv)
-        return std::move(osv).error();
+    ZV_TRY(append_osv_advisories(agent, options, installed, *advisories));
 
     // The time the data was complete, then the three files.
     const std::string fetched_at = format_rfc3339_utc(options.clock()).value_or("");
-    if (auto written = write_security_cache(home, *eol, *advisories, fetched_at); !written)
-        return std::move(written).error();
+    ZV_TRY(write_security_cache(home, *eol, *advisories, fetched_at));
 
     // The data as just written.
     SecurityData data;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "error/try.hpp"
 #include "model/home.hpp"
 #include "model/text_file.hpp"
 #include "shell/rc_block.hpp"
@@ -47,7 +48,7 @@ Result<RcOutcome> write_rc_block(Shell shell, const fs::path& user_home, const f
         updated += block;
     }
 
-    if (auto written = write_rc_text(rc, updated); !written) return std::move(written).error();
+    ZV_TRY(write_rc_text(rc, updated));
     return outcome;
 }
 
@@ -59,9 +60,7 @@ Result<bool> remove_rc_block_from_file(const fs::path& rc) {
 
     const auto found = find_rc_block(text);
     if (!found) return false;
-    if (auto written = write_rc_text(rc, remove_rc_block(text, *found)); !written) {
-        return std::move(written).error();
-    }
+    ZV_TRY(write_rc_text(rc, remove_rc_block(text, *found)));
     return true;
 }
 

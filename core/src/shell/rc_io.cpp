@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "error/try.hpp"
 #include "util/atomic_file.hpp"
 
 namespace zavlin {
@@ -44,9 +45,7 @@ Result<void> write_rc_text(const fs::path& rc, std::string_view text) {
     struct stat st {};
     if (::stat(target->c_str(), &st) == 0 && S_ISREG(st.st_mode)) old_mode = st.st_mode & 07777;
 
-    if (auto written = write_file_atomically(*target, text); !written) {
-        return std::move(written).error();
-    }
+    ZV_TRY(write_file_atomically(*target, text));
     // The atomic routine leaves 0600; the user's own bits come back (a moment of fewer
     // permissions, never more).
     if (old_mode && *old_mode != 0600 && ::chmod(target->c_str(), *old_mode) != 0) {

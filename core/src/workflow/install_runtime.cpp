@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "checksum/verify.hpp"
+#include "error/try.hpp"
 #include "http/fetch.hpp"
 #include "install/download.hpp"
 #include "install/install_metadata.hpp"
@@ -74,7 +75,7 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
         return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
     }
-    if (auto removed = remove_dir_tree(target); !removed) return removed.error();
+    ZV_TRY(remove_dir_tree(target));
 
     // The staging folder; it goes away with everything in it when this function returns.
     auto staging = StagingFolder::create(runtimes_dir(context.home), kind, version);
@@ -87,7 +88,7 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
 
     // Unpack into the folder that becomes the version folder.
     const fs::path root = staging->root();
-    if (auto made = create_folders(root); !made) return made.error();
+    ZV_TRY(create_folders(root));
     if (auto unpacked = unpack_archive(archive, root, plan.format, plan.strip_components);
         !unpacked) {
         return unpacked.error();
@@ -112,10 +113,10 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
         .installed_at = installed_at_text(system_now()),
         .bin_dir = std::move(*bin_dir),
     };
-    if (auto written = write_runtime_metadata(root, metadata); !written) return written.error();
+    ZV_TRY(write_runtime_metadata(root, metadata));
 
     // One rename puts the whole version in place; readers never see half of it.
-    if (auto made = create_folders(target.parent_path()); !made) return made.error();
+    ZV_TRY(create_folders(target.parent_path()));
     if (std::rename(root.c_str(), target.c_str()) != 0) return io_error_at_errno(target);
 
     // Read the version back as the inventory sees it.
@@ -137,7 +138,7 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
 Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec& spec,
                                          InstallProgress& progress) {
     // The home's skeleton, runtimes included.
-    if (auto made = ensure_home_dirs(context.home); !made) return made.error();
+    ZV_TRY(ensure_home_dirs(context.home));
 
     // The family's releases, from the hour-long cache when it is fresh.
     const auto source = release_source(context, spec.kind);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "error/try.hpp"
 #include "model/pin_file.hpp"
 #include "util/text.hpp"
 
@@ -56,7 +57,7 @@ Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const Runt
         if (::unlink(path.c_str()) != 0 && errno != ENOENT) return io_error_at_errno(path);
         return outcome;
     }
-    if (auto written = write_pin_file(path, lines); !written) return std::move(written).error();
+    ZV_TRY(write_pin_file(path, lines));
     outcome.file_remains = true;
     return outcome;
 }

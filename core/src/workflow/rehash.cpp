@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 
+#include "error/try.hpp"
 #include "model/home.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
@@ -89,7 +90,7 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     const fs::path& home = context.home;
     // The home skeleton, the resolver and the executables of every installed version.
-    if (auto made = ensure_home_dirs(home); !made) return std::move(made).error();
+    ZV_TRY(ensure_home_dirs(home));
     auto index = build_installed_index(home);
     if (!index) return std::move(index).error();
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
@@ -135,8 +136,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     // Write the cache, then clear the stale marker.
     const fs::path db = shim_db_path(home);
     const std::string bytes = encode_shim_db(entries, generation, path_to_text(cli));
-    if (auto written = write_file_atomically_or_error(db, bytes); !written)
-        return std::move(written).error();
+    ZV_TRY(write_file_atomically_or_error(db, bytes));
     std::error_code ignored;
     fs::remove(shim_stale_path(home), ignored);
 

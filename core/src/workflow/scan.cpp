@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "error/try.hpp"
 #include "model/installed.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
@@ -88,11 +89,10 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     merge_found(*registry, *records);
     registry->scanned_at = format_rfc3339_utc(system_now()).value_or("");
     registry->scan_roots = roots;
-    if (auto saved = save_registry(context.home, *registry); !saved)
-        return std::move(saved).error();
+    ZV_TRY(save_registry(context.home, *registry));
 
     // The cache follows the new registry.
-    if (auto rehashed = rebuild_shim_db(context); !rehashed) return std::move(rehashed).error();
+    ZV_TRY(rebuild_shim_db(context));
 
     outcome.projects = std::move(*records);
     return outcome;

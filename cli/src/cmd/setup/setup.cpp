@@ -9,6 +9,7 @@
 #include "cmd/setup/setup_dry_run.hpp"
 #include "cmd/setup/setup_runtime.hpp"
 #include "cmd/setup/shell_choice.hpp"
+#include "error/try.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
 #include "model/runtime_kind.hpp"
@@ -106,9 +107,7 @@ CommandResult run_setup(const Setup& args) {
     }
 
     // The launcher, the program and one shim per managed command.
-    if (auto installed = install_launcher_files(home, *shim, *own); !installed) {
-        return installed.error();
-    }
+    ZV_TRY(install_launcher_files(home, *shim, *own));
     const auto names = sorted_managed_commands();
     print_out(fmt::format("{} {} shims in {}\n", green("installed"), names.size(),
                           path_to_text(shims_dir(home))));
@@ -132,9 +131,7 @@ CommandResult run_setup(const Setup& args) {
                               yellow("note:"), choice->block));
         return ExitStatus{0};
     }
-    if (auto configured = configure_shell(args, home); !configured) {
-        return std::move(configured).error();
-    }
+    ZV_TRY(configure_shell(args, home));
 
     print_out("\nThen `zv` and `node` come from zavlin. Check with `zv doctor`.\n");
     return ExitStatus{0};

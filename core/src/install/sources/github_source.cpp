@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "error/try.hpp"
 #include "install/sources/source_support.hpp"
 #include "install/sources/struct_reader.hpp"
 
@@ -163,11 +164,11 @@ Result<AssetPlan> GitHubReleaseSource::plan_asset(const RemoteRelease& release, 
     auto checksum = github_checksum_source(release, file_name);
     if (!checksum) return std::move(checksum).error();
     // Both addresses come from the feed: refuse now what the download would refuse later.
-    if (auto allowed = check_feed_url(*url); !allowed) return std::move(allowed).error();
+    ZV_TRY(check_feed_url(*url));
     const std::string& checksum_url = std::holds_alternative<ChecksumFile>(*checksum)
                                           ? std::get<ChecksumFile>(*checksum).url
                                           : std::get<ChecksumList>(*checksum).url;
-    if (auto allowed = check_feed_url(checksum_url); !allowed) return std::move(allowed).error();
+    ZV_TRY(check_feed_url(checksum_url));
     return AssetPlan{
         .checksum = std::move(*checksum),
         .url = std::move(*url),
@@ -183,8 +184,7 @@ Result<std::string> GitHubReleaseSource::finish_layout(const std::filesystem::pa
     const GitHubFamily family = family_of(m_kind);
     const std::string label =
         fmt::format("{} v{}", family.executable, version_to_string(release.version));
-    if (auto found = require_executable(dir / family.executable, label); !found)
-        return std::move(found).error();
+    ZV_TRY(require_executable(dir / family.executable, label));
     if (m_kind == RuntimeKind::bun) {
         // bunx is bun itself under another name; a relative link keeps the folder movable.
         const std::filesystem::path bunx = dir / "bunx";

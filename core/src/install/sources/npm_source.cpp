@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "error/try.hpp"
 #include "http/fetch.hpp"
 #include "install/sources/source_support.hpp"
 #include "model/json_document.hpp"
@@ -99,7 +100,7 @@ Result<AssetPlan> NpmRegistrySource::plan_asset(const RemoteRelease& release, Ar
                                           packument_url()};
     // The tarball address comes from the registry's document: refuse now what the download
     // would refuse later.
-    if (auto allowed = check_feed_url(dist->tarball); !allowed) return std::move(allowed).error();
+    ZV_TRY(check_feed_url(dist->tarball));
     return AssetPlan{
         .checksum = Integrity{*dist->checksum},
         .url = dist->tarball,
