@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
+#include <string>
+
+#include "view/command_catalogue.hpp"
 
 namespace zavlin {
 namespace {
@@ -45,6 +49,43 @@ TEST(CommandTable, ArgumentsAreConsistent) {
                     << row.name << " " << arg.id;
             }
         }
+    }
+}
+
+// The table drives parsing and the catalogue documents the commands; the two lists must name the
+// same commands, and every option a reference usage line shows must be one the parser accepts.
+TEST(CommandTable, AgreesWithTheCommandCatalogue) {
+    std::set<std::string_view> shown;
+    for (const auto& row : command_table()) {
+        if (row.visibility == Visibility::shown) shown.insert(row.name);
+    }
+    std::set<std::string_view> documented;
+    for (const auto& doc : command_catalogue()) documented.insert(doc.name);
+    EXPECT_EQ(shown, documented);
+
+    const std::regex option("--([a-z][a-z-]*)");
+    const std::regex positional(R"(<[^>]+>|\[[^\]-][^\]]*\])");
+    for (const auto& doc : command_catalogue()) {
+        const CommandRow* row = nullptr;
+        for (const auto& candidate : command_table()) {
+            if (candidate.name == doc.name) row = &candidate;
+        }
+        ASSERT_NE(row, nullptr) << doc.name;
+        std::set<std::string> flags;
+        bool takes_positional = false;
+        for (const auto& arg : row->args) {
+            if (arg.kind == ArgKind::positional) {
+                takes_positional = true;
+            } else {
+                flags.insert(long_flag(arg));
+            }
+        }
+        const std::string usage(doc.usage.substr(3 + doc.name.size()));
+        for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
+             it != std::sregex_iterator(); ++it) {
+            EXPECT_TRUE(flags.count(it->str())) << doc.name << " " << it->str();
+        }
+        EXPECT_EQ(std::regex_search(usage, positional), takes_positional) << doc.usage;
     }
 }
 
