@@ -11,10 +11,10 @@
 #include <type_traits>
 #include <variant>
 
-#include "main/arg_parser.hpp"
-#include "main/arg_reader.hpp"
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/arg_parser.hpp"
+#include "args/arg_reader.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "main/cli_error.hpp"
 #include "main/run_cli.hpp"
+#include "ui/cli_error.hpp"
 #include "ui/output.hpp"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "args/help.hpp"
 #include "main/command_table.hpp"
-#include "main/help.hpp"
 #include "ui/output.hpp"
 
 namespace zavlin {

@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "main/arg_parser.hpp"
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/arg_parser.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

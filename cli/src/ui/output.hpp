@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/cli_error.hpp"
 #include "model/json_document.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

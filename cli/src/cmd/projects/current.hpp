@@ -1,8 +1,8 @@
 #pragma once
 // `zv current`: what every runtime kind resolves to in a folder, and which file decided it.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

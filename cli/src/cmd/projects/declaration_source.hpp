@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "main/cli_error.hpp"
 #include "model/dir_resolution.hpp"
+#include "ui/cli_error.hpp"
 #include "util/expected.hpp"
 
 namespace zavlin {

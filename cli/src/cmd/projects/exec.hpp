@@ -2,8 +2,8 @@
 // `zavlin __exec`: the launcher's slow path. Resolves a managed command for the working folder,
 // registers the enclosing project, rebuilds shim.db and becomes the resolved executable.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -1,8 +1,8 @@
 #pragma once
 // `zv ignore` and `zv unignore`: the registry's list of folders that scans leave out.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

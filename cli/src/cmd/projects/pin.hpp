@@ -1,8 +1,8 @@
 #pragma once
 // `zv pin` and `zv unpin`: a project's `.zavlinrc`.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

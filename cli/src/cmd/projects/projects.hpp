@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 #include "view/project_view.hpp"
 
 namespace zavlin {

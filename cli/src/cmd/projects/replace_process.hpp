@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "main/cli_error.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

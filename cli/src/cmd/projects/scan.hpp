@@ -2,8 +2,8 @@
 // `zv scan`: finds the projects below folders, records them, and shows them as a table, JSON or
 // CSV.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

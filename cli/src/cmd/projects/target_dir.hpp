@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "main/cli_error.hpp"
+#include "ui/cli_error.hpp"
 #include "util/expected.hpp"
 
 namespace zavlin {

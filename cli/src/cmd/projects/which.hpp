@@ -1,8 +1,8 @@
 #pragma once
 // `zv which`: the executable a managed command name runs in a folder.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
 #include "model/installed.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

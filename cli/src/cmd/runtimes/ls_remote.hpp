@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
 #include "model/runtime_kind.hpp"
+#include "ui/cli_error.hpp"
 #include "view/remote_version_view.hpp"
 
 namespace zavlin {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "main/cli_error.hpp"
 #include "model/version_spec.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -1,8 +1,8 @@
 #pragma once
 // `zv uninstall SPEC`: remove one exactly named installed version, then rehash.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -1,8 +1,8 @@
 #pragma once
 // `zv use SPEC`: make the best installed match of a spec its kind's global default, then rehash.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
 #include "security/audit_report.hpp"
 #include "security/security_data.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

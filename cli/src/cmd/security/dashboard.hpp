@@ -1,8 +1,8 @@
 #pragma once
 // `zv dashboard`: the whole security posture as one JSON object.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

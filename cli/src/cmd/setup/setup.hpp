@@ -3,8 +3,8 @@
 // folder, Node when none is installed, rebuilds shim.db and adds the PATH block to the shell's
 // rc file. With --dry-run it only describes what it would do.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

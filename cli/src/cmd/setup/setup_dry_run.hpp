@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/cli_error.hpp"
+#include "ui/cli_error.hpp"
 #include "view/setup_preview.hpp"
 
 namespace zavlin {

@@ -1,9 +1,9 @@
 #pragma once
 // The runtime step of setup: installing Node when nothing is installed yet.
 
-#include "main/cli_error.hpp"
 #include "model/semver.hpp"
 #include "model/version_spec.hpp"
+#include "ui/cli_error.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {

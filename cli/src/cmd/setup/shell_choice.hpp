@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "main/cli_error.hpp"
 #include "shell/shell.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

@@ -3,8 +3,8 @@
 // zavlin block from the shells' rc files. Installed runtimes, shim.db, config.json and
 // projects.json stay.
 
-#include "main/cli_args.hpp"
-#include "main/cli_error.hpp"
+#include "args/cli_args.hpp"
+#include "ui/cli_error.hpp"
 
 namespace zavlin {
 

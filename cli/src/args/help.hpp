@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "main/arg_parser.hpp"
+#include "args/arg_parser.hpp"
 
 namespace zavlin {
 

@@ -1,4 +1,4 @@
-#include "main/help.hpp"
+#include "args/help.hpp"
 
 #include <fmt/format.h>
 

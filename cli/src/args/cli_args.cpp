@@ -1,4 +1,4 @@
-#include "main/cli_args.hpp"
+#include "args/cli_args.hpp"
 
 namespace zavlin {
 

@@ -1,4 +1,4 @@
-#include "main/cli_error.hpp"
+#include "ui/cli_error.hpp"
 
 #include <gtest/gtest.h>
 

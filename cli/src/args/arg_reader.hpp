@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/arg_parser.hpp"
+#include "args/arg_parser.hpp"
 
 namespace zavlin {
 

@@ -1,4 +1,4 @@
-#include "main/arg_parser.hpp"
+#include "args/arg_parser.hpp"
 
 #include <fmt/format.h>
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "main/arg_parser.hpp"
-#include "main/arg_reader.hpp"
+#include "args/arg_parser.hpp"
+#include "args/arg_reader.hpp"
 
 namespace zavlin {
 

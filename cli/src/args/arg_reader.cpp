@@ -1,4 +1,4 @@
-#include "main/arg_reader.hpp"
+#include "args/arg_reader.hpp"
 
 #include <fmt/format.h>
 
