@@ -6,7 +6,7 @@
 #include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "security/cache.hpp"
-#include "security/refresh.hpp"
+#include "security/sources/refresh.hpp"
 #include "workflow/resolved_projects.hpp"
 
 namespace zavlin {

@@ -1,4 +1,4 @@
-#include "security/refresh.hpp"
+#include "security/sources/refresh.hpp"
 
 #include <gtest/gtest.h>
 
