@@ -43,4 +43,16 @@ std::string render_table(const std::vector<std::string>& headers,
     return out;
 }
 
+std::string indented(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        out += "  " + text.substr(start, stop - start) + "\n";
+        start = stop + 1;
+    }
+    return out;
+}
+
 }  // namespace zavlin

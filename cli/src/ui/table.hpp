@@ -12,4 +12,7 @@ namespace zavlin {
 std::string render_table(const std::vector<std::string>& headers,
                          const std::vector<std::vector<std::string>>& rows);
 
+// Every line of `text` with two spaces in front, each ending in "\n".
+std::string indented(const std::string& text);
+
 }  // namespace zavlin

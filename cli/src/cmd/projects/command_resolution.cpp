@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cmd/projects/resolution_problem.hpp"
 #include "model/installed.hpp"
 
 namespace zavlin {
@@ -52,6 +53,16 @@ Result<CommandResolution> resolve_command(const CoreContext& context, std::strin
     std::error_code ec;
     if (fs::is_regular_file(candidate, ec)) answer.executable = std::move(candidate);
     return answer;
+}
+
+Expected<CommandResolution, CliError> resolve_runnable_command(const CoreContext& context,
+                                                               std::string_view command,
+                                                               const fs::path& dir) {
+    auto answer = resolve_command(context, command, dir);
+    if (!answer) return CliError(answer.error());
+    if (!answer->executable)
+        return CliError(resolution_problem(context.home, answer->resolution, command));
+    return std::move(*answer);
 }
 
 }  // namespace zavlin

@@ -9,6 +9,7 @@
 #include "error/core_error.hpp"
 #include "model/dir_resolution.hpp"
 #include "model/runtime_kind.hpp"
+#include "ui/cli_error.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -39,5 +40,11 @@ Result<KindLookup> resolve_kind_in_dir(const CoreContext& context, RuntimeKind k
 // errors as they come.
 Result<CommandResolution> resolve_command(const CoreContext& context, std::string_view command,
                                           const std::filesystem::path& dir);
+
+// resolve_command for a command about to run: an answer that holds an executable, else the error
+// to show (the core's, or the resolution problem that explains why nothing runs).
+Expected<CommandResolution, CliError> resolve_runnable_command(const CoreContext& context,
+                                                               std::string_view command,
+                                                               const std::filesystem::path& dir);
 
 }  // namespace zavlin

@@ -112,14 +112,7 @@ CommandResult run_current(const Current& args) {
             "  nothing declared here and no global defaults are set.\n"
             "  Pin one with `zv pin node@lts`, or set a default with `zv use node@lts`.\n";
     } else {
-        const std::string table = render_table({"runtime", "version", "source"}, rows);
-        std::size_t start = 0;
-        while (start < table.size()) {
-            const std::size_t end = table.find('\n', start);
-            const std::size_t stop = end == std::string::npos ? table.size() : end;
-            out += "  " + table.substr(start, stop - start) + "\n";
-            start = stop + 1;
-        }
+        out += indented(render_table({"runtime", "version", "source"}, rows));
     }
     print_out(out);
 

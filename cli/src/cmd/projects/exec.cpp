@@ -3,7 +3,6 @@
 #include "cmd/projects/command_resolution.hpp"
 #include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/replace_process.hpp"
-#include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/rehash.hpp"
@@ -18,10 +17,8 @@ CommandResult run_exec(const Exec& args) {
     if (!context) return CliError(context.error());
 
     // The executable, or why there is none.
-    auto answer = resolve_command(*context, args.executable, *dir);
-    if (!answer) return CliError(answer.error());
-    if (!answer->executable)
-        return CliError(resolution_problem(context->home, answer->resolution, args.executable));
+    auto answer = resolve_runnable_command(*context, args.executable, *dir);
+    if (!answer) return std::move(answer).error();
 
     // The enclosing project joins the registry, so the rebuilt cache covers it.
     if (const auto project = nearest_project_folder(*dir, context->user_home)) {

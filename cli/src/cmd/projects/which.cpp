@@ -18,13 +18,9 @@ CommandResult run_which(const Which& args) {
     auto context = open_core_context();
     if (!context) return CliError(context.error());
 
-    // The command's answer.
-    auto answer = resolve_command(*context, args.executable, *dir);
-    if (!answer) return CliError(answer.error());
-
-    // Nothing to run: the explanation is the whole error.
-    if (!answer->executable)
-        return CliError(resolution_problem(context->home, answer->resolution, args.executable));
+    // The command's answer; with nothing to run, the explanation is the whole error.
+    auto answer = resolve_runnable_command(*context, args.executable, *dir);
+    if (!answer) return std::move(answer).error();
 
     // The path as joined (not resolved further), and where its version was declared.
     print_out(answer->executable->native() + "\n");

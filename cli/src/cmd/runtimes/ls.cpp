@@ -38,19 +38,6 @@ std::vector<std::string> installed_row(const RuntimeView& view) {
     };
 }
 
-// Every line of `table` with two spaces in front.
-std::string indented(const std::string& table) {
-    std::string out;
-    std::size_t start = 0;
-    while (start < table.size()) {
-        const std::size_t end = table.find('\n', start);
-        const std::size_t stop = end == std::string::npos ? table.size() : end;
-        out += "  " + table.substr(start, stop - start) + "\n";
-        start = stop + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string render_installed(std::span<const RuntimeView> views, bool all) {
