@@ -2,8 +2,10 @@
 // The command table: one row per subcommand, in dispatch order, holding its name, help line,
 // arguments and handler. The table drives parsing, dispatch and help.
 //
-// Adding a command: its argument record in cli_args.hpp, `CommandResult run_x(const X& args);`
-// in its own file under cmd/, and one row `handler<X, run_x>` in command_table.cpp.
+// Adding a command: its argument record in args/cli_args.hpp, `CommandResult run_x(const X&
+// args);` in its own file under the cmd/ folder of its group, one row `handler<X, run_x>` in
+// command_table.cpp, and its reference entry in the core's command catalogue (a test holds the
+// two lists to the same commands and options).
 
 #include <cstddef>
 #include <span>

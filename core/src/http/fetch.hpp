@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "error/core_error.hpp"
 #include "http/agent.hpp"
 #include "http/body_sink.hpp"
-#include "error/core_error.hpp"
 
 namespace zavlin {
 
@@ -33,7 +33,8 @@ Result<void> fetch_with_retry(const HttpAgent& agent, std::string_view url, Body
 
 // GET `url` with retries and return the body as UTF-8 text (gzip already decoded). A body over
 // `limit` bytes, not UTF-8, or broken while reading is CoreError::Http; the read is not retried.
-Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url, std::size_t limit = k_text_limit);
+Result<std::string> fetch_text(const HttpAgent& agent, std::string_view url,
+                               std::size_t limit = k_text_limit);
 
 // POST `json` to `url` once, with Content-Type application/json, and return the body as text
 // under the rules of fetch_text. CoreError::Http for transport and body failures,

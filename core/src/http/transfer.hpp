@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
+#include "error/core_error.hpp"
 #include "http/body_sink.hpp"
 #include "http/curl_handle.hpp"
-#include "error/core_error.hpp"
 
 namespace zavlin {
 

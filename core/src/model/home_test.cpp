@@ -1,13 +1,13 @@
 #include "model/home.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <fstream>
 #include <optional>
 #include <string>
+
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {

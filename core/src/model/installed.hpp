@@ -47,7 +47,7 @@ std::optional<RuntimeMetadata> decode_runtime_metadata(std::string_view text);
 struct InstalledRuntime {
     std::optional<std::uint64_t> disk_bytes;  // measured only by list_installed_with_sizes
     std::filesystem::path dir;                // home/runtimes/<kind>/<version>
-    std::filesystem::path bin;                // dir joined with the metadata's bin_dir, else dir/bin
+    std::filesystem::path bin;  // dir joined with the metadata's bin_dir, else dir/bin
     std::optional<RuntimeMetadata> metadata;  // absent when missing or undecodable
     Version version;                          // from the folder name
     RuntimeKind kind;
@@ -55,11 +55,13 @@ struct InstalledRuntime {
 
 // The installed version, or nothing when its folder does not exist. CoreError::Io naming the
 // metadata file when it exists but cannot be read as UTF-8.
-Result<std::optional<InstalledRuntime>> read_installed_version(const std::filesystem::path& home, RuntimeKind kind,
+Result<std::optional<InstalledRuntime>> read_installed_version(const std::filesystem::path& home,
+                                                               RuntimeKind kind,
                                                                const Version& version);
 
 // The kind's installed versions, newest first. A missing kind folder is an empty list.
-Result<std::vector<InstalledRuntime>> list_installed(const std::filesystem::path& home, RuntimeKind kind);
+Result<std::vector<InstalledRuntime>> list_installed(const std::filesystem::path& home,
+                                                     RuntimeKind kind);
 
 // Every kind in kind order, each newest first.
 Result<std::vector<InstalledRuntime>> list_all_installed(const std::filesystem::path& home);
@@ -74,7 +76,8 @@ Result<InstalledIndex> build_installed_index(const std::filesystem::path& home);
 Result<std::uint64_t> directory_size(const std::filesystem::path& path);
 
 // The installed version a request selects; nothing when none does.
-Result<std::optional<InstalledRuntime>> best_installed_match(const std::filesystem::path& home, RuntimeKind kind,
+Result<std::optional<InstalledRuntime>> best_installed_match(const std::filesystem::path& home,
+                                                             RuntimeKind kind,
                                                              const VersionSpec& spec);
 
 }  // namespace zavlin

@@ -19,7 +19,9 @@ inline constexpr std::array<RuntimeKind, 5> k_all_kinds = {
 
 // "node", "bun", "deno", "pnpm", "yarn".
 std::string_view runtime_kind_name(RuntimeKind kind);
-inline std::string runtime_kind_to_string(RuntimeKind kind) { return std::string(runtime_kind_name(kind)); }
+inline std::string runtime_kind_to_string(RuntimeKind kind) {
+    return std::string(runtime_kind_name(kind));
+}
 
 // A name typed by a user: trimmed, ASCII case ignored, "nodejs" is node.
 // Fails with CoreError::UnknownRuntime holding the trimmed, lower-cased text.

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.hpp"
-
 #include <cstdlib>
 #include <fstream>
 #include <random>
 
 #include "shimdb/encode.hpp"
 #include "shimdb/layout.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
