@@ -14,6 +14,18 @@
   const TOAST_MS = 2600;
   const TOAST_ERROR_MS = 6000;
   const FOCUS_REFRESH_MS = 2000;
+  const COPIED_MS = 1200;
+  // Two years of runway is as far as the support timeline looks.
+  const TIMELINE_DAYS = 730;
+  // The newest releases the install picker lists before it asks for a line.
+  const RECENT_VERSIONS = 25;
+  // Sorting by activity puts projects without a commit date last.
+  const NO_COMMIT_DAYS = 1000000000;
+
+  // Product settings shown in the about view.
+  const MAKER = "The zavlin developers";
+  const LICENCE = "MIT";
+  const SUPPORT_MAIL = "support@zavlin.dev";
 
   // The six records every refresh re-reads: [field of state.data, command, arguments].
   const REFRESH_READS = [
@@ -264,8 +276,6 @@
     );
   }
 
-  const NO_COMMIT_DAYS = 1000000000;
-
   function compareProjects(a, b, key) {
     if (key === "name") return compareText(a.name.toLowerCase(), b.name.toLowerCase());
     if (key === "node") {
@@ -348,8 +358,6 @@
     if (s.state === "current") return "in support";
     return "support unknown";
   }
-
-  const TIMELINE_DAYS = 730;
 
   // The bar of one support timeline entry: its width in percent and its text.
   function timelineBar(entry) {
@@ -444,8 +452,6 @@
   function lineLabel(line) {
     return `${line.name}${line.lts ? ` · LTS ${line.lts}` : ""}${line.eol ? " · end of life" : ""} (${line.count})`;
   }
-
-  const RECENT_VERSIONS = 25;
 
   // The picker's rows for a family's list under its filters.
   function pickerRows(releases, { family, ltsOnly, line }) {
@@ -869,12 +875,11 @@
   async function refresh() {
     beginLoad();
     const answers = await Promise.allSettled(REFRESH_READS.map(([, command, args]) => invoke(command, args)));
-    let failure = null;
+    const failed = answers.find((answer) => answer.status === "rejected");
     answers.forEach((answer, index) => {
       if (answer.status === "fulfilled") state.data[REFRESH_READS[index][0]] = answer.value;
-      else if (failure === null) failure = answer.reason;
     });
-    if (failure !== null) toast(errorText(failure), true);
+    if (failed) toast(errorText(failed.reason), true);
     endLoad();
     lastRefresh = Date.now();
     render();
@@ -896,29 +901,6 @@
       state.data.reference = [];
     }
     if (state.view === "commands") render();
-  }
-
-  // ────────────────────────────── updates ──────────────────────────────
-
-  // Asks whether a newer app exists. The quiet check at start-up shows
-  // nothing: being offline is not worth a red toast.
-  async function checkForUpdate({ quiet = false } = {}) {
-    state.updateError = null;
-    try {
-      state.update = await invoke("check_update");
-      if (!quiet) {
-        toast(state.update && state.update.available ? `Version ${state.update.version} is available` : "You are on the latest version");
-      }
-    } catch (error) {
-      state.updateError = errorText(error);
-      if (!quiet) toast(state.updateError, true);
-    }
-    // The dashboard's banner and the settings view show the answer.
-    if (state.view === "settings" || state.view === "dashboard") render();
-  }
-
-  function updateStatusText() {
-    return updateStatusFor(state.update, state.updateError);
   }
 
   // ───────────────────────────── rendering ─────────────────────────────
@@ -1066,7 +1048,7 @@
     const dashboard = state.data.dashboard;
     if (!dashboard) return pending(root, 4);
 
-    add(root, 
+    add(root,
       el(
         "p",
         { class: "sub" },
@@ -1076,7 +1058,7 @@
 
     const update = state.update;
     if (update && update.available) {
-      add(root, 
+      add(root,
         banner(
           "update",
           bannerLines(`zavlin ${update.version} is available.`, `You are on ${update.current}.`),
@@ -1087,7 +1069,7 @@
 
     const setup = state.data.setup;
     if (dashboard.shims_installed === false) {
-      add(root, 
+      add(root,
         banner(
           "",
           bannerLines("Your terminal is not using zavlin yet.", "The versions shown here apply to this window only until the shims are installed."),
@@ -1095,7 +1077,7 @@
         ),
       );
     } else if (setup && setup.configured === false) {
-      add(root, 
+      add(root,
         banner(
           "",
           bannerLines("Your shell is not set up yet.", `The shims are installed, but ${setup.rc_file} does not put them on PATH.`),
@@ -1105,7 +1087,7 @@
     }
 
     if (dashboard.needs_scan) {
-      add(root, 
+      add(root,
         banner(
           "",
           "No projects registered yet. Scan a folder to see which of them are at risk.",
@@ -1120,7 +1102,7 @@
 
     const headline = dashboard.headline;
     const tone = headline ? (["critical", "high", "medium", "low"].includes(headline.severity) ? headline.severity : "") : "ok";
-    add(root, 
+    add(root,
       el(
         "div",
         { class: tone ? `card headline ${tone}` : "card headline" },
@@ -1132,7 +1114,7 @@
       ),
     );
 
-    add(root, 
+    add(root,
       el("h2", {}, "At a glance"),
       el(
         "div",
@@ -1150,7 +1132,7 @@
     if (timeline.length === 0) {
       add(root, el("div", { class: "card" }, "Every version in use is still in active support."));
     } else {
-      add(root, 
+      add(root,
         el(
           "div",
           { class: "card timeline" },
@@ -1168,7 +1150,7 @@
       );
     }
 
-    add(root, 
+    add(root,
       el("h2", {}, "Installed"),
       el(
         "div",
@@ -1616,7 +1598,7 @@
 
   function renderRuntimes(root) {
     add(root, heading("Runtimes", "Installed versions across every family, and what each one costs on disk."));
-    add(root, 
+    add(root,
       el(
         "div",
         { class: "toolbar" },
@@ -1640,7 +1622,7 @@
     for (const family of FAMILIES) {
       const versions = runtimes.filter((runtime) => runtime.runtime === family);
       if (versions.length === 0) continue;
-      add(root, 
+      add(root,
         el("h2", {}, family),
         el(
           "div",
@@ -1801,7 +1783,7 @@
     const releases = Array.isArray(entry) ? entry : null;
     const card = el("div", { class: "card picker" });
 
-    add(card, 
+    add(card,
       el(
         "div",
         { class: "families" },
@@ -1821,7 +1803,7 @@
     }
 
     const lines = releaseLines(releases || []);
-    add(card, 
+    add(card,
       el(
         "div",
         { class: "toolbar" },
@@ -1898,7 +1880,7 @@
     }
     add(card, list, more);
 
-    add(card, 
+    add(card,
       el(
         "p",
         { class: "hint" },
@@ -1973,7 +1955,7 @@
 
   function renderSecurity(root) {
     const report = state.data.audit;
-    add(root, 
+    add(root,
       el("h1", {}, "Security"),
       el(
         "div",
@@ -1991,7 +1973,7 @@
       return;
     }
     for (const group of groupFindings(findings)) {
-      add(root, 
+      add(root,
         el("div", { class: "group-title", "data-priority": group.priority }, el("span", {}, group.title), el("span", { class: "faint" }, String(group.findings.length))),
         group.findings.map((finding) => renderFinding(finding)),
       );
@@ -2269,6 +2251,27 @@
 
   // ──────────────────────────── app updates ────────────────────────────
 
+  // Asks whether a newer app exists. The quiet check at start-up shows
+  // nothing: being offline is not worth a red toast.
+  async function checkForUpdate({ quiet = false } = {}) {
+    state.updateError = null;
+    try {
+      state.update = await invoke("check_update");
+      if (!quiet) {
+        toast(state.update && state.update.available ? `Version ${state.update.version} is available` : "You are on the latest version");
+      }
+    } catch (error) {
+      state.updateError = errorText(error);
+      if (!quiet) toast(state.updateError, true);
+    }
+    // The dashboard's banner and the settings view show the answer.
+    if (state.view === "settings" || state.view === "dashboard") render();
+  }
+
+  function updateStatusText() {
+    return updateStatusFor(state.update, state.updateError);
+  }
+
   async function installUpdate() {
     const update = state.update;
     if (!update || !update.available) return;
@@ -2339,8 +2342,6 @@
     );
   }
 
-  const COPIED_MS = 1200;
-
   function exampleRow(example) {
     let timer = 0;
     const row = el(
@@ -2374,89 +2375,92 @@
 
   // ─────────────────────────────── about ───────────────────────────────
 
-  const MAKER = "The zavlin developers";
-  const LICENCE = "MIT";
-  const SUPPORT_MAIL = "support@zavlin.dev";
   const WORDMARK = '<svg class="logo" viewBox="0 0 572 360" aria-hidden="true" focusable="false"><use href="#mark"></use></svg>';
 
   function renderAbout(root) {
+    const sources = el(
+      "dl",
+      { class: "sources" },
+      el("dt", {}, "End of life"),
+      el("dd", {}, link("endoflife.date", "https://endoflife.date"), " — Node, Bun and Deno support schedules"),
+      el("dt", {}, "Node advisories"),
+      el("dd", {}, link("Node.js Security WG", "https://github.com/nodejs/security-wg"), " — vulnerable and patched ranges, severity, affected platforms"),
+      el("dt", {}, "pnpm and yarn"),
+      el("dd", {}, link("OSV", "https://osv.dev"), " — the npm ecosystem"),
+      el("dt", {}, "Downloads"),
+      el(
+        "dd",
+        {},
+        link("nodejs.org/dist", "https://nodejs.org/dist/"),
+        ", ",
+        link("Bun releases", "https://github.com/oven-sh/bun/releases"),
+        ", ",
+        link("Deno releases", "https://github.com/denoland/deno/releases"),
+        ", ",
+        link("npm registry", "https://registry.npmjs.org/"),
+      ),
+    );
+    const project = el(
+      "dl",
+      { class: "kv" },
+      el("dt", {}, "Developed by"),
+      el("dd", {}, MAKER),
+      el("dt", {}, "Licence"),
+      el("dd", {}, LICENCE),
+      el("dt", {}, "Built on"),
+      el("dd", {}, "open source components, listed in the notices below"),
+    );
     add(
       root,
       el(
         "div",
-        { class: "about about-head" },
-        el("div", { class: "about-mark", html: WORDMARK }),
-        el("div", {}, el("h1", {}, "zavlin"), state.version ? el("div", { class: "version mono" }, `Version ${state.version}`) : null),
-      ),
-      el(
-        "p",
-        { class: "sub" },
-        "A runtime manager for Linux that also tells you which of your projects are running on a runtime that stopped receiving security patches.",
-      ),
-      el(
-        "div",
-        { class: "card headline medium" },
-        el("h3", {}, "What zavlin does not check"),
+        { class: "about" },
         el(
-          "p",
-          {},
-          "zavlin audits the runtime — Node, Bun, Deno and your package manager. It does not look at your dependency tree, and it is not a replacement for ",
-          code("npm audit"),
-          ". Bun and Deno have no public advisory database at all, so for those two, “no findings” means nobody publishes that data.",
-        ),
-      ),
-      el("h2", {}, "Where the data comes from"),
-      el(
-        "div",
-        { class: "card" },
-        el(
-          "dl",
-          { class: "sources" },
-          el("dt", {}, "End of life"),
-          el("dd", {}, link("endoflife.date", "https://endoflife.date"), " — Node, Bun and Deno support schedules"),
-          el("dt", {}, "Node advisories"),
-          el("dd", {}, link("Node.js Security WG", "https://github.com/nodejs/security-wg"), " — vulnerable and patched ranges, severity, affected platforms"),
-          el("dt", {}, "pnpm and yarn"),
-          el("dd", {}, link("OSV", "https://osv.dev"), " — the npm ecosystem"),
-          el("dt", {}, "Downloads"),
-          el(
-            "dd",
-            {},
-            link("nodejs.org/dist", "https://nodejs.org/dist/"),
-            ", ",
-            link("Bun releases", "https://github.com/oven-sh/bun/releases"),
-            ", ",
-            link("Deno releases", "https://github.com/denoland/deno/releases"),
-            ", ",
-            link("npm registry", "https://registry.npmjs.org/"),
-          ),
+          "div",
+          { class: "about-head" },
+          el("div", { class: "about-mark", html: WORDMARK }),
+          el("div", {}, el("h1", {}, "zavlin"), state.version ? el("div", { class: "version mono" }, `Version ${state.version}`) : null),
         ),
         el(
           "p",
-          { class: "help" },
-          "Every download is verified against the publisher's own SHA256 before it is unpacked. Advisory data is cached for 24 hours and used offline when older.",
-        ),
-      ),
-      el("h2", {}, "Project"),
-      el(
-        "div",
-        { class: "card" },
-        el(
-          "dl",
-          { class: "kv" },
-          el("dt", {}, "Developed by"),
-          el("dd", {}, MAKER),
-          el("dt", {}, "Licence"),
-          el("dd", {}, LICENCE),
-          el("dt", {}, "Built on"),
-          el("dd", {}, "open source components, listed in the notices below"),
+          { class: "sub" },
+          "A runtime manager for Linux that also tells you which of your projects are running on a runtime that stopped receiving security patches.",
         ),
         el(
           "div",
-          { class: "links" },
-          el("button", { class: "btn", type: "button", onclick: () => showNotices() }, "Third-party notices"),
-          el("button", { class: "btn", type: "button", onclick: () => openExternal(`mailto:${SUPPORT_MAIL}?subject=zavlin%20support`) }, "Contact support"),
-          el("button", { class: "btn", type: "button", onclick: () => copyDiagnostics() }, "Copy diagnostics"),
+          { class: "card headline medium" },
+          el("h3", {}, "What zavlin does not check"),
+          el(
+            "p",
+            {},
+            "zavlin audits the runtime — Node, Bun, Deno and your package manager. It does not look at your dependency tree, and it is not a replacement for ",
+            code("npm audit"),
+            ". Bun and Deno have no public advisory database at all, so for those two, “no findings” means nobody publishes that data.",
+          ),
+        ),
+        el("h2", {}, "Where the data comes from"),
+        el(
+          "div",
+          { class: "card" },
+          sources,
+          el(
+            "p",
+            { class: "help" },
+            "Every download is verified against the publisher's own SHA256 before it is unpacked. Advisory data is cached for 24 hours and used offline when older.",
+          ),
+        ),
+        el("h2", {}, "Project"),
+        el(
+          "div",
+          { class: "card" },
+          project,
+          el(
+            "div",
+            { class: "links" },
+            el("button", { class: "btn", type: "button", onclick: () => showNotices() }, "Third-party notices"),
+            el("button", { class: "btn", type: "button", onclick: () => openExternal(`mailto:${SUPPORT_MAIL}?subject=zavlin%20support`) }, "Contact support"),
+            el("button", { class: "btn", type: "button", onclick: () => copyDiagnostics() }, "Copy diagnostics"),
+          ),
         ),
       ),
     );
