@@ -1,6 +1,7 @@
 // The built app in a real window, driven through WebKitWebDriver on a fixture home.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <fstream>
@@ -106,6 +107,25 @@ TEST_F(DesktopApp, PageHelpersPassTheirTablesInTheRealPage) {
     EXPECT_EQ(s_app->execute(tests + "\nreturn run();"), Json::array());
 }
 
+TEST_F(DesktopApp, PageCanWriteToTheClipboard) {
+    s_app->execute(R"JS(
+        const button = document.createElement("button");
+        button.id = "copy";
+        button.textContent = "Copy";
+        button.addEventListener("click", () => {
+            navigator.clipboard.writeText("zv install node@22.11.0").then(
+                () => { window.copied = "yes"; }, (error) => { window.copied = String(error); });
+        });
+        document.body.prepend(button);
+        return null;)JS");
+    s_app->click("#copy");
+    s_app->wait_for("window.copied !== undefined");
+    EXPECT_EQ(s_app->execute("return window.copied;"), "yes");
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    EXPECT_STREQ(text, "zv install node@22.11.0");
+    g_free(text);
+}
+
 TEST_F(DesktopApp, BridgeIsFrozenAndRequiresTheInvokeKey) {
     EXPECT_EQ(s_app->execute(R"JS(
         const shell = window.__SHELL__;
@@ -168,6 +188,13 @@ TEST(DesktopAppRestart, KeepsTheThemeAcrossARestart) {
     app->wait_for(
         "document.documentElement.dataset.theme === 'dark' && "
         "matchMedia('(prefers-color-scheme: dark)').matches");
+}
+
+TEST(DesktopAppAutomation, IsRefusedUnlessTheEnvironmentAsksForIt) {
+    // The app starts, but never lets the driver in; a session comes up within a second or two
+    // when automation is allowed.
+    DesktopFixture fixture("refused", DesktopFixture::Automation::NotAsked);
+    EXPECT_THROW(fixture.start_app(8s), std::runtime_error);
 }
 
 }  // namespace

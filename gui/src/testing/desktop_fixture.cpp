@@ -14,7 +14,8 @@ constexpr const char* k_passed_through[] = {"DISPLAY", "XAUTHORITY", "DBUS_SESSI
 
 }  // namespace
 
-DesktopFixture::DesktopFixture(const std::string& label) : m_root("zavlin-gui-display") {
+DesktopFixture::DesktopFixture(const std::string& label, Automation automation)
+    : m_root("zavlin-gui-display") {
     const fs::path home = m_root / "home";
     const fs::path runtime = m_root / "run";
     fs::create_directories(home / ".zavlin");
@@ -29,7 +30,7 @@ DesktopFixture::DesktopFixture(const std::string& label) : m_root("zavlin-gui-di
     m_env["XDG_CONFIG_HOME"] = (home / ".config").string();
     m_env["XDG_CACHE_HOME"] = (home / ".cache").string();
     m_env["XDG_RUNTIME_DIR"] = runtime.string();
-    m_env["ZAVLIN_GUI_AUTOMATION"] = "1";
+    if (automation == Automation::Allowed) m_env["ZAVLIN_GUI_AUTOMATION"] = "1";
 
     // The desktop's handler of web links: a script that notes each address it gets.
     const fs::path opener = m_root / "opener.sh";
@@ -47,8 +48,8 @@ DesktopFixture::DesktopFixture(const std::string& label) : m_root("zavlin-gui-di
                                                  artifacts() / (label + "-webdriver.log"));
 }
 
-std::unique_ptr<WebDriverSession> DesktopFixture::start_app() {
-    auto session = std::make_unique<WebDriverSession>(m_driver->port(), ZAVLIN_GUI_BINARY);
+std::unique_ptr<WebDriverSession> DesktopFixture::start_app(std::chrono::seconds limit) {
+    auto session = std::make_unique<WebDriverSession>(m_driver->port(), ZAVLIN_GUI_BINARY, limit);
     session->wait_for("document.readyState === 'complete' && typeof window.__SHELL__ === 'object'");
     return session;
 }

@@ -4,6 +4,7 @@
 // for web links that records what it was asked to open, and a WebKitWebDriver that starts the
 // app with automation allowed.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,10 +20,13 @@ class DesktopFixture {
 public:
     // `label` names the run's log in the artefacts folder ("{label}-webdriver.log"), which keeps
     // what the driver and the app wrote.
-    explicit DesktopFixture(const std::string& label);
+    enum class Automation { Allowed, NotAsked };
+    explicit DesktopFixture(const std::string& label, Automation automation = Automation::Allowed);
 
-    // Starts the app as a new session and waits until its page has loaded with the bridge.
-    std::unique_ptr<WebDriverSession> start_app();
+    // Starts the app as a new session and waits until its page has loaded with the bridge;
+    // throws when that takes longer than `limit`.
+    std::unique_ptr<WebDriverSession> start_app(
+        std::chrono::seconds limit = std::chrono::seconds(60));
 
     // What the fixture's desktop handler was asked to open, one address a line.
     std::string opened_addresses() const;

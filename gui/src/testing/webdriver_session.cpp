@@ -26,7 +26,8 @@ Json value_of(const httplib::Result& response, const std::string& what) {
 
 }  // namespace
 
-WebDriverSession::WebDriverSession(int port, const std::string& binary) : m_port(port) {
+WebDriverSession::WebDriverSession(int port, const std::string& binary, std::chrono::seconds limit)
+    : m_port(port) {
     // A navigation the app refuses never finishes loading; the driver gives up on it quickly.
     const Json capabilities{
         {"capabilities",
@@ -35,7 +36,7 @@ WebDriverSession::WebDriverSession(int port, const std::string& binary) : m_port
             {"timeouts", {{"pageLoad", 2000}, {"script", 20000}}}}}}}};
     httplib::Client client("127.0.0.1", m_port);
     // Starting the app and its web processes takes a few seconds on a loaded machine.
-    client.set_read_timeout(60s);
+    client.set_read_timeout(limit);
     const Json value =
         value_of(client.Post("/session", capabilities.dump(), "application/json"), "new session");
     m_id = value.at("sessionId").get<std::string>();

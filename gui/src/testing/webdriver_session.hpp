@@ -12,8 +12,9 @@ namespace zavlin::testing {
 class WebDriverSession {
 public:
     // Opens a session on the driver at `port` whose browser is the program `binary`. Throws
-    // with the driver's message when the session cannot be made.
-    WebDriverSession(int port, const std::string& binary);
+    // with the driver's message when the session cannot be made, or after `limit`.
+    WebDriverSession(int port, const std::string& binary,
+                     std::chrono::seconds limit = std::chrono::seconds(60));
     // Ends the session (the driver then ends the app, if it still runs); errors are ignored.
     ~WebDriverSession();
     WebDriverSession(const WebDriverSession&) = delete;

@@ -9,8 +9,10 @@
 
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
+#include "app/shell/startup.hpp"
 #include "testing/fixture_assets.hpp"
 #include "testing/main_loop.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -68,6 +70,21 @@ protected:
 
     static App& app() { return **s_app; }
     static WebKitWebView* app_view() { return app().view(); }
+    static GtkWindow* app_window() {
+        return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(app_view())));
+    }
+
+    // The toplevel windows of this process that are file choosers.
+    static std::vector<GtkFileChooserDialog*> file_choosers() {
+        std::vector<GtkFileChooserDialog*> found;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* it = windows; it != nullptr; it = it->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
+                gtk_widget_get_visible(GTK_WIDGET(it->data)))
+                found.push_back(GTK_FILE_CHOOSER_DIALOG(it->data));
+        g_list_free(windows);
+        return found;
+    }
 
     // Settles the promise-valued `expression` in the page into {ok} or {error, type}.
     static Json settle(const std::string& expression) {
@@ -125,6 +142,74 @@ TEST_F(ShellApp, ShowingTheWindowWithAPageAsksThePageToGoThere) {
     EXPECT_EQ(run_in_page(app_view(), "return pages;"), Json({"security"}));
 }
 
+TEST_F(ShellApp, WindowHasAHeaderBarWithoutTitleText) {
+    GtkWindow* window = app_window();
+    EXPECT_STREQ(gtk_window_get_title(window), "zavlin");
+    GtkWidget* bar = gtk_window_get_titlebar(window);
+    ASSERT_TRUE(GTK_IS_HEADER_BAR(bar));
+    EXPECT_TRUE(gtk_header_bar_get_show_close_button(GTK_HEADER_BAR(bar)));
+    GtkWidget* title = gtk_header_bar_get_custom_title(GTK_HEADER_BAR(bar));
+    ASSERT_TRUE(GTK_IS_LABEL(title));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(title)), "");
+    EXPECT_NE(gtk_window_get_default_icon_list(), nullptr);
+}
+
+TEST_F(ShellApp, ThemeFollowsThePageAndFallsBackToTheDesktop) {
+    const auto prefers_dark = [] {
+        gboolean dark = FALSE;
+        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
+                     nullptr);
+        return dark != FALSE;
+    };
+    const bool desktop = prefers_dark();
+    EXPECT_EQ(settle("__SHELL__.window.getCurrentWindow().setTheme('dark')"),
+              Json({{"ok", nullptr}}));
+    EXPECT_TRUE(prefers_dark());
+    EXPECT_EQ(settle("__SHELL__.window.getCurrentWindow().setTheme('light')"),
+              Json({{"ok", nullptr}}));
+    EXPECT_FALSE(prefers_dark());
+    EXPECT_EQ(settle("__SHELL__.window.getCurrentWindow().setTheme(null)"),
+              Json({{"ok", nullptr}}));
+    EXPECT_EQ(prefers_dark(), desktop);
+}
+
+TEST_F(ShellApp, FolderPickerAnswersThePathOrNull) {
+    const testing::TempDir folder("zavlin-gui-picked");
+    const auto pick = [](const std::string& options) {
+        run_in_page(app_view(), "window.picked = undefined; __SHELL__.dialog.open(" + options +
+                                    ").then((value) => { window.picked = value; });");
+        std::vector<GtkFileChooserDialog*> choosers;
+        EXPECT_TRUE(iterate_until([&] { return !(choosers = file_choosers()).empty(); }));
+        return choosers.empty() ? nullptr : choosers.front();
+    };
+
+    GtkFileChooserDialog* chooser = pick(
+        "{directory: true, title: 'Scan a folder', defaultPath: '" + folder.path().string() + "'}");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Scan a folder");
+    EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)),
+              GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    // A folder chooser with nothing selected answers the folder it shows, once it has read it.
+    gchar* shown = nullptr;
+    iterate_until([&] {
+        g_free(shown);
+        shown = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        return shown != nullptr;
+    });
+    g_free(shown);
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    ASSERT_TRUE(iterate_until(
+        [] { return run_in_page(app_view(), "return window.picked !== undefined;") == true; }));
+    EXPECT_EQ(run_in_page(app_view(), "return window.picked;"), folder.path().string());
+
+    chooser = pick("{directory: true}");
+    ASSERT_NE(chooser, nullptr);
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(iterate_until(
+        [] { return run_in_page(app_view(), "return window.picked !== undefined;") == true; }));
+    EXPECT_EQ(run_in_page(app_view(), "return window.picked;"), nullptr);
+}
+
 TEST_F(ShellApp, TrayMenuIsReplacedFromAnyThread) {
     const TrayMenuModel model{{TrayMenuEntry::item("audit", "⚠ 2 findings critical"),
                                TrayMenuEntry::separator(), TrayMenuEntry::item("quit", "Quit")},
@@ -136,6 +221,36 @@ TEST_F(ShellApp, TrayMenuIsReplacedFromAnyThread) {
     EXPECT_EQ(g_list_length(items), 3u);
     EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items->data)), "⚠ 2 findings critical");
     g_list_free(items);
+}
+
+TEST(ShellStart, QuitFromTheTrayEndsTheAppWithStatusZero) {
+    const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
+    auto app = App::create(context, *InvokeKey::generate(), tray_icon_png(), {});
+    ASSERT_TRUE(app) << app.error();
+    GList* items = gtk_container_get_children(GTK_CONTAINER((*app)->tray().menu()));
+    ASSERT_EQ(g_list_length(items), 2u);
+    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_last(items)->data));  // "Quit"
+    g_list_free(items);
+    EXPECT_EQ((*app)->run(), 0);
+}
+
+TEST(ShellStart, AnUndecodableTrayIconFailsTheStartWithoutAWindow) {
+    GList* before = gtk_window_list_toplevels();
+    const guint windows = g_list_length(before);
+    g_list_free(before);
+    const std::string broken = "not an image";
+    ::testing::internal::CaptureStderr();
+    const int status = run_desktop_app(
+        fixture_ui_assets(),
+        {app_icon_png(), {reinterpret_cast<const unsigned char*>(broken.data()), broken.size()}},
+        {});
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(error.starts_with("error while running zavlin: the tray icon cannot be decoded: "))
+        << error;
+    GList* after = gtk_window_list_toplevels();
+    EXPECT_EQ(g_list_length(after), windows);
+    g_list_free(after);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 namespace zavlin::gui {
 
-// Runs `task` on the main loop: at once when called there, else queued from any thread. An
-// exception that escapes the task is reported on standard error and goes no further.
+// Queues `task` to run on the main loop, from any thread (also from the main thread itself, which
+// then runs it on its next iteration). An exception that escapes the task is reported on standard
+// error and goes no further.
 void run_on_main(std::function<void()> task);
 
 }  // namespace zavlin::gui

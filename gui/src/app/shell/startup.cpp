@@ -26,8 +26,8 @@ int build_failed(const std::string& error) {
 
 int run_desktop_app(const EmbeddedAssetTable& page, const AppImages& images, AppHooks hooks) {
     // The window system first: without a display there is nothing to start.
-    if (!gtk_init_check(nullptr, nullptr)) return build_failed("cannot open the display");
     g_set_prgname("zavlin-gui");
+    if (!gtk_init_check(nullptr, nullptr)) return build_failed("cannot open the display");
 
     // The invoke key is drawn afresh at every start.
     auto key = InvokeKey::generate();

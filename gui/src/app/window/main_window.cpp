@@ -50,7 +50,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 MainWindow::MainWindow(const Parts& parts) {
     const WindowConfig& config = parts.config;
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_window_set_title(m_window, config.title.c_str());
     gtk_window_set_default_size(m_window, config.width, config.height);
 
     if (config.title_bar != TitleBarStyle::Visible) {
@@ -63,6 +62,9 @@ MainWindow::MainWindow(const Parts& parts) {
         gtk_widget_show_all(header);
         gtk_window_set_titlebar(m_window, header);
     }
+    // After the header bar: a window takes its title from a header bar it is given, and gives
+    // its title to it from then on.
+    gtk_window_set_title(m_window, config.title.c_str());
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", parts.web_context,
                                           "user-content-manager", parts.content_manager,
