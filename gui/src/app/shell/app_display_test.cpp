@@ -10,6 +10,7 @@
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
 #include "app/shell/startup.hpp"
+#include "testing/fake_tray_host.hpp"
 #include "testing/fixture_assets.hpp"
 #include "testing/main_loop.hpp"
 #include "testing/temp_dir.hpp"
@@ -232,6 +233,32 @@ TEST(ShellStart, QuitFromTheTrayEndsTheAppWithStatusZero) {
     gtk_menu_item_activate(GTK_MENU_ITEM(g_list_last(items)->data));  // "Quit"
     g_list_free(items);
     EXPECT_EQ((*app)->run(), 0);
+}
+
+TEST(ShellStart, ClosingTheWindowHidesItWhileATrayHostShowsTheIcon) {
+    const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
+    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(), {});
+    ASSERT_TRUE(created) << created.error();
+    App& app = **created;
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(app.view()));
+
+    auto host = std::make_unique<testing::FakeTrayHost>();
+    ASSERT_TRUE(iterate_until([&] { return app.tray().host_connected(); }));
+    gtk_window_close(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return !gtk_widget_get_visible(window); }));
+    EXPECT_NE(app.view(), nullptr) << "hidden, not gone";
+
+    GList* items = gtk_container_get_children(GTK_CONTAINER(app.tray().menu()));
+    gtk_menu_item_activate(GTK_MENU_ITEM(items->data));  // "Open zavlin"
+    g_list_free(items);
+    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_visible(window) != FALSE; }));
+
+    // Without a host, closing the window ends the app.
+    host.reset();
+    ASSERT_TRUE(iterate_until([&] { return !app.tray().host_connected(); }));
+    gtk_window_close(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return app.view() == nullptr; }));
+    EXPECT_EQ(app.run(), 0);
 }
 
 TEST(ShellStart, AnUndecodableTrayIconFailsTheStartWithoutAWindow) {
