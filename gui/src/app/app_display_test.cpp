@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -182,6 +183,9 @@ TEST(DesktopAppRestart, KeepsTheThemeAcrossARestart) {
                   true);
         app->close_window();
     }
+    // The web view keeps the page's storage in the user's data folder.
+    EXPECT_TRUE(std::filesystem::is_directory(fixture.root() / "home/.local/share/zavlin-gui"));
+
     // The page finds its theme again and hands it to the window once more.
     const auto app = fixture.start_app();
     EXPECT_EQ(app->execute("return localStorage.getItem('zavlin.theme');"), "dark");
