@@ -11,6 +11,10 @@ packages=(
   libcpp-httplib-dev zlib1g-dev
   # used by the end-to-end tests of shell setup
   zsh fish
+  # the desktop app: window, web view, tray icon, compressed page
+  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libbrotli-dev
+  # its tests in the real window: a virtual display, a session bus, the WebDriver service
+  xvfb xauth dbus-x11 webkit2gtk-driver
 )
 
 missing=()

@@ -1,0 +1,14 @@
+#pragma once
+// The images compiled into the program from gui/icons.
+
+#include <span>
+
+namespace zavlin {
+
+// The app icon (icon.png, 512 × 512): the window's icon.
+std::span<const unsigned char> app_icon_png();
+
+// The tray icon (tray.png): a small monochrome mark.
+std::span<const unsigned char> tray_icon_png();
+
+}  // namespace zavlin

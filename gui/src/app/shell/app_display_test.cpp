@@ -1,0 +1,284 @@
+// The shell in this process: the fixture page in a real window, a command handler of the test's
+// own, and the thread-safe handle the command layer uses.
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/icons/app_icons.hpp"
+#include "app/shell/app.hpp"
+#include "app/shell/startup.hpp"
+#include "testing/fake_tray_host.hpp"
+#include "testing/fixture_assets.hpp"
+#include "testing/main_loop.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace zavlin::gui {
+namespace {
+
+using Json = nlohmann::json;
+using testing::iterate_until;
+using testing::run_in_page;
+
+// Commands of the test: "echo" answers its arguments from another thread, "fail" rejects at
+// once, "drop" never answers; every other name is unknown.
+class TestCommands : public InvokeHandler {
+public:
+    ~TestCommands() override {
+        for (auto& worker : m_workers) worker.join();
+    }
+
+    bool dispatch(std::string name, Json args, Responder responder) override {
+        if (name == "echo") {
+            const std::scoped_lock hold(m_lock);
+            m_workers.emplace_back([responder, args] { responder.resolve(args); });
+            return true;
+        }
+        if (name == "fail") {
+            responder.reject("boom");
+            return true;
+        }
+        return name == "drop";
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::thread> m_workers;
+};
+
+class ShellApp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_context = new AppContext(*build_app_context(fixture_ui_assets(), app_icon_png()));
+        AppHooks hooks;
+        hooks.make_invoke_handler = [](AppHandle) { return std::make_unique<TestCommands>(); };
+        auto app =
+            App::create(*s_context, *InvokeKey::generate(), tray_icon_png(), std::move(hooks));
+        ASSERT_TRUE(app) << app.error();
+        s_app = new std::shared_ptr<App>(std::move(*app));
+        ASSERT_TRUE(iterate_until([] {
+            return run_in_page(
+                       app_view(),
+                       "return document.readyState === 'complete' && !!window.__SHELL__;") == true;
+        }));
+    }
+    static void TearDownTestSuite() {
+        delete s_app;
+        delete s_context;
+    }
+
+    static App& app() { return **s_app; }
+    static WebKitWebView* app_view() { return app().view(); }
+    static GtkWindow* app_window() {
+        return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(app_view())));
+    }
+
+    // The toplevel windows of this process that are file choosers.
+    static std::vector<GtkFileChooserDialog*> file_choosers() {
+        std::vector<GtkFileChooserDialog*> found;
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* it = windows; it != nullptr; it = it->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
+                gtk_widget_get_visible(GTK_WIDGET(it->data)))
+                found.push_back(GTK_FILE_CHOOSER_DIALOG(it->data));
+        g_list_free(windows);
+        return found;
+    }
+
+    // Settles the promise-valued `expression` in the page into {ok} or {error, type}.
+    static Json settle(const std::string& expression) {
+        return run_in_page(
+            app_view(),
+            "return await (" + expression +
+                ").then((ok) => ({ ok }), (error) => ({ error, type: typeof error }));");
+    }
+
+    static AppContext* s_context;
+    static std::shared_ptr<App>* s_app;
+};
+
+AppContext* ShellApp::s_context = nullptr;
+std::shared_ptr<App>* ShellApp::s_app = nullptr;
+
+TEST_F(ShellApp, CommandsAnswerOnceFromAnyThread) {
+    EXPECT_EQ(settle("__SHELL__.core.invoke('echo', {path: '/srv', n: 2})"),
+              Json({{"ok", {{"n", 2}, {"path", "/srv"}}}}));
+    EXPECT_EQ(settle("__SHELL__.core.invoke('echo')"), Json({{"ok", Json::object()}}));
+    EXPECT_EQ(settle("__SHELL__.core.invoke('fail', {})"),
+              Json({{"error", "boom"}, {"type", "string"}}));
+    EXPECT_EQ(settle("__SHELL__.core.invoke('drop')"),
+              Json({{"error", "command drop ended without an answer"}, {"type", "string"}}));
+    EXPECT_EQ(settle("__SHELL__.core.invoke('nope')"),
+              Json({{"error", "Command nope not found"}, {"type", "string"}}));
+}
+
+TEST_F(ShellApp, EventsReachTheirListenersFromAnyThread) {
+    run_in_page(app_view(), R"JS(
+        window.got = [];
+        window.stopOther = await __SHELL__.event.listen("zavlin://other", (e) => got.push(["other", e.payload]));
+        await __SHELL__.event.listen("zavlin://install-progress", (e) => got.push([e.event, e.payload]));
+        stopOther();)JS");
+    std::thread([handle = app().handle()] {
+        handle.emit("zavlin://install-progress",
+                    {{"label", "node-v22.11.0.tar.xz"}, {"downloaded", 10}});
+        handle.emit("zavlin://other", "ignored");
+        handle.emit("zavlin://install-progress", {{"done", true}});
+    }).join();
+    ASSERT_TRUE(iterate_until([] { return run_in_page(app_view(), "return got.length;") == 2; }));
+    EXPECT_EQ(
+        run_in_page(app_view(), "return got;"),
+        Json::parse(
+            R"([["zavlin://install-progress", {"label": "node-v22.11.0.tar.xz", "downloaded": 10}],
+                              ["zavlin://install-progress", {"done": true}]])"));
+}
+
+TEST_F(ShellApp, ShowingTheWindowWithAPageAsksThePageToGoThere) {
+    run_in_page(app_view(), R"JS(
+        window.pages = [];
+        await __SHELL__.event.listen("zavlin://navigate", (e) => pages.push(e.payload));)JS");
+    std::thread([handle = app().handle()] { handle.show_main_window("security"); }).join();
+    ASSERT_TRUE(iterate_until([] { return run_in_page(app_view(), "return pages.length;") == 1; }));
+    EXPECT_EQ(run_in_page(app_view(), "return pages;"), Json({"security"}));
+}
+
+TEST_F(ShellApp, WindowHasAHeaderBarWithoutTitleText) {
+    GtkWindow* window = app_window();
+    EXPECT_STREQ(gtk_window_get_title(window), "zavlin");
+    GtkWidget* bar = gtk_window_get_titlebar(window);
+    ASSERT_TRUE(GTK_IS_HEADER_BAR(bar));
+    EXPECT_TRUE(gtk_header_bar_get_show_close_button(GTK_HEADER_BAR(bar)));
+    GtkWidget* title = gtk_header_bar_get_custom_title(GTK_HEADER_BAR(bar));
+    ASSERT_TRUE(GTK_IS_LABEL(title));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(title)), "");
+    EXPECT_NE(gtk_window_get_default_icon_list(), nullptr);
+}
+
+TEST_F(ShellApp, ThemeFollowsThePageAndFallsBackToTheDesktop) {
+    const auto prefers_dark = [] {
+        gboolean dark = FALSE;
+        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark,
+                     nullptr);
+        return dark != FALSE;
+    };
+    const bool desktop = prefers_dark();
+    EXPECT_EQ(settle("__SHELL__.window.getCurrentWindow().setTheme('dark')"),
+              Json({{"ok", nullptr}}));
+    EXPECT_TRUE(prefers_dark());
+    EXPECT_EQ(settle("__SHELL__.window.getCurrentWindow().setTheme('light')"),
+              Json({{"ok", nullptr}}));
+    EXPECT_FALSE(prefers_dark());
+    EXPECT_EQ(settle("__SHELL__.window.getCurrentWindow().setTheme(null)"),
+              Json({{"ok", nullptr}}));
+    EXPECT_EQ(prefers_dark(), desktop);
+}
+
+TEST_F(ShellApp, FolderPickerAnswersThePathOrNull) {
+    const testing::TempDir folder("zavlin-gui-picked");
+    const auto pick = [](const std::string& options) {
+        run_in_page(app_view(), "window.picked = undefined; __SHELL__.dialog.open(" + options +
+                                    ").then((value) => { window.picked = value; });");
+        std::vector<GtkFileChooserDialog*> choosers;
+        EXPECT_TRUE(iterate_until([&] { return !(choosers = file_choosers()).empty(); }));
+        return choosers.empty() ? nullptr : choosers.front();
+    };
+
+    GtkFileChooserDialog* chooser = pick(
+        "{directory: true, title: 'Scan a folder', defaultPath: '" + folder.path().string() + "'}");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Scan a folder");
+    EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)),
+              GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    // A folder chooser with nothing selected answers the folder it shows, once it has read it.
+    gchar* shown = nullptr;
+    iterate_until([&] {
+        g_free(shown);
+        shown = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+        return shown != nullptr;
+    });
+    g_free(shown);
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    ASSERT_TRUE(iterate_until(
+        [] { return run_in_page(app_view(), "return window.picked !== undefined;") == true; }));
+    EXPECT_EQ(run_in_page(app_view(), "return window.picked;"), folder.path().string());
+
+    chooser = pick("{directory: true}");
+    ASSERT_NE(chooser, nullptr);
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(iterate_until(
+        [] { return run_in_page(app_view(), "return window.picked !== undefined;") == true; }));
+    EXPECT_EQ(run_in_page(app_view(), "return window.picked;"), nullptr);
+}
+
+TEST_F(ShellApp, TrayMenuIsReplacedFromAnyThread) {
+    const TrayMenuModel model{{TrayMenuEntry::item("audit", "⚠ 2 findings critical"),
+                               TrayMenuEntry::separator(), TrayMenuEntry::item("quit", "Quit")},
+                              "2!"};
+    std::thread([handle = app().handle(), model] { handle.set_tray_menu(model); }).join();
+    ASSERT_TRUE(
+        iterate_until([] { return app().tray().title() == std::optional<std::string>("2!"); }));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(app().tray().menu()));
+    EXPECT_EQ(g_list_length(items), 3u);
+    EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items->data)), "⚠ 2 findings critical");
+    g_list_free(items);
+}
+
+TEST(ShellStart, QuitFromTheTrayEndsTheAppWithStatusZero) {
+    const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
+    auto app = App::create(context, *InvokeKey::generate(), tray_icon_png(), {});
+    ASSERT_TRUE(app) << app.error();
+    GList* items = gtk_container_get_children(GTK_CONTAINER((*app)->tray().menu()));
+    ASSERT_EQ(g_list_length(items), 2u);
+    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_last(items)->data));  // "Quit"
+    g_list_free(items);
+    EXPECT_EQ((*app)->run(), 0);
+}
+
+TEST(ShellStart, ClosingTheWindowHidesItWhileATrayHostShowsTheIcon) {
+    const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
+    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(), {});
+    ASSERT_TRUE(created) << created.error();
+    App& app = **created;
+    GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(app.view()));
+
+    auto host = std::make_unique<testing::FakeTrayHost>();
+    ASSERT_TRUE(iterate_until([&] { return app.tray().host_connected(); }));
+    gtk_window_close(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return !gtk_widget_get_visible(window); }));
+    EXPECT_NE(app.view(), nullptr) << "hidden, not gone";
+
+    GList* items = gtk_container_get_children(GTK_CONTAINER(app.tray().menu()));
+    gtk_menu_item_activate(GTK_MENU_ITEM(items->data));  // "Open zavlin"
+    g_list_free(items);
+    ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_visible(window) != FALSE; }));
+
+    // Without a host, closing the window ends the app.
+    host.reset();
+    ASSERT_TRUE(iterate_until([&] { return !app.tray().host_connected(); }));
+    gtk_window_close(GTK_WINDOW(window));
+    ASSERT_TRUE(iterate_until([&] { return app.view() == nullptr; }));
+    EXPECT_EQ(app.run(), 0);
+}
+
+TEST(ShellStart, AnUndecodableTrayIconFailsTheStartWithoutAWindow) {
+    GList* before = gtk_window_list_toplevels();
+    const guint windows = g_list_length(before);
+    g_list_free(before);
+    const std::string broken = "not an image";
+    ::testing::internal::CaptureStderr();
+    const int status = run_desktop_app(
+        fixture_ui_assets(),
+        {app_icon_png(), {reinterpret_cast<const unsigned char*>(broken.data()), broken.size()}},
+        {});
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(error.starts_with("error while running zavlin: the tray icon cannot be decoded: "))
+        << error;
+    GList* after = gtk_window_list_toplevels();
+    EXPECT_EQ(g_list_length(after), windows);
+    g_list_free(after);
+}
+
+}  // namespace
+}  // namespace zavlin::gui

@@ -1,0 +1,32 @@
+#include "app/shell/app_handle.hpp"
+
+#include "app/shell/app.hpp"
+#include "app/shell/main_thread.hpp"
+
+namespace zavlin::gui {
+
+void AppHandle::emit(std::string event, nlohmann::json payload) const {
+    run_on_main([app = m_app, event = std::move(event), payload = std::move(payload)] {
+        if (auto live = app.lock()) live->emit_now(event, payload);
+    });
+}
+
+void AppHandle::set_tray_menu(TrayMenuModel model) const {
+    run_on_main([app = m_app, model = std::move(model)] {
+        if (auto live = app.lock()) live->set_tray_menu_now(model);
+    });
+}
+
+void AppHandle::show_main_window(std::optional<std::string> page) const {
+    run_on_main([app = m_app, page = std::move(page)] {
+        if (auto live = app.lock()) live->show_main_window_now(page);
+    });
+}
+
+void AppHandle::exit(int status) const {
+    run_on_main([app = m_app, status] {
+        if (auto live = app.lock()) live->exit_now(status);
+    });
+}
+
+}  // namespace zavlin::gui

@@ -1,0 +1,57 @@
+#include "app/shell/startup.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/bridge/invoke_key.hpp"
+#include "app/context/app_context.hpp"
+#include "app/shell/big_stack_thread.hpp"
+
+namespace zavlin::gui {
+namespace {
+
+int fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
+int build_failed(const std::string& error) {
+    return fatal("error while running zavlin: " + error);
+}
+
+}  // namespace
+
+int run_desktop_app(const EmbeddedAssetTable& page, const AppImages& images, AppHooks hooks) {
+    // The window system first: without a display there is nothing to start.
+    g_set_prgname("zavlin-gui");
+    if (!gtk_init_check(nullptr, nullptr)) return build_failed("cannot open the display");
+
+    // The invoke key is drawn afresh at every start.
+    auto key = InvokeKey::generate();
+    if (!key) return build_failed(key.error());
+
+    // The configuration is built on a thread of its own with a large stack while this one waits.
+    std::optional<Expected<AppContext, std::string>> built;
+    const auto ran = run_with_stack(k_startup_stack_bytes, [&] {
+        built.emplace(build_app_context(page, images.window_icon_png));
+    });
+    if (!ran) {
+        if (ran.error().kind == ThreadFailure::Kind::NotCreated)
+            return fatal("unable to create thread with 8MiB stack");
+        return fatal("the app configuration failed while it was being built: " + ran.error().what);
+    }
+    if (!*built)
+        return fatal("the app configuration failed while it was being built: " + built->error());
+    const AppContext& context = **built;
+    g_set_application_name(context.package.product_name.c_str());
+
+    // Building the app creates the tray, then the window, which starts loading the page.
+    auto app = App::create(context, *key, images.tray_icon_png, std::move(hooks));
+    if (!app) return build_failed(app.error());
+    return (*app)->run();
+}
+
+}  // namespace zavlin::gui

@@ -1,0 +1,21 @@
+#pragma once
+// The desktop program from start to end.
+
+#include <span>
+
+#include "app/assets/embedded_assets.hpp"
+#include "app/shell/app.hpp"
+
+namespace zavlin::gui {
+
+struct AppImages {
+    std::span<const unsigned char> window_icon_png;
+    std::span<const unsigned char> tray_icon_png;
+};
+
+// Starts the app with the page's assets, runs it until it ends and answers the process's exit
+// status. A failure before the event loop runs is written to standard error and ends with 1,
+// without a window.
+int run_desktop_app(const EmbeddedAssetTable& page, const AppImages& images, AppHooks hooks);
+
+}  // namespace zavlin::gui

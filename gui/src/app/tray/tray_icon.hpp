@@ -1,0 +1,60 @@
+#pragma once
+// The tray icon: a desktop indicator (StatusNotifierItem through libayatana-appindicator) with
+// the tray's menu. Main thread only.
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/tray/tray_menu.hpp"
+#include "app/tray/tray_menu_view.hpp"
+#include "util/expected.hpp"
+
+typedef struct _AppIndicator AppIndicator;
+
+namespace zavlin::gui {
+
+class TrayIcon {
+public:
+    // Decodes `png`, writes it where the indicator host can read it, and shows the indicator
+    // "zavlin-tray" with `model`. Fails with a message when the image cannot be decoded or
+    // written.
+    static Expected<std::unique_ptr<TrayIcon>, std::string> create(
+        std::span<const unsigned char> png, const TrayMenuModel& model, TrayItemHandler on_item);
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // Replaces the menu whole and sets or clears the title.
+    void replace(const TrayMenuModel& model);
+
+    // Whether a tray host shows the indicator right now.
+    bool host_connected() const { return m_host_connected; }
+
+    // Called whenever a tray host appears or goes away.
+    void on_host_changed(std::function<void(bool connected)> callback) {
+        m_on_host_changed = std::move(callback);
+    }
+
+    // The menu shown now (for tests).
+    GtkMenu* menu() const { return m_menu; }
+    const std::optional<std::string>& title() const { return m_title; }
+
+private:
+    TrayIcon(std::filesystem::path icon_folder, TrayItemHandler on_item);
+    static void on_connection_changed(AppIndicator* indicator, gboolean connected, gpointer self);
+
+    std::filesystem::path m_icon_folder;
+    TrayItemHandler m_on_item;
+    AppIndicator* m_indicator = nullptr;
+    GtkMenu* m_menu = nullptr;
+    std::optional<std::string> m_title;
+    bool m_host_connected = false;
+    std::function<void(bool)> m_on_host_changed;
+};
+
+}  // namespace zavlin::gui

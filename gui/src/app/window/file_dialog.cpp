@@ -1,0 +1,66 @@
+#include "app/window/file_dialog.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+#include "util/path_text.hpp"
+
+namespace zavlin::gui {
+namespace {
+
+struct DialogRun {
+    bool multiple = false;
+    std::function<void(nlohmann::json)> done;
+};
+
+nlohmann::json chosen_paths(GtkFileChooser* chooser, bool multiple) {
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    nlohmann::json paths = nlohmann::json::array();
+    for (GSList* it = files; it != nullptr; it = it->next) {
+        paths.push_back(path_to_text(std::filesystem::path(static_cast<const char*>(it->data))));
+        g_free(it->data);
+    }
+    g_slist_free(files);
+    if (multiple) return paths;
+    return paths.empty() ? nlohmann::json(nullptr) : paths.front();
+}
+
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    std::unique_ptr<DialogRun> run(static_cast<DialogRun*>(data));
+    nlohmann::json chosen = response == GTK_RESPONSE_ACCEPT
+                                ? chosen_paths(GTK_FILE_CHOOSER(dialog), run->multiple)
+                                : nlohmann::json(nullptr);
+    g_object_unref(dialog);
+    try {
+        run->done(std::move(chosen));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zavlin-gui: %s\n", error.what());
+    }
+}
+
+}  // namespace
+
+void open_file_dialog(GtkWindow* parent, const FolderDialogRequest& request,
+                      std::function<void(nlohmann::json)> done) {
+    const GtkFileChooserAction action =
+        request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        request.title ? request.title->c_str() : nullptr, parent, action, nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, request.multiple);
+    if (request.default_path) {
+        // A folder opens the chooser inside it; a file preselects that file.
+        if (g_file_test(request.default_path->c_str(), G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_set_current_folder(chooser, request.default_path->c_str());
+        else
+            gtk_file_chooser_set_filename(chooser, request.default_path->c_str());
+    }
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    auto* run = new DialogRun{request.multiple, std::move(done)};
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), run);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace zavlin::gui

@@ -1,0 +1,17 @@
+#pragma once
+// Decoding the PNG images compiled into the program.
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <span>
+#include <string>
+
+#include "util/expected.hpp"
+
+namespace zavlin::gui {
+
+// The decoded picture, which the caller owns (g_object_unref); the decoder's message when the
+// bytes are no image.
+Expected<GdkPixbuf*, std::string> decode_png(std::span<const unsigned char> png);
+
+}  // namespace zavlin::gui

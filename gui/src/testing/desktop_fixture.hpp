@@ -1,0 +1,45 @@
+#pragma once
+// The fixture of the display tests that drive the built app: a home of its own (HOME,
+// ZAVLIN_HOME and the XDG folders, so the web view's data folder is inside it), a desktop handler
+// for web links that records what it was asked to open, and a WebKitWebDriver that starts the
+// app with automation allowed.
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "testing/temp_dir.hpp"
+#include "testing/webdriver_server.hpp"
+#include "testing/webdriver_session.hpp"
+
+namespace zavlin::testing {
+
+class DesktopFixture {
+public:
+    // `label` names the run's log in the artefacts folder ("{label}-webdriver.log"), which keeps
+    // what the driver and the app wrote.
+    enum class Automation { Allowed, NotAsked };
+    explicit DesktopFixture(const std::string& label, Automation automation = Automation::Allowed);
+
+    // Starts the app as a new session and waits until its page has loaded with the bridge;
+    // throws when that takes longer than `limit`.
+    std::unique_ptr<WebDriverSession> start_app(
+        std::chrono::seconds limit = std::chrono::seconds(60));
+
+    // What the fixture's desktop handler was asked to open, one address a line.
+    std::string opened_addresses() const;
+
+    const TempDir& root() const { return m_root; }
+
+    // Where the run keeps its artefacts: $ZAVLIN_GUI_ARTIFACTS, else a folder in the fixture.
+    std::filesystem::path artifacts() const;
+
+private:
+    TempDir m_root;
+    std::map<std::string, std::string> m_env;
+    std::unique_ptr<WebDriverServer> m_driver;
+};
+
+}  // namespace zavlin::testing

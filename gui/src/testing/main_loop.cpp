@@ -1,0 +1,62 @@
+#include "testing/main_loop.hpp"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace zavlin::testing {
+
+bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        // A short timer wakes the loop now and then, so the clock is looked at even when
+        // nothing else happens.
+        bool fired = false;
+        const guint timer = g_timeout_add(
+            20,
+            [](gpointer flag) {
+                *static_cast<bool*>(flag) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &fired);
+        g_main_context_iteration(nullptr, TRUE);
+        if (!fired) g_source_remove(timer);
+    }
+    return true;
+}
+
+nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
+    struct Outcome {
+        std::optional<nlohmann::json> value;
+        std::optional<std::string> error;
+    };
+    // The answer may come after this function gave up; it then lands in an outcome nobody reads.
+    auto outcome = std::make_shared<Outcome>();
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<Outcome>> owner(
+                static_cast<std::shared_ptr<Outcome>*>(data));
+            Outcome& out = **owner;
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &error);
+            if (value == nullptr) {
+                out.error = error != nullptr ? error->message : "no value";
+                if (error != nullptr) g_error_free(error);
+                return;
+            }
+            char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
+            out.value = json != nullptr ? nlohmann::json::parse(json) : nlohmann::json(nullptr);
+            g_free(json);
+            g_object_unref(value);
+        },
+        new std::shared_ptr<Outcome>(outcome));
+    if (!iterate_until([&] { return outcome->value || outcome->error; }))
+        throw std::runtime_error("the page did not answer: " + body);
+    if (outcome->error) throw std::runtime_error(*outcome->error);
+    return *outcome->value;
+}
+
+}  // namespace zavlin::testing
