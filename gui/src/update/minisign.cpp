@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -176,11 +177,9 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
 }
 
 std::string minisign_key_id_text(const MinisignKeyId& key_id) {
-    std::string text;
-    for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) {
-        text += fmt::format("{:02X}", *byte);
-    }
-    return text;
+    std::uint64_t value = 0;
+    for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) value = (value << 8) | *byte;
+    return fmt::format("{:X}", value);
 }
 
 Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,

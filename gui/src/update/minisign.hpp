@@ -55,7 +55,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view base64_file
 // The signature of a signature file's text; CoreError::Config naming what is wrong with it.
 Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 
-// The key id as minisign shows it: 16 upper-case hexadecimal digits, last byte first.
+// The key id as minisign shows it: the 8 bytes read as a little-endian number, in upper-case
+// hexadecimal without leading zeros.
 std::string minisign_key_id_text(const MinisignKeyId& key_id);
 
 // Checks `file` against `signature` with `key`: the key ids must match, the signature must
