@@ -36,8 +36,8 @@ Result<void> download_release(const HttpAgent& agent, std::string_view url,
     auto downloaded = download_archive(agent, url, file, file.filename().string(), progress);
     if (downloaded) return {};
     if (const auto* status = downloaded.error().get_if<CoreError::HttpStatus>()) {
-        return config_error(
-            fmt::format("Download request failed with status: {}", http_status_text(status->status)));
+        return config_error(fmt::format("Download request failed with status: {}",
+                                        http_status_text(status->status)));
     }
     return downloaded.error();
 }

@@ -27,7 +27,8 @@ std::string feed_platform_key() {
     return fmt::format("{}-{}", k_build_platform, arch);
 }
 
-Expected<FeedRelease, std::string> parse_feed(std::string_view document, std::string_view platform) {
+Expected<FeedRelease, std::string> parse_feed(std::string_view document,
+                                              std::string_view platform) {
     const Json feed = Json::parse(document, nullptr, /*allow_exceptions=*/false);
     if (feed.is_discarded()) return std::string("the feed is not JSON");
     if (!feed.is_object()) return std::string("the feed is not a JSON object");
@@ -36,7 +37,8 @@ Expected<FeedRelease, std::string> parse_feed(std::string_view document, std::st
     const auto version_text = required_text(feed, "version");
     if (!version_text) return std::string("the feed has no \"version\" text");
     const auto version = parse_version(*version_text);
-    if (!version) return fmt::format("the feed's version {} is not a semantic version", *version_text);
+    if (!version)
+        return fmt::format("the feed's version {} is not a semantic version", *version_text);
     release.version = *version;
     release.version_text = *version_text;
 
@@ -51,7 +53,8 @@ Expected<FeedRelease, std::string> parse_feed(std::string_view document, std::st
     }
     const auto entry = platforms->find(platform);
     if (entry == platforms->end()) return fmt::format("the feed has no entry for {}", platform);
-    if (!entry->is_object()) return fmt::format("the feed's entry for {} is not an object", platform);
+    if (!entry->is_object())
+        return fmt::format("the feed's entry for {} is not an object", platform);
     auto url = required_text(*entry, "url");
     auto signature = required_text(*entry, "signature");
     if (!url || !signature) {

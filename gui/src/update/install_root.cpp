@@ -1,14 +1,13 @@
 #include "update/install_root.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "model/semver.hpp"
 #include "update/temp_path.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 // The folder the desktop app is installed in, and the steps that put a new version there.
 //
-//     <root>/versions/<version>/zavlin-gui   one folder per version, as its release archive holds it
-//     <root>/current -> versions/<version>   the link through which the app is started
+//     <root>/versions/<version>/zavlin-gui   one folder per version, as its release archive holds
+//     it <root>/current -> versions/<version>   the link through which the app is started
 //     <root>/.update.lock                    locked while an update is installed
 //
 // While an update runs, its temporary entries in the root start with ".download-", ".staging-",

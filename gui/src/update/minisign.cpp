@@ -1,6 +1,7 @@
 #include "update/minisign.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <optional>
 #include <span>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "update/base64_decode.hpp"
 #include "util/file_descriptor.hpp"

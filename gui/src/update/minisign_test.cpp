@@ -22,12 +22,14 @@ constexpr std::string_view k_tool_key =
 constexpr std::string_view k_tool_file = "zavlin known-answer file\n";
 constexpr std::string_view k_tool_signature =
     "untrusted comment: signature from minisign secret key\n"
-    "RUQPltym4ae8DIHf74EOQnq+DLOXmXgvqaEqgTkNZfnVkkdsnMm+6YT/WlPgJQS9/Kmt+LftsCXFrhl+YdZtpKXkEmQkfd8GSw4=\n"
+    "RUQPltym4ae8DIHf74EOQnq+DLOXmXgvqaEqgTkNZfnVkkdsnMm+6YT/WlPgJQS9/"
+    "Kmt+LftsCXFrhl+YdZtpKXkEmQkfd8GSw4=\n"
     "trusted comment: version:0.2.0 file:kat.txt\n"
     "v2Bk9fyEhGAOUdB7r+7FR0a0WVnSoCd0rQOKfP9t6Z8AtXcU9DKew4+9mktLVARa8aQ88wSQUgW0ek5zIeGIDA==\n";
 constexpr std::string_view k_tool_legacy_signature =
     "untrusted comment: signature from minisign secret key\n"
-    "RWQPltym4ae8DGCOzO9kSgAI1pnziGet0Qi+D4w1Ym6nA9TIrkF43xTJ/yUhj40ZiQg7UGoDLLQnNubd9PfKUGl24+e/OOt91AQ=\n"
+    "RWQPltym4ae8DGCOzO9kSgAI1pnziGet0Qi+D4w1Ym6nA9TIrkF43xTJ/yUhj40ZiQg7UGoDLLQnNubd9PfKUGl24+e/"
+    "OOt91AQ=\n"
     "trusted comment: version:0.2.0 file:kat.txt\n"
     "Soq6+oTIEvtAAIe+opU7xsLZC6khNP7wFM8q8zvnW6e4iJLpBOa9aTbWEwGlymzW/nCNK3lNZLrlkLU7IHn5DQ==\n";
 
@@ -95,8 +97,8 @@ TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {
 TEST(Minisign, TestSignerWritesWhatTheVerifierAccepts) {
     const TestSigner signer;
     for (auto mode : {TestSigner::Mode::prehashed, TestSigner::Mode::legacy}) {
-        EXPECT_EQ(verify_text(signer.public_key_setting(), signer.sign("data", "version:1.0.0", mode),
-                              "data"),
+        EXPECT_EQ(verify_text(signer.public_key_setting(),
+                              signer.sign("data", "version:1.0.0", mode), "data"),
                   "");
     }
 }
@@ -148,7 +150,8 @@ TEST(Minisign, ReadsSignatureFilesStrictly) {
          "its signature line is not the base64 text of a minisign signature"},
         {replaced(good, "RUQP", "RVQP"),
          "its algorithm is neither Ed25519 nor Ed25519 over BLAKE2b-512"},
-        {replaced(good, "v2Bk", "v2B"), "its last line is not the base64 text of a global signature"},
+        {replaced(good, "v2Bk", "v2B"),
+         "its last line is not the base64 text of a global signature"},
     };
     for (const auto& c : cases) {
         auto signature = parse_minisign_signature(c.text);
@@ -167,9 +170,18 @@ TEST(Base64Decode, AcceptsCanonicalTextOnly) {
         const char* text;
         std::optional<std::string> bytes;
     } cases[] = {
-        {"", ""},          {"Zg==", "f"},        {"Zm8=", "fo"},      {"Zm9v", "foo"},
-        {"Zh==", {}},      {"Zm9=", {}},         {"Zm9", {}},         {"Zm 9v", {}},
-        {"Zg=a", {}},      {"====", {}},         {"Z===", {}},        {"Zm9v\n", {}},
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zh==", {}},
+        {"Zm9=", {}},
+        {"Zm9", {}},
+        {"Zm 9v", {}},
+        {"Zg=a", {}},
+        {"====", {}},
+        {"Z===", {}},
+        {"Zm9v\n", {}},
         {"+/+/", "\xfb\xff\xbf"},
     };
     for (const auto& c : cases) EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;

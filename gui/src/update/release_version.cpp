@@ -46,9 +46,9 @@ Result<void> check_signed_version(std::string_view trusted_comment, const Versio
             "\"version:<version>\")");
     }
     if (*signed_version != offered) {
-        return config_error(fmt::format(
-            "the update's signature is for version {}, but the feed offers version {}",
-            version_to_string(*signed_version), version_to_string(offered)));
+        return config_error(
+            fmt::format("the update's signature is for version {}, but the feed offers version {}",
+                        version_to_string(*signed_version), version_to_string(offered)));
     }
     if (!is_newer_version(offered, running)) {
         return config_error(fmt::format("version {} is not newer than the running version {}",

@@ -45,9 +45,12 @@ TEST(ReleaseVersion, OnlyTheOfferedNewerVersionPasses) {
         {"file:x", "0.2.0", "0.1.0",
          "the update's signature names no version (its trusted comment needs one field "
          "\"version:<version>\")"},
-        {"version:0.1.0", "0.1.0", "0.1.0", "version 0.1.0 is not newer than the running version 0.1.0"},
-        {"version:0.1.0+b2", "0.1.0+b2", "0.1.0", "version 0.1.0+b2 is not newer than the running version 0.1.0"},
-        {"version:0.0.9", "0.0.9", "0.1.0", "version 0.0.9 is not newer than the running version 0.1.0"},
+        {"version:0.1.0", "0.1.0", "0.1.0",
+         "version 0.1.0 is not newer than the running version 0.1.0"},
+        {"version:0.1.0+b2", "0.1.0+b2", "0.1.0",
+         "version 0.1.0+b2 is not newer than the running version 0.1.0"},
+        {"version:0.0.9", "0.0.9", "0.1.0",
+         "version 0.0.9 is not newer than the running version 0.1.0"},
     };
     for (const auto& c : cases) {
         auto checked = check_signed_version(c.comment, v(c.offered), v(c.running));

@@ -11,7 +11,8 @@ namespace zavlin {
 class TempPath {
 public:
     // A new empty file `folder`/`prefix`XXXXXX (six random characters, mode 0600).
-    static Result<TempPath> create_file(const std::filesystem::path& folder, std::string_view prefix);
+    static Result<TempPath> create_file(const std::filesystem::path& folder,
+                                        std::string_view prefix);
     // A new empty folder `folder`/`prefix`XXXXXX (mode 0700).
     static Result<TempPath> create_folder(const std::filesystem::path& folder,
                                           std::string_view prefix);

@@ -19,10 +19,10 @@ std::string blake2b512(std::string_view data) {
     std::string digest(64, '\0');
     unsigned length = 0;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    const bool ok = EVP_DigestInit_ex(context, EVP_blake2b512(), nullptr) == 1 &&
-                    EVP_DigestUpdate(context, data.data(), data.size()) == 1 &&
-                    EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()),
-                                       &length) == 1;
+    const bool ok =
+        EVP_DigestInit_ex(context, EVP_blake2b512(), nullptr) == 1 &&
+        EVP_DigestUpdate(context, data.data(), data.size()) == 1 &&
+        EVP_DigestFinal_ex(context, reinterpret_cast<unsigned char*>(digest.data()), &length) == 1;
     EVP_MD_CTX_free(context);
     if (!ok || length != 64) throw std::runtime_error("BLAKE2b-512 failed");
     return digest;

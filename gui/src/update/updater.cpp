@@ -1,12 +1,11 @@
 #include "update/updater.hpp"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "http/agent.hpp"
 #include "http/fetch.hpp"
@@ -89,13 +88,13 @@ Result<UpdateConfig> build_update_config(std::string current_version) {
 
 Result<Updater> Updater::make(UpdateConfig config) {
     if (auto refusal = url_refusal(config.feed_url)) {
-        return config_error(
-            fmt::format("the update feed address {} cannot be used: {}", config.feed_url, *refusal));
+        return config_error(fmt::format("the update feed address {} cannot be used: {}",
+                                        config.feed_url, *refusal));
     }
     const auto current = parse_version(config.current_version);
     if (!current) {
-        return config_error(fmt::format("the app's version {} is not a semantic version",
-                                        config.current_version));
+        return config_error(
+            fmt::format("the app's version {} is not a semantic version", config.current_version));
     }
     std::optional<MinisignPublicKey> key;
     if (config.public_key.find_first_not_of(" \t\r\n") != std::string::npos) {

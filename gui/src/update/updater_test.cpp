@@ -1,10 +1,11 @@
 #include "update/updater.hpp"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +13,6 @@
 #include <numeric>
 #include <random>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "testing/archive_builder.hpp"
 #include "testing/fixture_server.hpp"
@@ -81,7 +80,8 @@ std::vector<std::string> tree(const fs::path& root) {
 // Installs `version` into `root` the way an update would have, and makes it current.
 void install_version(const fs::path& root, std::string_view version) {
     const fs::path folder = root / "versions" / version;
-    testing::write_text(folder / "zavlin-gui", fmt::format("#!/bin/sh\necho zavlin-gui {}\n", version));
+    testing::write_text(folder / "zavlin-gui",
+                        fmt::format("#!/bin/sh\necho zavlin-gui {}\n", version));
     fs::permissions(folder / "zavlin-gui", fs::perms::owner_all, fs::perm_options::add);
     fs::remove(root / "current");
     fs::create_directory_symlink(fs::path("versions") / version, root / "current");
@@ -95,7 +95,8 @@ struct Progress {
     Updater::ChunkCallback on_chunk() {
         return [this](std::size_t length, std::optional<std::uint64_t> total) {
             downloaded += length;
-            events.push_back(fmt::format("chunk {} {}", length, total ? std::to_string(*total) : "-"));
+            events.push_back(
+                fmt::format("chunk {} {}", length, total ? std::to_string(*total) : "-"));
         };
     }
     Updater::FinishedCallback on_finished() {
@@ -112,21 +113,24 @@ protected:
         Release release;
         release.version = version;
         release.archive = testing::tar_gz_bytes(app_files(version));
-        release.signature = signer.sign(release.archive, "version:" + version + " file:zavlin-gui.tar.gz");
+        release.signature =
+            signer.sign(release.archive, "version:" + version + " file:zavlin-gui.tar.gz");
         return release;
     }
 
     void publish(const Release& release, Framing framing = Framing::length) {
         publish_feed(release, feed_platform_key());
-        server.route(k_archive_path,
-                     FixtureResponse::ok(release.archive, "application/gzip").with_framing(framing));
+        server.route(
+            k_archive_path,
+            FixtureResponse::ok(release.archive, "application/gzip").with_framing(framing));
     }
 
     void publish_feed(const Release& release, std::string_view platform) {
         const std::string notes =
             release.notes ? fmt::format("\"{}\"", *release.notes) : std::string("null");
         std::string signature;
-        for (char c : release.signature) signature += c == '\n' ? std::string("\\n") : std::string(1, c);
+        for (char c : release.signature)
+            signature += c == '\n' ? std::string("\\n") : std::string(1, c);
         server.route(k_feed_path,
                      FixtureResponse::ok(fmt::format(R"({{"version": "{}", "notes": {},
                          "pub_date": "2025-06-01T12:00:00Z", "platforms": {{"{}": {{
@@ -153,7 +157,8 @@ protected:
         auto update = u.check();
         if (!update) return update.error().message();
         if (!*update) return "nothing offered";
-        auto installed = u.download_and_install(**update, progress.on_chunk(), progress.on_finished());
+        auto installed =
+            u.download_and_install(**update, progress.on_chunk(), progress.on_finished());
         return installed ? std::string() : installed.error().message();
     }
 
@@ -183,9 +188,11 @@ TEST_P(UpdaterDownloadTest, CheckThenInstallMakesTheNewVersionCurrent) {
     // Chunks with the announced total (or none), then "finished" once, at the end.
     ASSERT_GT(progress.events.size(), 2u);
     EXPECT_EQ(progress.events.back(), "finished");
-    const std::string total = GetParam() == Framing::length ? std::to_string(release.archive.size()) : "-";
+    const std::string total =
+        GetParam() == Framing::length ? std::to_string(release.archive.size()) : "-";
     for (std::size_t i = 0; i + 1 < progress.events.size(); ++i) {
-        EXPECT_TRUE(progress.events[i].starts_with("chunk ") && progress.events[i].ends_with(" " + total))
+        EXPECT_TRUE(progress.events[i].starts_with("chunk ") &&
+                    progress.events[i].ends_with(" " + total))
             << progress.events[i];
     }
     EXPECT_EQ(progress.downloaded, release.archive.size());
@@ -202,7 +209,8 @@ TEST_P(UpdaterDownloadTest, CheckThenInstallMakesTheNewVersionCurrent) {
                               "versions/0.2.0/icons/icon.bin",
                               "versions/0.2.0/zavlin-gui",
                           }));
-    EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"), "#!/bin/sh\necho zavlin-gui 0.2.0\n");
+    EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"),
+              "#!/bin/sh\necho zavlin-gui 0.2.0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutLength, UpdaterDownloadTest,
@@ -214,7 +222,7 @@ TEST_F(UpdaterTest, CheckOffersOnlyNewerVersions) {
         std::optional<std::string> notes;
         bool offered;
     } cases[] = {
-        {"0.1.0", "n", false},   {"0.0.9", "n", false}, {"0.1.0+b2", "n", false},
+        {"0.1.0", "n", false},     {"0.0.9", "n", false},         {"0.1.0+b2", "n", false},
         {"0.1.1-rc.1", "n", true}, {"0.2.0", std::nullopt, true},
     };
     for (const auto& c : cases) {
@@ -243,8 +251,7 @@ TEST_F(UpdaterTest, CheckNamesTheReleaseJsonWhenTheFeedIsNotUsable) {
         {"a feed that is no JSON",
          [&] { server.route(k_feed_path, FixtureResponse::ok("<html></html>", "text/html")); },
          release_json + ": the feed is not JSON"},
-        {"a feed without this platform",
-         [&] { publish_feed(signed_release(), "plan9-mips"); },
+        {"a feed without this platform", [&] { publish_feed(signed_release(), "plan9-mips"); },
          release_json + ": the feed has no entry for " + feed_platform_key()},
     };
     for (const auto& c : cases) {
@@ -257,23 +264,29 @@ TEST_F(UpdaterTest, CheckNamesTheReleaseJsonWhenTheFeedIsNotUsable) {
 
     // A network failure is not a missing feed.
     const RefusingAddress nowhere;
-    auto made = Updater::make({nowhere.url(k_feed_path), signer.public_key_setting(), k_running, root});
+    auto made =
+        Updater::make({nowhere.url(k_feed_path), signer.public_key_setting(), k_running, root});
     ASSERT_TRUE(made);
     auto update = made->check();
     ASSERT_FALSE(update);
     EXPECT_EQ(update.error().message().find("release JSON"), std::string::npos);
-    EXPECT_TRUE(update.error().message().starts_with("network error while fetching")) << update.error().message();
+    EXPECT_TRUE(update.error().message().starts_with("network error while fetching"))
+        << update.error().message();
 }
 
 TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
     const TestSigner other;
     const auto flip_byte = [](Release& r) { r.archive[r.archive.size() / 2] ^= 0x01; };
-    const auto sign_with_other_key = [&](Release& r) { r.signature = other.sign(r.archive, "version:0.2.0"); };
+    const auto sign_with_other_key = [&](Release& r) {
+        r.signature = other.sign(r.archive, "version:0.2.0");
+    };
     const auto edit_comment = [](Release& r) {
         const std::size_t at = r.signature.find("file:zavlin-gui");
         r.signature.replace(at, 4, "name");
     };
-    const auto sign_as_older = [&](Release& r) { r.signature = signer.sign(r.archive, "version:0.1.0"); };
+    const auto sign_as_older = [&](Release& r) {
+        r.signature = signer.sign(r.archive, "version:0.1.0");
+    };
     const auto sign_as = [&](std::string archive) {
         return [this, archive](Release& r) {
             r.archive = archive;
@@ -295,7 +308,8 @@ TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
          "the update's signature is for version 0.1.0, but the feed offers version 0.2.0"},
         {"an archive that breaks off", sign_as(good_archive.substr(0, good_archive.size() * 2 / 3)),
          "archive error while unpacking "},
-        {"an archive without the program", sign_as(testing::tar_gz_bytes({{"bin/zavlin", "x", 0755}})),
+        {"an archive without the program",
+         sign_as(testing::tar_gz_bytes({{"bin/zavlin", "x", 0755}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
         {"a program that cannot run", sign_as(testing::tar_gz_bytes({{"zavlin-gui", "x", 0644}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
@@ -333,7 +347,8 @@ TEST_F(UpdaterTest, RefusesBeforeDownloadingWhatCannotBeInstalled) {
         const Updater u = updater(c.key);
         const Update update{c.version, std::nullopt, server.url(k_archive_path), release.signature};
         Progress progress;
-        auto installed = u.download_and_install(update, progress.on_chunk(), progress.on_finished());
+        auto installed =
+            u.download_and_install(update, progress.on_chunk(), progress.on_finished());
         ASSERT_FALSE(installed) << c.name;
         EXPECT_EQ(installed.error().message(), c.error) << c.name;
         EXPECT_TRUE(progress.events.empty()) << c.name;
@@ -352,7 +367,8 @@ TEST_F(UpdaterTest, DownloadErrorStatusIsNamed) {
     server.route(k_archive_path, FixtureResponse::status_only(404));
     const std::vector<std::string> before = tree(root);
     Progress progress;
-    EXPECT_EQ(check_and_install(updater(), progress), "Download request failed with status: 404 Not Found");
+    EXPECT_EQ(check_and_install(updater(), progress),
+              "Download request failed with status: 404 Not Found");
     EXPECT_TRUE(progress.events.empty());
     EXPECT_EQ(tree(root), before);
 }
@@ -378,7 +394,8 @@ TEST_F(UpdaterTest, TheNextUpdateRemovesAllButThePreviousVersion) {
     Progress second;
     EXPECT_EQ(check_and_install(updater(std::nullopt, "0.2.0"), second), "");
     EXPECT_EQ(fs::read_symlink(root / "current"), "versions/0.3.0");
-    EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"), "#!/bin/sh\necho zavlin-gui 0.3.0\n");
+    EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"),
+              "#!/bin/sh\necho zavlin-gui 0.3.0\n");
     EXPECT_TRUE(fs::exists(root / "versions" / "0.2.0"));
     EXPECT_FALSE(fs::exists(root / "versions" / "0.1.0"));
 }
@@ -466,15 +483,18 @@ TEST(UpdaterReadOnly, AFolderThatIsNotWritableIsLeftAlone) {
     if (::geteuid() != 0) {
         const auto errors = install_into_read_only(parent);
         ASSERT_EQ(errors.size(), 2u);
-        EXPECT_EQ(errors[0], "cannot install the update: " + (parent / "app").string() + not_writable);
-        EXPECT_EQ(errors[1], "cannot install the update: " + (parent / "missing").string() + not_writable);
+        EXPECT_EQ(errors[0],
+                  "cannot install the update: " + (parent / "app").string() + not_writable);
+        EXPECT_EQ(errors[1],
+                  "cannot install the update: " + (parent / "missing").string() + not_writable);
     } else {
         // Root may write anywhere; in a user namespace of its own it may not.
         const auto self = self_exe_path();
         ASSERT_TRUE(self);
-        auto ran = run_process({"unshare", "--user", self->string(),
-                                "--gtest_filter=UpdaterReadOnly.AFolderThatIsNotWritableIsLeftAlone"},
-                               {{k_read_only_env, parent.string()}});
+        auto ran =
+            run_process({"unshare", "--user", self->string(),
+                         "--gtest_filter=UpdaterReadOnly.AFolderThatIsNotWritableIsLeftAlone"},
+                        {{k_read_only_env, parent.string()}});
         ASSERT_TRUE(ran);
         if (ran->exit_code != 0 && ran->out.find("unshare failed") != std::string::npos) {
             GTEST_SKIP() << "no user namespaces here: " << ran->out;
@@ -518,7 +538,8 @@ TEST(UpdaterSettings, MakeRefusesAConfigurationItCannotUse) {
         {{"https://example.com/updates.json", "", "v0.1.0", "/tmp/a"},
          "the app's version v0.1.0 is not a semantic version"},
         {{"https://example.com/updates.json", "RWQ=", k_running, "/tmp/a"},
-         "the update key of this build is not valid: it does not encode a minisign public-key file"},
+         "the update key of this build is not valid: it does not encode a minisign public-key "
+         "file"},
     };
     for (const auto& c : cases) {
         auto made = Updater::make(c.config);
@@ -549,7 +570,8 @@ TEST(UpdaterRestart, StartsTheCurrentProgram) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(testing::read_text(dir / "started"), (root / "current" / "zavlin-gui").string() + "\n");
+    EXPECT_EQ(testing::read_text(dir / "started"),
+              (root / "current" / "zavlin-gui").string() + "\n");
 }
 
 }  // namespace
