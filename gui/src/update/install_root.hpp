@@ -1,0 +1,51 @@
+#pragma once
+// The folder the desktop app is installed in, and the steps that put a new version there.
+//
+//     <root>/versions/<version>/zavlin-gui   one folder per version, as its release archive holds
+//     it <root>/current -> versions/<version>   the link through which the app is started
+//     <root>/.update.lock                    locked while an update is installed
+//
+// While an update runs, its temporary entries in the root start with ".download-", ".staging-",
+// ".replaced-" and ".current.new"; each attempt removes its own, and the next successful update
+// removes any that a killed process left behind.
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "update/result.hpp"
+
+namespace zavlin {
+
+inline constexpr std::string_view k_app_program = "zavlin-gui";
+inline constexpr std::string_view k_download_prefix = ".download-";
+inline constexpr std::string_view k_staging_prefix = ".staging-";
+
+// <root>/current/zavlin-gui: the path the app restarts through.
+std::filesystem::path stable_program_path(const std::filesystem::path& root);
+
+// Creates `root` when it is missing and makes sure an update can be installed there before
+// anything is changed: the root and its versions folder must be writable, and `current` must be
+// missing or a link. CoreError::Config naming the folder that is not writable (or the `current`
+// that is no link); CoreError::Io for other failures.
+Result<void> prepare_install_root(const std::filesystem::path& root);
+
+// Checks that an unpacked version folder holds an executable regular file zavlin-gui at its top;
+// CoreError::Config otherwise.
+Result<void> check_version_folder(const std::filesystem::path& folder);
+
+// Renames the folder `staged` (inside `root`) to versions/<version>, then replaces `current`
+// in one rename by a link to it. A folder already at versions/<version> is replaced. On failure
+// everything is put back as it was (`staged` included) and the error is returned. On success
+// the answer is the name of the version `current` named before, if any.
+Result<std::optional<std::string>> activate_version(const std::filesystem::path& root,
+                                                    const std::filesystem::path& staged,
+                                                    std::string_view version);
+
+// Removes every version folder not named in `keep` and what interrupted updates left in the
+// root. Failures are ignored: the update has already succeeded.
+void prune_install_root(const std::filesystem::path& root, const std::set<std::string>& keep);
+
+}  // namespace zavlin

@@ -1,0 +1,46 @@
+#include "update/install_root.hpp"
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.hpp"
+
+namespace zavlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+TEST(InstallRoot, AFailedSwitchPutsEverythingBack) {
+    const TempDir dir;
+    const fs::path root = dir.path();
+    write_text(root / "versions" / "0.1.0" / "zavlin-gui", "running");
+    fs::create_directory_symlink("versions/0.1.0", root / "current");
+    write_text(root / "versions" / "0.2.0" / "zavlin-gui", "old");
+    write_text(root / ".staging-x" / "zavlin-gui", "new");
+    // Something in the way of the new link makes the switch fail after the folders moved.
+    write_text(root / ".current.new" / "file", "");
+
+    auto activated = activate_version(root, root / ".staging-x", "0.2.0");
+    ASSERT_FALSE(activated);
+    EXPECT_EQ(fs::read_symlink(root / "current"), "versions/0.1.0");
+    EXPECT_EQ(read_text(root / "versions" / "0.2.0" / "zavlin-gui"), "old");
+    EXPECT_EQ(read_text(root / ".staging-x" / "zavlin-gui"), "new");
+    for (const auto& entry : fs::directory_iterator(root)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".replaced-")) << entry.path();
+    }
+}
+
+TEST(InstallRoot, ACurrentThatIsNoLinkIsLeftAlone) {
+    const TempDir dir;
+    write_text(dir / "current" / "zavlin-gui", "copied by hand");
+    auto prepared = prepare_install_root(dir.path());
+    ASSERT_FALSE(prepared);
+    EXPECT_EQ(prepared.error().message(),
+              "cannot install the update: " + (dir / "current").string() +
+                  " is not a link to a version folder; nothing was changed");
+}
+
+}  // namespace
+}  // namespace zavlin
