@@ -44,4 +44,23 @@ Result<void> save_config(const std::filesystem::path& home, const Config& config
     return write_file_atomically_or_error(path, *text);
 }
 
+Result<Config> update_config(const std::filesystem::path& home, const FileEdit<Config>& edit) {
+    return locked_update<Config>(
+        config_lock_path(home), [&] { return load_config(home); },
+        [&](const Config& config) { return save_config(home, config); }, edit);
+}
+
+std::optional<std::string> configured_default(const std::map<RuntimeKind, std::string>& defaults,
+                                              RuntimeKind kind) {
+    const auto found = defaults.find(kind);
+    if (found == defaults.end()) return std::nullopt;
+    return found->second;
+}
+
+bool is_configured_default(const std::map<RuntimeKind, std::string>& defaults, RuntimeKind kind,
+                           std::string_view version_text) {
+    const auto found = defaults.find(kind);
+    return found != defaults.end() && found->second == version_text;
+}
+
 }  // namespace zavlin

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "error/core_error.hpp"
+#include "model/locked_update.hpp"
 #include "model/runtime_kind.hpp"
 
 namespace zavlin {
@@ -37,5 +39,18 @@ Result<Config> load_config(const std::filesystem::path& home);
 // Writes `config` to home/"config.json" through the atomic writer (mode 0600): pretty-printed,
 // keys in field order, no final newline. CoreError::Io or CoreError::Json on failure.
 Result<void> save_config(const std::filesystem::path& home, const Config& config);
+
+// The one way to change config.json: under its lock, loads it afresh, applies `edit` and saves it
+// when the edit asks to (see locked_update). Returns the configuration as it stands afterwards.
+Result<Config> update_config(const std::filesystem::path& home, const FileEdit<Config>& edit);
+
+// The default text configured for `kind`, as stored (an exact version, a range or a channel).
+std::optional<std::string> configured_default(const std::map<RuntimeKind, std::string>& defaults,
+                                              RuntimeKind kind);
+
+// True when the configured default of `kind` is byte for byte `version_text` (a default written
+// as a range or channel, such as "20" or "lts", never counts).
+bool is_configured_default(const std::map<RuntimeKind, std::string>& defaults, RuntimeKind kind,
+                           std::string_view version_text);
 
 }  // namespace zavlin

@@ -1,8 +1,6 @@
 #include "model/config.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/temp_dir.hpp"
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -10,6 +8,8 @@
 #include <sstream>
 
 #include "model/platform.hpp"
+#include "model/semver.hpp"
+#include "testing/temp_dir.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {
@@ -203,6 +203,25 @@ TEST_F(ConfigTest, SaveFailureNamesTheFolder) {
     auto saved = save_config(m_root / "blocker" / "home", Config{});
     ASSERT_FALSE(saved);
     EXPECT_TRUE(saved.error().is<CoreError::Io>()) << saved.error().message();
+}
+
+TEST(ConfiguredDefault, OnlyTheExactVersionTextCounts) {
+    const Version version = *parse_version("20.18.0");
+    struct Case {
+        std::map<RuntimeKind, std::string> defaults;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{{RuntimeKind::node, "20.18.0"}}, true}, {{{RuntimeKind::node, "20"}}, false},
+        {{{RuntimeKind::node, "lts"}}, false},    {{{RuntimeKind::node, "v20.18.0"}}, false},
+        {{{RuntimeKind::bun, "20.18.0"}}, false}, {{}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_configured_default(c.defaults, RuntimeKind::node, version_to_string(version)),
+                  c.expected);
+        EXPECT_EQ(configured_default(c.defaults, RuntimeKind::node).has_value(),
+                  c.defaults.contains(RuntimeKind::node));
+    }
 }
 
 TEST(Platform, NamesArchitectures) {

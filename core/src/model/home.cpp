@@ -19,6 +19,12 @@ fs::path config_path(const fs::path& home) {
 fs::path registry_path(const fs::path& home) {
     return home / "projects.json";
 }
+fs::path config_lock_path(const fs::path& home) {
+    return home / "config.json.lock";
+}
+fs::path registry_lock_path(const fs::path& home) {
+    return home / "projects.json.lock";
+}
 fs::path shim_db_path(const fs::path& home) {
     return home / "shim.db";
 }

@@ -15,6 +15,10 @@ Result<std::filesystem::path> resolve_home();
 
 std::filesystem::path config_path(const std::filesystem::path& home);
 std::filesystem::path registry_path(const std::filesystem::path& home);
+// The lock files that every read-modify-write of config.json and projects.json holds
+// (model/locked_update.hpp): config.json.lock and projects.json.lock.
+std::filesystem::path config_lock_path(const std::filesystem::path& home);
+std::filesystem::path registry_lock_path(const std::filesystem::path& home);
 std::filesystem::path shim_db_path(const std::filesystem::path& home);
 std::filesystem::path shim_stale_path(const std::filesystem::path& home);
 std::filesystem::path shims_dir(const std::filesystem::path& home);

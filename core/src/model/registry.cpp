@@ -100,6 +100,13 @@ Result<void> save_registry(const fs::path& home, const ProjectRegistry& registry
     return write_file_atomically_or_error(path, *text);
 }
 
+Result<ProjectRegistry> update_registry(const fs::path& home,
+                                        const FileEdit<ProjectRegistry>& edit) {
+    return locked_update<ProjectRegistry>(
+        registry_lock_path(home), [&] { return load_registry(home); },
+        [&](const ProjectRegistry& registry) { return save_registry(home, registry); }, edit);
+}
+
 Result<std::string> encode_project_records(const std::vector<ProjectRecord>& records,
                                            std::string_view what) {
     return encode_json_document(records, what);
@@ -123,6 +130,40 @@ bool unignore_path(ProjectRegistry& registry, const fs::path& path) {
     const auto removed =
         std::erase_if(registry.ignored, [&](const fs::path& p) { return same_path(p, path); });
     return removed > 0;
+}
+
+std::size_t add_ignore_rule(ProjectRegistry& registry, const fs::path& path) {
+    if (is_ignored(registry, path)) return 0;
+    std::erase_if(registry.ignored,
+                  [&](const fs::path& rule) { return path_is_within(rule, path); });
+    registry.ignored.push_back(path);
+    std::stable_sort(registry.ignored.begin(), registry.ignored.end(), PathLess{});
+    return std::erase_if(registry.projects, [&](const ProjectRecord& project) {
+        return path_is_within(project.path, path);
+    });
+}
+
+bool is_ignored(const ProjectRegistry& registry, const fs::path& path) {
+    return std::any_of(registry.ignored.begin(), registry.ignored.end(),
+                       [&](const fs::path& rule) { return path_is_within(path, rule); });
+}
+
+const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> projects,
+                                          const fs::path& folder) {
+    for (const ProjectRecord& project : projects) {
+        if (same_path(project.path, folder)) return &project;
+    }
+    return nullptr;
+}
+
+ProjectRecord new_project_record(const fs::path& folder) {
+    // "/a/b/" has an empty last component in std::filesystem; the name is that of "/a/b".
+    const auto components = path_components(folder);
+    ProjectRecord record;
+    record.path = folder;
+    record.name =
+        components.empty() ? path_to_text(folder) : path_to_text(fs::path(components.back()));
+    return record;
 }
 
 }  // namespace zavlin

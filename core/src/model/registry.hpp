@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "error/core_error.hpp"
 #include "model/dir_resolution.hpp"
 #include "model/git_info.hpp"
+#include "model/locked_update.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
 #include "model/version_file.hpp"
@@ -58,6 +60,12 @@ Result<ProjectRegistry> load_registry(const std::filesystem::path& home);
 // Writes projects.json whole through the atomic writer.
 Result<void> save_registry(const std::filesystem::path& home, const ProjectRegistry& registry);
 
+// The one way to change projects.json: under its lock, loads the registry afresh, applies `edit`
+// and saves it when the edit asks to (see locked_update). Returns the registry as it stands
+// afterwards. Readers that only load it never wait.
+Result<ProjectRegistry> update_registry(const std::filesystem::path& home,
+                                        const FileEdit<ProjectRegistry>& edit);
+
 // The records as a pretty JSON array in the projects.json form (two-space indents, no final
 // newline); CoreError::Json with `what` for a path that is not valid UTF-8.
 Result<std::string> encode_project_records(const std::vector<ProjectRecord>& records,
@@ -69,5 +77,23 @@ void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record);
 
 // Removes every ignored entry equal to `path`; true when one was removed.
 bool unignore_path(ProjectRegistry& registry, const std::filesystem::path& path);
+
+// Ignores `path` (absolute, links resolved by the caller): nothing changes when an entry already
+// covers it (it lies at or below the entry); otherwise the entries at or below it are replaced by
+// it, the list is kept in path order, and the registered projects at or below it are removed.
+// Returns how many projects were removed.
+std::size_t add_ignore_rule(ProjectRegistry& registry, const std::filesystem::path& path);
+
+// True when `path` lies at or below an ignored entry.
+bool is_ignored(const ProjectRegistry& registry, const std::filesystem::path& path);
+
+// The first record whose path is the same path as `folder` (component by component); null when
+// none is.
+const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> projects,
+                                          const std::filesystem::path& folder);
+
+// A record holding only `folder` and its name: the last component as text, or the whole path as
+// text when there is none (invalid UTF-8 shown as U+FFFD). Not pinned, nothing else set.
+ProjectRecord new_project_record(const std::filesystem::path& folder);
 
 }  // namespace zavlin

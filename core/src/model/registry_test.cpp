@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "model/home.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -29,8 +31,8 @@ TEST(Registry, WritesOnlyWhatIsPresent) {
     ProjectRegistry registry;
     ProjectRecord full = record("/w/app");
     full.git = GitInfo{std::nullopt, "main", "2024-05-01", std::nullopt, std::nullopt};
-    full.runtimes = {ProjectRuntime{RuntimeKind::node, "20", fs::path("/w/app/.nvmrc"), SourceKind::nvmrc,
-                                    parse_version("20.11.0")},
+    full.runtimes = {ProjectRuntime{RuntimeKind::node, "20", fs::path("/w/app/.nvmrc"),
+                                    SourceKind::nvmrc, parse_version("20.11.0")},
                      ProjectRuntime{RuntimeKind::bun, {}, {}, {}, {}}};
     full.workspace_members = {"/w/app/pkg"};
     full.node_modules_bytes = 42;
@@ -89,13 +91,16 @@ TEST(Registry, ReadsLenientlyAndRejectsBadShapes) {
     };
     const Case cases[] = {
         {"{}", ""},
-        {R"({"projects":[{"path":"/a","name":"a","git":null,"runtimes":[{"kind":"node","source_kind":null}],"x":1}]})", ""},
+        {R"({"projects":[{"path":"/a","name":"a","git":null,"runtimes":[{"kind":"node","source_kind":null}],"x":1}]})",
+         ""},
         {R"({"projects":[["/a","a"]]})", ""},
-        {R"({"projects":[{"path":"/a","name":"a","runtimes":[{"kind":"node","source_kind":{"zavlinrc":null}}]}]})", ""},
+        {R"({"projects":[{"path":"/a","name":"a","runtimes":[{"kind":"node","source_kind":{"zavlinrc":null}}]}]})",
+         ""},
         {R"({"projects":[{"path":"/a"}]})", "missing field `name`"},
         {R"({"projects":[{"path":"/a","name":"a","pinned":null}]})", "invalid type"},
         {R"({"projects":[{"path":"/a","name":"a","name":"b"}]})", "duplicate field `name`"},
-        {R"({"projects":[{"path":"/a","name":"a","runtimes":[{"kind":"nodejs"}]}]})", "unknown variant `nodejs`"},
+        {R"({"projects":[{"path":"/a","name":"a","runtimes":[{"kind":"nodejs"}]}]})",
+         "unknown variant `nodejs`"},
         {R"({"projects":[{"path":"/a","name":"a","runtimes":[{"kind":"node","resolved":"20"}]}]})",
          "`20` is not a semantic version"},
         {"", "could not parse"},
@@ -111,7 +116,8 @@ TEST(Registry, ReadsLenientlyAndRejectsBadShapes) {
         }
         ASSERT_FALSE(loaded) << c.text;
         EXPECT_TRUE(loaded.error().is<CoreError::Json>()) << c.text;
-        EXPECT_NE(loaded.error().message().find(c.error), std::string::npos) << loaded.error().message();
+        EXPECT_NE(loaded.error().message().find(c.error), std::string::npos)
+            << loaded.error().message();
         EXPECT_EQ(read_text(registry_path(tmp.path())), c.text);  // never rewritten by loading
     }
     TempDir empty;
@@ -131,6 +137,111 @@ TEST(Registry, UpsertKeepsPinsAndSortsByPathComponents) {
     EXPECT_EQ(projects[1].node_modules_bytes, 7u);
     EXPECT_EQ(projects[2].path, "/a-b");
     EXPECT_TRUE(projects[3].pinned);
+}
+
+TEST(Registry, NewRecordsTakeTheFolderName) {
+    struct Case {
+        fs::path folder;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"/home/u/dev/app", "app"},
+        {"/home/u/dev/app/", "app"},
+        {"/", "/"},
+        {"/home/u/\xff", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        const ProjectRecord record = new_project_record(c.folder);
+        EXPECT_EQ(record.path, c.folder);
+        EXPECT_EQ(record.name, c.name) << c.folder;
+        EXPECT_FALSE(record.pinned);
+        EXPECT_TRUE(record.runtimes.empty());
+        EXPECT_FALSE(record.git);
+    }
+}
+
+TEST(Registry, FindsRecordsComponentByComponent) {
+    std::vector<ProjectRecord> projects = {new_project_record("/a/b"), new_project_record("/a/c"),
+                                           new_project_record("/a/b")};
+    projects[2].name = "second";
+    EXPECT_EQ(find_project_by_path(projects, "/a/b/"), &projects[0]);
+    EXPECT_EQ(find_project_by_path(projects, "/a//c/."), &projects[1]);
+    EXPECT_EQ(find_project_by_path(projects, "/a"), nullptr);
+    EXPECT_EQ(find_project_by_path(projects, "a/b"), nullptr);
+}
+
+// Ignore rules stay narrow and sorted, and take the projects below them out of the registry.
+TEST(Registry, IgnoreRulesTable) {
+    const struct {
+        std::vector<fs::path> ignored;
+        std::vector<std::string> projects;
+        fs::path path;
+        std::vector<fs::path> after;
+        std::size_t removed;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"/u/dev/a/x", "/u/dev/b"}, {}, "/u/dev/a", {"/u/dev/a", "/u/dev/b"}, 0, {}},
+        {{}, {"/u/dev/a", "/u/dev/a/web", "/u/dev/ab"}, "/u/dev/a", {"/u/dev/a"}, 2, {"/u/dev/ab"}},
+        {{"/u/dev/a"}, {"/u/dev/a/web"}, "/u/dev/a/web", {"/u/dev/a"}, 0, {"/u/dev/a/web"}},
+        {{"/u/dev/a"}, {}, "/u/dev/a/", {"/u/dev/a"}, 0, {}},
+        {{"/u/dev/b"}, {}, "/u/dev/a-b", {"/u/dev/a-b", "/u/dev/b"}, 0, {}},
+        {{"/u/dev/a-b"}, {}, "/u/dev/a/b", {"/u/dev/a/b", "/u/dev/a-b"}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        ProjectRegistry registry;
+        registry.ignored = c.ignored;
+        for (const std::string& path : c.projects) registry.projects.push_back(record(path));
+        EXPECT_EQ(add_ignore_rule(registry, c.path), c.removed) << c.path;
+        EXPECT_EQ(registry.ignored, c.after) << c.path;
+        std::vector<std::string> left;
+        for (const ProjectRecord& project : registry.projects) left.push_back(project.path);
+        EXPECT_EQ(left, c.left) << c.path;
+        EXPECT_TRUE(is_ignored(registry, c.path));
+    }
+}
+
+// Updates under the lock each start from the file as the last one left it: none is lost.
+TEST(Registry, ConcurrentUpdatesLoseNothing) {
+    const TempDir home;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&, i] {
+            const auto updated =
+                update_registry(home.path(), [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+                    stored.ignored.push_back("/ignored/" + std::to_string(i));
+                    return SaveChoice::save;
+                });
+            EXPECT_TRUE(updated) << updated.error().message();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(load_registry(home.path())->ignored.size(), 16u);
+}
+
+TEST(Registry, AnUpdateThatKeepsOrFailsWritesNothing) {
+    const TempDir home;
+    const auto kept =
+        update_registry(home.path(), [](ProjectRegistry& stored) -> Result<SaveChoice> {
+            stored.ignored.push_back("/x");
+            return SaveChoice::keep;
+        });
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->ignored.size(), 1u);
+    EXPECT_FALSE(fs::exists(registry_path(home.path())));
+    const auto failed = update_registry(home.path(), [](ProjectRegistry&) -> Result<SaveChoice> {
+        return config_error("refused");
+    });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), "refused");
+    EXPECT_FALSE(fs::exists(registry_path(home.path())));
+
+    write_text(registry_path(home.path()), "{\"projects\": [");
+    EXPECT_TRUE(
+        update_registry(home.path(),
+                        [](ProjectRegistry&) -> Result<SaveChoice> { return SaveChoice::save; })
+            .error()
+            .is<CoreError::Json>());
+    EXPECT_EQ(read_text(registry_path(home.path())), "{\"projects\": [");
 }
 
 TEST(Registry, UnignoreRemovesEveryEqualEntry) {

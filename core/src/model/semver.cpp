@@ -1,5 +1,9 @@
 #include "model/semver.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "model/semver_syntax.hpp"
 
 namespace zavlin {
@@ -73,28 +77,58 @@ std::strong_ordering operator<=>(const Version& a, const Version& b) {
 }
 
 std::optional<Version> parse_version(std::string_view text) {
+    auto version = parse_version_with_reason(text);
+    if (!version) return std::nullopt;
+    return std::move(*version);
+}
+
+Expected<Version, std::string> parse_version_with_reason(std::string_view text) {
+    using Fail = Unexpected<std::string>;
+    if (text.empty()) return Fail(std::string("empty version"));
     Version version;
     const std::size_t plus = text.find('+');
     if (plus != std::string_view::npos) {
-        auto build = semver_syntax::split_build(text.substr(plus + 1));
-        if (!build) return std::nullopt;
+        const std::string_view build_text = text.substr(plus + 1);
+        auto build = semver_syntax::split_build(build_text);
+        if (!build) return Fail("invalid build identifiers `" + std::string(build_text) + "`");
         version.build = std::move(*build);
         text = text.substr(0, plus);
     }
     // Numbers hold no '-', so the first one starts the pre-release.
     const std::size_t dash = text.find('-');
     if (dash != std::string_view::npos) {
-        auto pre = semver_syntax::split_prerelease(text.substr(dash + 1));
-        if (!pre) return std::nullopt;
+        const std::string_view pre_text = text.substr(dash + 1);
+        auto pre = semver_syntax::split_prerelease(pre_text);
+        if (!pre) return Fail("invalid pre-release identifiers `" + std::string(pre_text) + "`");
         version.pre = std::move(*pre);
         text = text.substr(0, dash);
     }
+    static constexpr std::string_view k_part_names[] = {"major", "minor", "patch"};
     std::uint64_t* const parts[] = {&version.major, &version.minor, &version.patch};
     for (std::size_t i = 0; i < 3; ++i) {
+        const std::string_view part_name = k_part_names[i];
         const std::size_t dot = i < 2 ? text.find('.') : text.size();
-        if (dot == std::string_view::npos) return std::nullopt;
-        const auto number = semver_syntax::parse_number(text.substr(0, dot));
-        if (!number.value) return std::nullopt;
+        const std::string_view part = text.substr(0, dot);
+        const auto number = semver_syntax::parse_number(part);
+        if (!number.value) {
+            using semver_syntax::NumberProblem;
+            if (number.problem == NumberProblem::leading_zero)
+                return Fail(fmt::format("leading zero in the {} version number", part_name));
+            if (number.problem == NumberProblem::too_large)
+                return Fail(fmt::format("the {} version number is too large", part_name));
+            const auto bad =
+                std::find_if(part.begin(), part.end(), [](char c) { return c < '0' || c > '9'; });
+            if (bad != part.end())
+                return Fail(fmt::format("unexpected character `{}` in the {} version number", *bad,
+                                        part_name));
+            if (part.empty() && dot == std::string_view::npos)
+                return Fail(fmt::format("unexpected end of input, expected the {} version number",
+                                        part_name));
+            return Fail(fmt::format("empty {} version number", part_name));
+        }
+        if (dot == std::string_view::npos && i < 2)
+            return Fail(fmt::format("unexpected end of input, expected the {} version number",
+                                    k_part_names[i + 1]));
         *parts[i] = *number.value;
         text = text.substr(dot == text.size() ? dot : dot + 1);
     }

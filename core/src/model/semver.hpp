@@ -38,6 +38,12 @@ struct Version {
 // The version a complete Semantic Versioning 2.0.0 text names; nothing for any other text.
 std::optional<Version> parse_version(std::string_view text);
 
+// The same, with the reason a text is refused: "empty version", "unexpected character `v` in the
+// major version number", "leading zero in the minor version number", "the patch version number
+// is too large", "unexpected end of input, expected the minor version number", "invalid
+// pre-release identifiers `...`", "invalid build identifiers `...`".
+Expected<Version, std::string> parse_version_with_reason(std::string_view text);
+
 // "1.2.3-rc.1+build.5".
 std::string version_to_string(const Version& version);
 

@@ -68,6 +68,32 @@ TEST(Version, RejectsEverythingElse) {
     for (std::string_view text : texts) EXPECT_FALSE(parse_version(text).has_value()) << text;
 }
 
+// The reason a text is refused names the part at fault.
+TEST(Version, RefusalsSayWhy) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"", "empty version"},
+        {"22", "unexpected end of input, expected the minor version number"},
+        {"1.2", "unexpected end of input, expected the patch version number"},
+        {"v22.11.0", "unexpected character `v` in the major version number"},
+        {" 1.2.3", "unexpected character ` ` in the major version number"},
+        {"1.2.x", "unexpected character `x` in the patch version number"},
+        {"1.2.3.4", "unexpected character `.` in the patch version number"},
+        {"1.02.3", "leading zero in the minor version number"},
+        {"18446744073709551616.0.0", "the major version number is too large"},
+        {"1..3", "empty minor version number"},
+        {"1.2.3-rc..1", "invalid pre-release identifiers `rc..1`"},
+        {"1.2.3+", "invalid build identifiers ``"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const auto parsed = parse_version_with_reason(text);
+        ASSERT_FALSE(parsed) << text;
+        EXPECT_EQ(parsed.error(), reason) << text;
+    }
+    const auto parsed = parse_version_with_reason("22.11.0-rc.1+b5");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(version_to_string(*parsed), "22.11.0-rc.1+b5");
+}
+
 TEST(Version, PrecedenceFollowsTheReleaseOrderThenBuild) {
     const std::string_view ascending[] = {
         "1.0.0-0",       "1.0.0-2",

@@ -8,11 +8,16 @@ namespace zavlin {
 Result<std::optional<std::string>> read_text_file_if_exists(const std::filesystem::path& path) {
     auto bytes = read_file_if_exists(path);
     if (!bytes) return io_error_at(path, std::move(bytes).error());
-    if (*bytes && !is_valid_utf8(**bytes)) {
+    return require_utf8(path, std::move(*bytes));
+}
+
+Result<std::optional<std::string>> require_utf8(const std::filesystem::path& path,
+                                                std::optional<std::string> bytes) {
+    if (bytes && !is_valid_utf8(*bytes)) {
         return io_error_at(path, IoError{std::make_error_code(std::errc::illegal_byte_sequence),
                                          "stream did not contain valid UTF-8"});
     }
-    return std::move(*bytes);
+    return bytes;
 }
 
 }  // namespace zavlin

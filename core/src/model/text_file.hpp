@@ -14,4 +14,8 @@ namespace zavlin {
 // content that is not valid UTF-8 included.
 Result<std::optional<std::string>> read_text_file_if_exists(const std::filesystem::path& path);
 
+// `bytes` read from `path`, refused with CoreError::Io naming `path` when they are not UTF-8.
+Result<std::optional<std::string>> require_utf8(const std::filesystem::path& path,
+                                                std::optional<std::string> bytes);
+
 }  // namespace zavlin

@@ -18,4 +18,8 @@ IoError IoError::from_errno_at(int errno_value, const std::filesystem::path& pat
     return IoError{code, code.message() + " at path \"" + path_to_text(path) + "\""};
 }
 
+std::string os_error_text(const IoError& error) {
+    return error.code.message() + " (os error " + std::to_string(error.code.value()) + ")";
+}
+
 }  // namespace zavlin

@@ -19,6 +19,10 @@ struct IoError {
     static IoError from_errno_at(int errno_value, const std::filesystem::path& path);
 };
 
+// The system's description of the error and its number, as the platform renders it:
+// "No such file or directory (os error 2)".
+std::string os_error_text(const IoError& error);
+
 // An I/O error and the path it concerns.
 struct PathIoError {
     std::filesystem::path path;

@@ -6,9 +6,11 @@
 
 #include "model/activity.hpp"
 #include "model/installed.hpp"
+#include "util/path_compare.hpp"
 #include "workflow/security_audit.hpp"
 
 namespace zavlin {
+namespace fs = std::filesystem;
 namespace {
 
 bool is_dormant(const Finding& finding) {
@@ -66,7 +68,8 @@ TimelineEntry timeline_entry_of(const Finding& finding) {
 
 DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry& registry,
                                 const SetupStatus& setup, const InstalledCounts& installed,
-                                const Config& config, CalendarDate today) {
+                                const Config& config, CalendarDate today, DashboardRules rules,
+                                bool security_stale) {
     DashboardView view;
 
     // The registry as stored.
@@ -86,13 +89,22 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
         if (finding.support.is<SupportState::Eol>()) ++view.eol_versions;
     }
 
-    // Distinct projects of the findings that are not dormant.
-    std::vector<std::string> paths;
-    AffectedProjectCursor cursor;
-    while (const AffectedProject* project = next_affected_project(report, cursor))
-        paths.push_back(project->path);
-    std::sort(paths.begin(), paths.end());
-    view.projects_at_risk = std::unique(paths.begin(), paths.end()) - paths.begin();
+    // Distinct projects of the findings the rules count, compared as paths.
+    std::vector<fs::path> paths;
+    if (rules == DashboardRules::desktop) {
+        for (const Finding& finding : report.findings)
+            for (const AffectedProject& project : finding.projects)
+                paths.emplace_back(project.path);
+    } else {
+        AffectedProjectCursor cursor;
+        while (const AffectedProject* project = next_affected_project(report, cursor))
+            paths.emplace_back(project->path);
+    }
+    std::sort(paths.begin(), paths.end(), PathLess{});
+    view.projects_at_risk =
+        std::unique(paths.begin(), paths.end(),
+                    [](const fs::path& a, const fs::path& b) { return same_path(a, b); }) -
+        paths.begin();
 
     // The most urgent finding, and the timeline.
     const auto urgent = std::find_if(report.findings.begin(), report.findings.end(),
@@ -104,10 +116,9 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
     // The families.
     for (std::size_t index = 0; index < k_all_kinds.size(); ++index) {
         const RuntimeKind kind = k_all_kinds[index];
-        FamilySummary family{std::string(runtime_kind_name(kind)), installed[index], std::nullopt};
-        if (const auto found = config.defaults.find(kind); found != config.defaults.end())
-            family.default_version = found->second;
-        view.families.push_back(std::move(family));
+        view.families.push_back(FamilySummary{std::string(runtime_kind_name(kind)),
+                                              installed[index],
+                                              configured_default(config.defaults, kind)});
     }
 
     // The rest.
@@ -116,11 +127,12 @@ DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry
     view.needs_scan = registry.projects.empty();
     view.shims_installed = setup.shims_installed;
     view.configured = setup.configured;
-    view.stale_cache = setup.stale_cache;
+    view.stale_cache = rules == DashboardRules::desktop ? security_stale : setup.stale_cache;
     return view;
 }
 
-Result<DashboardView> build_dashboard(const CoreContext& context, CalendarDate today) {
+Result<DashboardView> build_dashboard(const CoreContext& context, CalendarDate today,
+                                      DashboardRules rules) {
     auto audit =
         run_security_audit(context, k_activity_window_days, today, AuditRefresh::when_stale);
     if (!audit) return std::move(audit).error();
@@ -134,7 +146,8 @@ Result<DashboardView> build_dashboard(const CoreContext& context, CalendarDate t
         if (!versions) return std::move(versions).error();
         installed[index] = versions->size();
     }
-    return compose_dashboard(audit->report, *registry, *setup, installed, context.config, today);
+    return compose_dashboard(audit->report, *registry, *setup, installed, context.config, today,
+                             rules, audit->data.stale);
 }
 
 }  // namespace zavlin

@@ -51,10 +51,20 @@ struct FamilySummary {
     bool operator==(const FamilySummary&) const = default;
 };
 
+// Where the two front ends' dashboards differ.
+enum class DashboardRules : std::uint8_t {
+    // projects_at_risk counts the projects of findings that are not dormant; stale_cache says
+    // whether shim.stale exists.
+    command_line,
+    // projects_at_risk counts the projects of every finding, dormant ones included; stale_cache
+    // says whether the security data is stale after the audit (a refresh was due and failed).
+    desktop,
+};
+
 struct DashboardView {
     std::uint64_t projects = 0;
     std::uint64_t active_projects = 0;
-    std::uint64_t projects_at_risk = 0;  // distinct projects of findings that are not dormant
+    std::uint64_t projects_at_risk = 0;  // distinct projects of the findings the rules count
     std::uint64_t versions_at_risk = 0;  // findings that are not dormant
     std::uint64_t critical = 0;          // findings whose highest severity is critical
     std::uint64_t high = 0;              // ... exactly high
@@ -76,13 +86,16 @@ struct DashboardView {
 using InstalledCounts = std::array<std::uint64_t, k_all_kinds.size()>;
 
 // The dashboard of a report, the stored registry, the setup status, the installed counts and
-// the configured defaults, with activity judged over 90 days before `today`.
+// the configured defaults, with activity judged over 90 days before `today`, by `rules`.
+// `security_stale` is the stale flag of the security data the report was made from.
 DashboardView compose_dashboard(const AuditReport& report, const ProjectRegistry& registry,
                                 const SetupStatus& setup, const InstalledCounts& installed,
-                                const Config& config, CalendarDate today);
+                                const Config& config, CalendarDate today, DashboardRules rules,
+                                bool security_stale);
 
 // Runs the audit (refreshing only stale data), loads the registry, the setup status and the
 // inventory of each kind, in that order; the first error is returned.
-Result<DashboardView> build_dashboard(const CoreContext& context, CalendarDate today);
+Result<DashboardView> build_dashboard(const CoreContext& context, CalendarDate today,
+                                      DashboardRules rules);
 
 }  // namespace zavlin

@@ -55,7 +55,8 @@ TEST(Dashboard, NothingFound) {
     Config config;
     config.defaults[RuntimeKind::node] = "22";
     const DashboardView view =
-        compose_dashboard(report, ProjectRegistry{}, setup, {2, 0, 0, 0, 1}, config, k_today);
+        compose_dashboard(report, ProjectRegistry{}, setup, {2, 0, 0, 0, 1}, config, k_today,
+                          DashboardRules::command_line, false);
     EXPECT_EQ(view.projects, 0u);
     EXPECT_EQ(view.active_projects, 0u);
     EXPECT_TRUE(view.needs_scan);
@@ -132,7 +133,7 @@ TEST(Dashboard, CountsHeadlineAndTimeline) {
     setup.configured = true;
     const DashboardView view =
         compose_dashboard(report, registry_with({"2024-05-30", "2023-01-01", std::nullopt}), setup,
-                          {}, Config{}, k_today);
+                          {}, Config{}, k_today, DashboardRules::command_line, false);
 
     EXPECT_EQ(view.projects, 3u);
     EXPECT_EQ(view.active_projects, 1u);
@@ -180,8 +181,8 @@ TEST(Dashboard, HeadlineTitlesByPriority) {
         report.findings = {
             finding(dormant, RuntimeKind::node, "1.0.0", SupportState::Eol{1}, {}),
             finding(c.priority, RuntimeKind::bun, "1.1.0", SupportState::Unknown{}, c.severities)};
-        const DashboardView view =
-            compose_dashboard(report, registry_with({}), {}, {}, Config{}, k_today);
+        const DashboardView view = compose_dashboard(report, registry_with({}), {}, {}, Config{},
+                                                     k_today, DashboardRules::command_line, false);
         ASSERT_TRUE(view.headline);
         EXPECT_EQ(view.headline->title, c.title);
         EXPECT_EQ(view.headline->detail, "Installed, but no registered project uses it.");
@@ -191,14 +192,40 @@ TEST(Dashboard, HeadlineTitlesByPriority) {
     AuditReport dormant_only;
     dormant_only.findings = {finding(dormant, RuntimeKind::node, "16.0.0", SupportState::Eol{9},
                                      {Severity::high}, {"/active/x"})};
-    const DashboardView view =
-        compose_dashboard(dormant_only, registry_with({}), {}, {}, Config{}, k_today);
+    const DashboardView view = compose_dashboard(dormant_only, registry_with({}), {}, {}, Config{},
+                                                 k_today, DashboardRules::command_line, false);
     EXPECT_FALSE(view.headline);
     EXPECT_EQ(view.versions_at_risk, 0u);
     EXPECT_EQ(view.projects_at_risk, 0u);
     EXPECT_EQ(view.high, 1u);
     EXPECT_EQ(view.eol_versions, 1u);
     EXPECT_EQ(view.timeline.size(), 1u);
+}
+
+// The desktop counts the projects of every finding, dormant ones too (the same folder once,
+// however it is written), and takes stale_cache from the security data rather than shim.stale.
+TEST(Dashboard, DesktopRulesCountDormantProjectsAndTheDataStaleness) {
+    using enum FindingPriority;
+    AuditReport report;
+    report.findings = {finding(dormant, RuntimeKind::node, "16.0.0", SupportState::Eol{9},
+                               {Severity::high}, {"/old/x", "/old/y"}),
+                       finding(losing_support_soon, RuntimeKind::pnpm, "8.0.0",
+                               SupportState::EolSoon{3}, {}, {"/old/x/"})};
+    SetupStatus setup;
+    setup.stale_cache = true;
+    const DashboardView desktop = compose_dashboard(report, registry_with({}), setup, {}, Config{},
+                                                    k_today, DashboardRules::desktop, false);
+    EXPECT_EQ(desktop.projects_at_risk, 2u);
+    EXPECT_FALSE(desktop.stale_cache);
+    EXPECT_TRUE(compose_dashboard(report, registry_with({}), SetupStatus{}, {}, Config{}, k_today,
+                                  DashboardRules::desktop, true)
+                    .stale_cache);
+
+    const DashboardView command_line =
+        compose_dashboard(report, registry_with({}), setup, {}, Config{}, k_today,
+                          DashboardRules::command_line, false);
+    EXPECT_EQ(command_line.projects_at_risk, 1u);
+    EXPECT_TRUE(command_line.stale_cache);
 }
 
 TEST(Dashboard, BuiltFromAHome) {
@@ -211,8 +238,8 @@ TEST(Dashboard, BuiltFromAHome) {
     const ScopedEnv scoped_home("HOME", tmp.path().string());
     const ScopedEnv scoped_shell("SHELL", "/bin/zsh");
     const RefusingAddress nowhere;
-    const auto view =
-        build_dashboard(testing::context_for(home, tmp.path(), nowhere.url("")), k_today);
+    const auto view = build_dashboard(testing::context_for(home, tmp.path(), nowhere.url("")),
+                                      k_today, DashboardRules::command_line);
     ASSERT_TRUE(view) << view.error().message();
     EXPECT_TRUE(view->needs_scan);
     EXPECT_EQ(view->families[0].installed, 2u);

@@ -1,6 +1,7 @@
 #include "view/project_git_view.hpp"
 
 #include "model/activity.hpp"
+#include "util/url_userinfo.hpp"
 
 namespace zavlin {
 
@@ -10,7 +11,8 @@ ProjectGitView build_project_git_view(const std::optional<GitInfo>& git,
     ProjectGitView view;
     if (git) {
         view.branch = git->branch;
-        view.remote = git->remote;
+        // A registry written before credentials were dropped from remotes may still hold one.
+        if (git->remote) view.remote = without_url_userinfo(*git->remote);
         view.last_commit = git->last_commit_date;
         view.last_commit_subject = git->last_commit_subject;
         view.last_commit_author = git->last_commit_author;

@@ -18,6 +18,11 @@ TEST(ProjectGitView, CopiesTheGitTextsAndAddsActivity) {
     EXPECT_EQ(build_project_git_view(std::nullopt, "2024-06-01", today),
               (ProjectGitView{{}, {}, {}, {}, {}, std::nullopt, true}));
     EXPECT_EQ(build_project_git_view(std::nullopt, std::nullopt, today), ProjectGitView{});
+
+    // A registry written before credentials were dropped shows the remote without them.
+    const GitInfo stored{"https://ada:token@example.com/a/b.git", {}, {}, {}, {}};
+    EXPECT_EQ(build_project_git_view(stored, std::nullopt, today).remote,
+              "https://example.com/a/b.git");
 }
 
 }  // namespace

@@ -29,12 +29,6 @@ std::uint64_t projects_using(const ProjectRegistry& registry, RuntimeKind kind,
                          });
 }
 
-// Whether the kind's configured default is this version's text, byte for byte.
-bool is_default_version(const Config& config, RuntimeKind kind, const std::string& version) {
-    const auto found = config.defaults.find(kind);
-    return found != config.defaults.end() && found->second == version;
-}
-
 }  // namespace
 
 Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context) {
@@ -75,7 +69,8 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, Calen
             view.rosetta = runtime.metadata->rosetta;
             view.lts = runtime.metadata->lts.named;
         }
-        view.is_default = is_default_version(context.config, runtime.kind, view.version);
+        view.is_default =
+            is_configured_default(context.config.defaults, runtime.kind, view.version);
         view.used_by = projects_using(*registry, runtime.kind, runtime.version);
         view.support = "current";
         view.severity = std::string(severity_name(Severity::unknown));
@@ -110,7 +105,7 @@ std::optional<UnusedRuntimeView> next_unused_runtime(std::span<const InstalledRu
         const InstalledRuntime& runtime = installed[position++];
         const std::string version = version_to_string(runtime.version);
         if (projects_using(registry, runtime.kind, runtime.version) > 0) continue;
-        if (is_default_version(config, runtime.kind, version)) continue;
+        if (is_configured_default(config.defaults, runtime.kind, version)) continue;
         return UnusedRuntimeView{std::string(runtime_kind_name(runtime.kind)), version,
                                  runtime.disk_bytes.value_or(0), path_to_text(runtime.dir)};
     }

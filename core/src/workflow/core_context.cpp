@@ -18,8 +18,14 @@ Result<CoreContext> open_core_context() {
                        service_endpoints_from_environment()};
 }
 
-Result<void> save_config(const CoreContext& context) {
-    return save_config(context.home, context.config);
+Result<void> store_default(CoreContext& context, RuntimeKind kind, const Version& version) {
+    auto config = update_config(context.home, [&](Config& stored) -> Result<SaveChoice> {
+        stored.defaults[kind] = version_to_string(version);
+        return SaveChoice::save;
+    });
+    if (!config) return std::move(config).error();
+    context.config = std::move(*config);
+    return {};
 }
 
 }  // namespace zavlin

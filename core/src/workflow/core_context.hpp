@@ -9,6 +9,8 @@
 #include "http/endpoints.hpp"
 #include "model/config.hpp"
 #include "model/platform.hpp"
+#include "model/runtime_kind.hpp"
+#include "model/semver.hpp"
 
 namespace zavlin {
 
@@ -26,7 +28,8 @@ struct CoreContext {
 // The first failure is returned: NoHomeDir, or config.json's Io/Json error.
 Result<CoreContext> open_core_context();
 
-// Writes the context's config to home/config.json.
-Result<void> save_config(const CoreContext& context);
+// Makes `version` the global default of `kind`: its text is stored in config.json under the file's
+// lock (the other defaults as they stand there now) and the context takes the saved configuration.
+Result<void> store_default(CoreContext& context, RuntimeKind kind, const Version& version);
 
 }  // namespace zavlin

@@ -35,5 +35,21 @@ TEST(CoreContext, OpensWithoutWritingAndReportsABrokenConfigFirst) {
     EXPECT_TRUE(open_core_context().error().is<CoreError::NoHomeDir>());
 }
 
+// A default stored while another command holds an older copy of config.json keeps the others'.
+TEST(CoreContext, StoringADefaultKeepsDefaultsStoredMeanwhile) {
+    TempDir tmp;
+    ScopedEnv zhome("ZAVLIN_HOME", (tmp / "z").c_str());
+    ScopedEnv home("HOME", tmp.path().c_str());
+    auto first = open_core_context();
+    auto second = open_core_context();
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(store_default(*first, RuntimeKind::node, *parse_version("22.11.0")));
+    ASSERT_TRUE(store_default(*second, RuntimeKind::bun, *parse_version("1.1.30")));
+    const std::map<RuntimeKind, std::string> both = {{RuntimeKind::node, "22.11.0"},
+                                                     {RuntimeKind::bun, "1.1.30"}};
+    EXPECT_EQ(second->config.defaults, both);
+    EXPECT_EQ(load_config(tmp / "z")->defaults, both);
+}
+
 }  // namespace
 }  // namespace zavlin

@@ -5,6 +5,7 @@
 
 #include "util/process.hpp"
 #include "util/text.hpp"
+#include "util/url_userinfo.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin {
@@ -65,7 +66,9 @@ std::optional<GitInfo> read_git_info(const std::filesystem::path& dir) {
 
     // Three independent reads: a failure of one leaves the others' fields filled.
     GitInfo info;
-    info.remote = run_git(dir, {"remote", "get-url", "origin"});
+    // A remote address may carry a credential ("https://user:token@host/..."); it is dropped.
+    if (auto remote = run_git(dir, {"remote", "get-url", "origin"}))
+        info.remote = without_url_userinfo(*remote);
     info.branch = run_git(dir, {"rev-parse", "--abbrev-ref", "HEAD"});
     read_last_commit(dir, info);
     return info;

@@ -92,6 +92,14 @@ TEST_F(GitInfoTest, ReadsRemoteBranchAndLastCommitInUtc) {
     EXPECT_EQ(read_git_info(dir), info(k_remote, "topic", "2024-05-02", "Late", "Ada Lovelace"));
 }
 
+// A credential in the remote's address is never kept.
+TEST_F(GitInfoTest, DropsCredentialsFromTheRemote) {
+    const auto dir = new_repo("private");
+    git(dir, {"remote", "add", "origin", "https://ada:ghp_token@example.com/ada/engine.git"});
+    commit(dir, "Start", "2024-04-01T10:00:00+00:00");
+    EXPECT_EQ(read_git_info(dir)->remote, k_remote);
+}
+
 TEST_F(GitInfoTest, EachReadFailsOnItsOwn) {
     const auto no_remote = new_repo("no-remote");
     commit(no_remote, "Only commit", "2024-01-02T03:04:05+00:00");

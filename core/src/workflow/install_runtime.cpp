@@ -124,11 +124,15 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     if (!installed) return installed.error();
     if (!*installed) return CoreError::NotInstalled{runtime_kind_to_string(kind), version};
 
-    // The first version of a family becomes its default.
-    if (!context.config.defaults.contains(kind)) {
-        context.config.defaults[kind] = version;
-        if (auto saved = save_config(context); !saved) return saved.error();
-    }
+    // The first version of a family becomes its default, decided on config.json as it stands
+    // under its lock, so that a default stored meanwhile by another command is kept.
+    auto config = update_config(context.home, [&](Config& stored) -> Result<SaveChoice> {
+        if (stored.defaults.contains(kind)) return SaveChoice::keep;
+        stored.defaults[kind] = version;
+        return SaveChoice::save;
+    });
+    if (!config) return std::move(config).error();
+    context.config = std::move(*config);
 
     return std::move(**installed);
 }

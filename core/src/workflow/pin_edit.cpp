@@ -8,20 +8,36 @@
 
 #include "error/try.hpp"
 #include "model/pin_file.hpp"
+#include "model/registry.hpp"
+#include "model/text_file.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The file's text, none when it does not exist; strictly read, bytes that are not UTF-8 fail.
+Result<std::optional<std::string>> read_pin_text(const fs::path& path, PinFileRead mode) {
+    auto bytes = read_pin_file(path);
+    if (!bytes || mode == PinFileRead::lenient) return bytes;
+    return require_utf8(path, std::move(*bytes));
+}
+
+}  // namespace
+
 fs::path pin_file_path(const fs::path& folder) {
     return folder / k_pin_file_name;
 }
 
-Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins) {
+Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins,
+                          PinFileRead mode) {
     const fs::path path = pin_file_path(folder);
-    // The current text; unreadable counts as empty.
+    // The current text; read leniently, a file that cannot be read counts as empty.
     std::string text;
-    if (auto read = read_pin_file(path); read && *read) text = std::move(**read);
+    auto read = read_pin_text(path, mode);
+    if (!read && mode == PinFileRead::strict) return std::move(read).error();
+    if (read && *read) text = std::move(**read);
 
     // The lines of other runtimes stay; the pins go last, in the order asked.
     std::vector<RuntimeKind> kinds;
@@ -35,10 +51,11 @@ Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pi
     return write_pin_file(path, lines);
 }
 
-Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const RuntimeKind> kinds) {
+Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const RuntimeKind> kinds,
+                                    PinFileRead mode) {
     const fs::path path = pin_file_path(folder);
     // A missing file leaves nothing to unpin.
-    auto read = read_pin_file(path);
+    auto read = read_pin_text(path, mode);
     if (!read) return std::move(read).error();
     UnpinOutcome outcome;
     if (!*read) return outcome;
@@ -60,6 +77,18 @@ Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const Runt
     ZV_TRY(write_pin_file(path, lines));
     outcome.file_remains = true;
     return outcome;
+}
+
+Result<void> register_pinned_project(const fs::path& home, const fs::path& folder) {
+    auto registry = update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        const ProjectRecord* found = find_project_by_path(stored.projects, folder);
+        ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
+        record.pinned = true;
+        upsert_project(stored.projects, std::move(record));
+        return SaveChoice::save;
+    });
+    if (!registry) return std::move(registry).error();
+    return {};
 }
 
 }  // namespace zavlin

@@ -1,7 +1,8 @@
 #pragma once
-// The pin and unpin edits of a project folder's `.zavlinrc`. The registry and the rehash are left
-// to the caller.
+// The pin and unpin edits of a project folder's `.zavlinrc`, and the pinned project's record. The
+// rehash is left to the caller.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -25,16 +26,32 @@ struct UnpinOutcome {
     bool file_remains = false;         // the file was rewritten rather than deleted
 };
 
+// How an edit takes a `.zavlinrc` that it cannot read as text.
+enum class PinFileRead : std::uint8_t {
+    // pin: a file that cannot be read counts as empty; unpin: a read failure is an error, and
+    // bytes that are not UTF-8 are edited as they are.
+    lenient,
+    // Any failure but absence is CoreError::Io naming the file, content that is not UTF-8
+    // included, and nothing is written.
+    strict,
+};
+
 // `folder/.zavlinrc` path.
 std::filesystem::path pin_file_path(const std::filesystem::path& folder);
 
-// Drops the runtime lines of the pinned kinds and appends one line per pin, in order. A file that
-// cannot be read counts as empty. Write failures as CoreError::Io naming the file.
-Result<void> pin_runtimes(const std::filesystem::path& folder, std::span<const PinRequest> pins);
+// Drops the runtime lines of the pinned kinds and appends one line per pin, in order. Write
+// failures as CoreError::Io naming the file.
+Result<void> pin_runtimes(const std::filesystem::path& folder, std::span<const PinRequest> pins,
+                          PinFileRead read);
 
 // Drops the runtime lines of `kinds` (of every kind when empty); deletes the file when only blank
 // lines remain. A missing file changes nothing. Read, write and delete failures as CoreError::Io.
 Result<UnpinOutcome> unpin_runtimes(const std::filesystem::path& folder,
-                                    std::span<const RuntimeKind> kinds);
+                                    std::span<const RuntimeKind> kinds, PinFileRead read);
+
+// Marks the record of `folder` pinned in home/projects.json (under its lock), making a new record
+// from the folder when it is not registered.
+Result<void> register_pinned_project(const std::filesystem::path& home,
+                                     const std::filesystem::path& folder);
 
 }  // namespace zavlin

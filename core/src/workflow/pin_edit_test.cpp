@@ -42,7 +42,7 @@ TEST(PinEdit, PinReplacesTheLinesOfPinnedKindsOnly) {
     for (const auto& c : cases) {
         TempDir dir;
         if (c.before) write_text(dir / ".zavlinrc", *c.before);
-        ASSERT_TRUE(pin_runtimes(dir.path(), c.pins));
+        ASSERT_TRUE(pin_runtimes(dir.path(), c.pins, PinFileRead::lenient));
         EXPECT_EQ(read_text(dir / ".zavlinrc"), c.after) << c.before.value_or("(none)");
     }
 }
@@ -52,12 +52,13 @@ TEST(PinEdit, PinsRoundTripByteForByte) {
     const std::string text = "# pins\n\tnode 18 # old\n  \nbun@1.0\ndeno 1.46.3\n";
     write_text(dir / ".zavlinrc", text);
     // Pinning a kind the file does not name keeps every byte and appends one line.
-    ASSERT_TRUE(
-        pin_runtimes(dir.path(), std::vector<PinRequest>{{RuntimeKind::pnpm, version("9.12.0")}}));
+    ASSERT_TRUE(pin_runtimes(dir.path(),
+                             std::vector<PinRequest>{{RuntimeKind::pnpm, version("9.12.0")}},
+                             PinFileRead::strict));
     EXPECT_EQ(read_text(dir / ".zavlinrc"), text + "pnpm 9.12.0\n");
     // Unpinning it again gives the original file back.
     const RuntimeKind pnpm[] = {RuntimeKind::pnpm};
-    const auto outcome = unpin_runtimes(dir.path(), pnpm);
+    const auto outcome = unpin_runtimes(dir.path(), pnpm, PinFileRead::strict);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(read_text(dir / ".zavlinrc"), text);
 }
@@ -81,7 +82,7 @@ TEST(UnpinEdit, DropsLinesAndDeletesABlankFile) {
         TempDir dir;
         const fs::path path = dir / ".zavlinrc";
         if (c.before) write_text(path, *c.before);
-        const auto outcome = unpin_runtimes(dir.path(), c.kinds);
+        const auto outcome = unpin_runtimes(dir.path(), c.kinds, PinFileRead::lenient);
         ASSERT_TRUE(outcome) << outcome.error().message();
         const std::string label = c.before.value_or("(none)");
         EXPECT_EQ(outcome->removed, c.removed) << label;
@@ -98,10 +99,45 @@ TEST(UnpinEdit, ALinkInPlaceOfTheFileIsAnError) {
     TempDir dir;
     write_text(dir / "other", "node 18\n");
     fs::create_symlink(dir / "other", dir / ".zavlinrc");
-    const auto outcome = unpin_runtimes(dir.path(), {});
+    const auto outcome = unpin_runtimes(dir.path(), {}, PinFileRead::lenient);
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().get_if<CoreError::Io>()->path, dir / ".zavlinrc");
     EXPECT_EQ(read_text(dir / "other"), "node 18\n");
+}
+
+// A file that cannot be taken as text: read strictly, pin and unpin fail naming it and leave it
+// as it was; read leniently, pin replaces it and unpin edits its bytes.
+TEST(PinEdit, StrictReadsRefuseWhatIsNotText) {
+    const std::string not_utf8 = "node 18\n# caf\xe9\n";
+    const std::vector<PinRequest> pins = {{RuntimeKind::node, version("20.18.0")}};
+    const RuntimeKind node[] = {RuntimeKind::node};
+    {
+        TempDir dir;
+        write_text(dir / ".zavlinrc", not_utf8);
+        const auto pinned = pin_runtimes(dir.path(), pins, PinFileRead::strict);
+        ASSERT_FALSE(pinned);
+        EXPECT_EQ(pinned.error().message(), "io error at " + (dir / ".zavlinrc").string() +
+                                                ": stream did not contain valid UTF-8");
+        const auto unpinned = unpin_runtimes(dir.path(), node, PinFileRead::strict);
+        ASSERT_FALSE(unpinned);
+        EXPECT_EQ(unpinned.error().message(), pinned.error().message());
+        EXPECT_EQ(read_text(dir / ".zavlinrc"), not_utf8);
+    }
+    {
+        TempDir dir;
+        fs::create_directory(dir / ".zavlinrc");
+        EXPECT_FALSE(pin_runtimes(dir.path(), pins, PinFileRead::strict));
+        EXPECT_TRUE(fs::is_directory(dir / ".zavlinrc"));
+    }
+    {
+        TempDir dir;
+        write_text(dir / ".zavlinrc", not_utf8);
+        const auto unpinned = unpin_runtimes(dir.path(), node, PinFileRead::lenient);
+        ASSERT_TRUE(unpinned);
+        EXPECT_EQ(read_text(dir / ".zavlinrc"), "# caf\xe9\n");
+        ASSERT_TRUE(pin_runtimes(dir.path(), pins, PinFileRead::lenient));
+        EXPECT_EQ(read_text(dir / ".zavlinrc"), "# caf\xe9\nnode 20.18.0\n");
+    }
 }
 
 }  // namespace

@@ -111,11 +111,14 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     global.stamps = {stamp_file(config_path(home))};
     entries.emplace("", std::move(global));
 
-    // The registered projects that still exist, each under its real path.
-    auto registry = load_registry(home);
-    if (!registry) return std::move(registry).error();
+    // The registered projects that still exist, each under its real path. Projects are dropped
+    // from projects.json under its lock, and the file is saved only when one was.
     RehashSummary summary;
-    summary.dropped = prune_missing_projects(*registry);
+    auto registry = update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        summary.dropped = prune_missing_projects(stored);
+        return summary.dropped != 0 ? SaveChoice::save : SaveChoice::keep;
+    });
+    if (!registry) return std::move(registry).error();
     // Projects share their outer folders (the user's home, a code folder); one cache lets each
     // version file there be read once per rehash instead of once per project.
     VersionFileCache version_files;
@@ -126,11 +129,6 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
             build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files), executables);
         summary.tool_paths += entry.tools.size();
         entries.insert_or_assign(path_to_text(folder), std::move(entry));
-    }
-
-    // The registry is saved only when projects were dropped.
-    if (summary.dropped != 0) {
-        if (auto saved = save_registry(home, *registry); !saved) return std::move(saved).error();
     }
 
     // Write the cache, then clear the stale marker.

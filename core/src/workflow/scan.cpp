@@ -35,14 +35,17 @@ WalkOptions walk_options(const ScanOptions& options, std::vector<fs::path> exclu
     return walk;
 }
 
-// The registered projects become the found ones; pins of projects found again survive.
+// The registered projects become the found ones; pins of projects found again survive. A folder
+// ignored while the scan was walking stays ignored: its projects are not brought back.
 void merge_found(ProjectRegistry& registry, const std::vector<ProjectRecord>& records) {
     std::erase_if(registry.projects, [&](const ProjectRecord& old) {
         return std::none_of(records.begin(), records.end(), [&](const ProjectRecord& found) {
             return same_path(found.path, old.path);
         });
     });
-    for (const ProjectRecord& record : records) upsert_project(registry.projects, record);
+    for (const ProjectRecord& record : records) {
+        if (!is_ignored(registry, record.path)) upsert_project(registry.projects, record);
+    }
     prune_missing_projects(registry);
 }
 
@@ -85,11 +88,14 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
         std::chrono::steady_clock::now() - start);
     outcome.visited = walk->visited;
 
-    // Replace the registered projects and record the scan.
-    merge_found(*registry, *records);
-    registry->scanned_at = format_rfc3339_utc(system_now()).value_or("");
-    registry->scan_roots = roots;
-    ZV_TRY(save_registry(context.home, *registry));
+    // Replace the registered projects and record the scan, on projects.json as it stands now
+    // (under its lock): a pin or an ignore that finished during the walk is kept.
+    ZV_TRY(update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        merge_found(stored, *records);
+        stored.scanned_at = format_rfc3339_utc(system_now()).value_or("");
+        stored.scan_roots = roots;
+        return SaveChoice::save;
+    }));
 
     // The cache follows the new registry.
     ZV_TRY(rebuild_shim_db(context));

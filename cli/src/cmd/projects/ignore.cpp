@@ -2,13 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "model/registry.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
-#include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
 #include "workflow/core_context.hpp"
@@ -38,41 +36,37 @@ CommandResult list_rules(const ProjectRegistry& registry, bool json) {
     return ExitStatus{0};
 }
 
-CommandResult clear_rules(const CoreContext& context, ProjectRegistry& registry) {
-    const std::size_t count = registry.ignored.size();
-    registry.ignored.clear();
-    if (auto saved = save_registry(context.home, registry); !saved) return CliError(saved.error());
+CommandResult clear_rules(const CoreContext& context) {
+    std::size_t count = 0;
+    auto cleared =
+        update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+            count = stored.ignored.size();
+            stored.ignored.clear();
+            return SaveChoice::save;
+        });
+    if (!cleared) return CliError(cleared.error());
     print_out(fmt::format("{} {} ignore rule(s) removed\n", green("cleared"), count));
     print_out(fmt::format("{}\n", dim("Run `zv scan` to pick those directories up again.")));
     return ExitStatus{0};
 }
 
-// Adds one rule unless a rule covers the path already; returns the registered projects removed.
-std::size_t add_rule(ProjectRegistry& registry, const fs::path& path) {
-    const bool covered =
-        std::any_of(registry.ignored.begin(), registry.ignored.end(),
-                    [&](const fs::path& rule) { return path_is_within(path, rule); });
-    if (covered) return 0;
-    std::erase_if(registry.ignored,
-                  [&](const fs::path& rule) { return path_is_within(rule, path); });
-    registry.ignored.push_back(path);
-    std::stable_sort(registry.ignored.begin(), registry.ignored.end(), PathLess{});
-    return std::erase_if(registry.projects, [&](const ProjectRecord& project) {
-        return path_is_within(project.path, path);
-    });
-}
-
-CommandResult add_rules(const CoreContext& context, ProjectRegistry& registry,
-                        const std::vector<fs::path>& paths) {
-    std::size_t removed = 0;
+CommandResult add_rules(const CoreContext& context, const std::vector<fs::path>& paths) {
+    // Every path is resolved before the registry changes.
+    std::vector<fs::path> resolved;
     for (const fs::path& typed : paths) {
         auto path = real_path(typed);
         if (!path)
             return CliError(fmt::format("{}: {}", path_to_text(typed), path.error().message()));
-        removed += add_rule(registry, *path);
-        print_out(fmt::format("{} {}\n", green("ignoring"), path_to_text(*path)));
+        resolved.push_back(std::move(*path));
     }
-    if (auto saved = save_registry(context.home, registry); !saved) return CliError(saved.error());
+    std::size_t removed = 0;
+    auto added = update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        for (const fs::path& path : resolved) removed += add_ignore_rule(stored, path);
+        return SaveChoice::save;
+    });
+    if (!added) return CliError(added.error());
+    for (const fs::path& path : resolved)
+        print_out(fmt::format("{} {}\n", green("ignoring"), path_to_text(path)));
     if (auto rehashed = rebuild_shim_db(context); !rehashed) return CliError(rehashed.error());
     if (removed != 0)
         print_out(
@@ -87,31 +81,39 @@ CommandResult add_rules(const CoreContext& context, ProjectRegistry& registry,
 CommandResult run_ignore(const Ignore& args) {
     auto context = open_core_context();
     if (!context) return CliError(context.error());
-    auto registry = load_registry(context->home);
-    if (!registry) return CliError(registry.error());
-
-    if (args.list || (args.paths.empty() && !args.clear)) return list_rules(*registry, args.json);
-    if (args.clear) return clear_rules(*context, *registry);
-    return add_rules(*context, *registry, args.paths);
+    if (args.list || (args.paths.empty() && !args.clear)) {
+        auto registry = load_registry(context->home);
+        if (!registry) return CliError(registry.error());
+        return list_rules(*registry, args.json);
+    }
+    if (args.clear) return clear_rules(*context);
+    return add_rules(*context, args.paths);
 }
 
 CommandResult run_unignore(const Unignore& args) {
     auto context = open_core_context();
     if (!context) return CliError(context.error());
-    auto registry = load_registry(context->home);
-    if (!registry) return CliError(registry.error());
-
+    // Each path as resolved when it still exists, else as typed.
+    std::vector<std::pair<fs::path, fs::path>> wanted;
     for (const fs::path& typed : args.paths) {
         auto real = real_path(typed);
-        const fs::path path = real ? *real : typed;
-        const bool removed = unignore_path(*registry, path) || unignore_path(*registry, typed);
-        if (removed)
-            print_out(fmt::format("{} {}\n", green("including"), path_to_text(path)));
-        else
-            print_out(fmt::format("{} {} was not ignored\n", yellow("note:"), path_to_text(path)));
+        wanted.emplace_back(real ? *real : typed, typed);
     }
-    if (auto saved = save_registry(context->home, *registry); !saved)
-        return CliError(saved.error());
+    std::vector<bool> removed;
+    auto saved = update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        removed.clear();
+        for (const auto& [path, typed] : wanted)
+            removed.push_back(unignore_path(stored, path) || unignore_path(stored, typed));
+        return SaveChoice::save;
+    });
+    if (!saved) return CliError(saved.error());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const std::string shown = path_to_text(wanted[i].first);
+        if (removed[i])
+            print_out(fmt::format("{} {}\n", green("including"), shown));
+        else
+            print_out(fmt::format("{} {} was not ignored\n", yellow("note:"), shown));
+    }
     print_out(fmt::format("  {}\n", dim("Run `zv scan` to pick it up again.")));
     return ExitStatus{0};
 }

@@ -5,12 +5,10 @@
 #include <cerrno>
 
 #include "cmd/projects/command_resolution.hpp"
-#include "cmd/projects/project_lookup.hpp"
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
 #include "model/installed.hpp"
 #include "model/pin_file.hpp"
-#include "model/registry.hpp"
 #include "model/version_spec.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
@@ -46,17 +44,6 @@ Expected<std::vector<PinRequest>, CliError> match_specs(const CoreContext& conte
     return pins;
 }
 
-// Marks the folder's record pinned, creating it from the folder when it is not registered.
-Result<void> register_pinned(const CoreContext& context, const fs::path& folder) {
-    auto registry = load_registry(context.home);
-    if (!registry) return std::move(registry).error();
-    const ProjectRecord* found = find_project_by_path(registry->projects, folder);
-    ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
-    record.pinned = true;
-    upsert_project(registry->projects, std::move(record));
-    return save_registry(context.home, *registry);
-}
-
 // "  {line}\n" for each line of the pin file as it is now.
 Expected<std::string, CliError> pin_file_listing(const fs::path& path) {
     auto text = read_pin_file(path);
@@ -80,8 +67,9 @@ CommandResult run_pin(const Pin& args) {
     if (!pins) return std::move(pins).error();
 
     // The file, the registry, the cache.
-    if (auto pinned = pin_runtimes(*folder, *pins); !pinned) return CliError(pinned.error());
-    if (auto registered = register_pinned(*context, *folder); !registered)
+    if (auto pinned = pin_runtimes(*folder, *pins, PinFileRead::lenient); !pinned)
+        return CliError(pinned.error());
+    if (auto registered = register_pinned_project(context->home, *folder); !registered)
         return CliError(registered.error());
     if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
 
@@ -111,7 +99,7 @@ CommandResult run_unpin(const Unpin& args) {
 
     // The edit, and the cache when there was a file to edit.
     const fs::path path = pin_file_path(*folder);
-    auto outcome = unpin_runtimes(*folder, kinds);
+    auto outcome = unpin_runtimes(*folder, kinds, PinFileRead::lenient);
     if (!outcome) return CliError(outcome.error());
     if (outcome->file_existed) {
         if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());

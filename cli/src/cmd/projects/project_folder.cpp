@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "cmd/projects/project_lookup.hpp"
 #include "model/registry.hpp"
 #include "model/version_file.hpp"
 #include "util/ancestors.hpp"
@@ -35,9 +34,13 @@ Result<void> register_project_folder(const fs::path& home, const fs::path& folde
     auto registry = load_registry(home);
     if (!registry) return std::move(registry).error();
     if (find_project_by_path(registry->projects, folder) != nullptr) return {};
-    upsert_project(registry->projects, new_project_record(folder));
-    // Registering only speeds up later calls; the tool runs without it.
-    (void)save_registry(home, *registry);
+    // Registering only speeds up later calls: the tool runs without it, so a lock or a save that
+    // fails is ignored.
+    (void)update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        if (find_project_by_path(stored.projects, folder) != nullptr) return SaveChoice::keep;
+        upsert_project(stored.projects, new_project_record(folder));
+        return SaveChoice::save;
+    });
     return {};
 }
 

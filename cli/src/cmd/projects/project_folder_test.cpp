@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/projects/project_lookup.hpp"
 #include "model/registry.hpp"
 #include "testing/temp_dir.hpp"
 
@@ -75,37 +74,6 @@ TEST(ProjectFolder, NearestFolderHoldingAVersionFile) {
             c.found ? std::optional<fs::path>(root / *c.found) : std::nullopt;
         EXPECT_EQ(found, expected) << c.name;
     }
-}
-
-TEST(ProjectFolder, NewRecordsTakeTheFolderName) {
-    struct Case {
-        fs::path folder;
-        std::string name;
-    };
-    const Case cases[] = {
-        {"/home/u/dev/app", "app"},
-        {"/home/u/dev/app/", "app"},
-        {"/", "/"},
-        {"/home/u/\xff", "\xEF\xBF\xBD"},
-    };
-    for (const auto& c : cases) {
-        const ProjectRecord record = new_project_record(c.folder);
-        EXPECT_EQ(record.path, c.folder);
-        EXPECT_EQ(record.name, c.name) << c.folder;
-        EXPECT_FALSE(record.pinned);
-        EXPECT_TRUE(record.runtimes.empty());
-        EXPECT_FALSE(record.git);
-    }
-}
-
-TEST(ProjectFolder, FindsRecordsComponentByComponent) {
-    std::vector<ProjectRecord> projects = {new_project_record("/a/b"), new_project_record("/a/c"),
-                                           new_project_record("/a/b")};
-    projects[2].name = "second";
-    EXPECT_EQ(find_project_by_path(projects, "/a/b/"), &projects[0]);
-    EXPECT_EQ(find_project_by_path(projects, "/a//c/."), &projects[1]);
-    EXPECT_EQ(find_project_by_path(projects, "/a"), nullptr);
-    EXPECT_EQ(find_project_by_path(projects, "a/b"), nullptr);
 }
 
 TEST(ProjectFolder, RegistersOnlyNewFolders) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 
 #include "model/home.hpp"
@@ -44,6 +45,28 @@ protected:
 
     testing::TestHome m_zv;
 };
+
+// A pin that lands while a scan walks is kept: both change projects.json under its lock, each on
+// the file as the other left it.
+TEST_F(ScanCommand, APinRacingAScanLosesNothing) {
+    const fs::path web = dev() / "web";
+    for (int round = 0; round < 6; ++round) {
+        fs::remove(registry_path(m_zv.home()));
+        auto scan = std::async(std::launch::async, [&] { return zv({"scan", dev().string()}); });
+        auto pin = std::async(std::launch::async, [&] {
+            return zv({"pin", "node@20", "--dir", web.string()});
+        });
+        const auto scanned = scan.get();
+        const auto pinned = pin.get();
+        ASSERT_EQ(scanned.status, 0) << scanned.err;
+        ASSERT_EQ(pinned.status, 0) << pinned.err;
+        const auto registry = load_registry(m_zv.home());
+        ASSERT_TRUE(registry);
+        const ProjectRecord* record = find_project_by_path(registry->projects, web);
+        ASSERT_NE(record, nullptr) << "round " << round;
+        EXPECT_TRUE(record->pinned) << "round " << round;
+    }
+}
 
 TEST_F(ScanCommand, NeedsRootsTheFirstTime) {
     const auto run = zv({"scan"});

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "cmd/runtimes/configured_default.hpp"
 #include "cmd/runtimes/spec_argument.hpp"
 #include "install/sources/release_index_cache.hpp"
 #include "install/sources/release_source.hpp"
@@ -103,8 +102,8 @@ CommandResult run_install(const Install& args) {
             .context(fmt::format("installing {} v{}", runtime_kind_name(spec->kind), version));
     }
     const RuntimeKind kind = installed->kind;
-    const bool is_default =
-        is_configured_default(context->config.defaults, kind, installed->version);
+    const bool is_default = is_configured_default(context->config.defaults, kind,
+                                                  version_to_string(installed->version));
 
     // The size on disk of what was just installed.
     auto size = directory_size(installed->dir);

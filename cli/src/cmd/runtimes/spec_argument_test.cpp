@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/runtimes/configured_default.hpp"
-
 namespace zavlin {
 namespace {
 
@@ -25,22 +23,6 @@ TEST(SpecArgument, AnUnreadableSpecNamesWhatWasTyped) {
     ASSERT_EQ(spec.error().chain().size(), 2u);
     EXPECT_EQ(spec.error().chain()[0], "invalid spec `npm@10`");
     EXPECT_EQ(spec.error().chain()[1], CoreError(CoreError::UnknownRuntime{"npm"}).message());
-}
-
-TEST(ConfiguredDefault, OnlyTheExactVersionTextCounts) {
-    const Version version = *parse_version("20.18.0");
-    struct Case {
-        std::map<RuntimeKind, std::string> defaults;
-        bool expected;
-    };
-    const Case cases[] = {
-        {{{RuntimeKind::node, "20.18.0"}}, true}, {{{RuntimeKind::node, "20"}}, false},
-        {{{RuntimeKind::node, "lts"}}, false},    {{{RuntimeKind::node, "v20.18.0"}}, false},
-        {{{RuntimeKind::bun, "20.18.0"}}, false}, {{}, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(is_configured_default(c.defaults, RuntimeKind::node, version), c.expected);
-    }
 }
 
 }  // namespace

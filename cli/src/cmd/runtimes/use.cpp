@@ -31,8 +31,8 @@ CommandResult run_use(const Use& args) {
     const std::string version = version_to_string(runtime.version);
 
     // The default names the exact version, not the request.
-    context->config.defaults[runtime.kind] = version;
-    if (auto saved = save_config(*context); !saved) return CliError(saved.error());
+    if (auto stored = store_default(*context, runtime.kind, runtime.version); !stored)
+        return CliError(stored.error());
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());
     print_out(fmt::format("{} global default for {} is now v{}\n", green("ok"),

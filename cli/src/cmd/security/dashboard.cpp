@@ -10,7 +10,7 @@ namespace zavlin {
 CommandResult run_dashboard(const Dashboard&) {
     auto context = open_core_context();
     if (!context) return CliError(context.error());
-    auto view = build_dashboard(*context, today_utc());
+    auto view = build_dashboard(*context, today_utc(), DashboardRules::command_line);
     if (!view) return CliError(view.error());
     auto text = json_document_text(*view, "dashboard");
     if (!text) return std::move(text).error();
