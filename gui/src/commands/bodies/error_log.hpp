@@ -1,0 +1,30 @@
+#pragma once
+// The interface error log: every error the page reports becomes one line on standard error and
+// in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n".
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/time.hpp"
+
+namespace zavlin::gui {
+
+inline constexpr std::string_view k_error_log_name = "gui-errors.log";
+
+// The line for `message` reported at `time` (the time left empty when it cannot be written).
+std::string error_log_line(TimePoint time, std::string_view message,
+                           const std::optional<std::string>& source);
+
+// `text` safe to show on a terminal: control characters other than newline and tab, DEL, the C1
+// controls and bytes that are not UTF-8 are written as "\xNN" or "\u{NN}", so a message cannot
+// move the cursor or change the terminal's state.
+std::string escape_for_terminal(std::string_view text);
+
+// Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
+// hold paths and texts of the user's projects). The home folder is not created; every failure is
+// ignored, the log is only an aid.
+void append_error_log(const std::filesystem::path& home, std::string_view line);
+
+}  // namespace zavlin::gui

@@ -1,0 +1,116 @@
+#include "commands/bodies/setup_commands.hpp"
+
+#include "commands/bodies/bundled_programs.hpp"
+#include "commands/bodies/gui_install_progress.hpp"
+#include "commands/frame/command_args.hpp"
+#include "model/installed.hpp"
+#include "model/runtime_kind.hpp"
+#include "shell/rc_file.hpp"
+#include "shell/rc_path.hpp"
+#include "shell/setup_status.hpp"
+#include "util/path_text.hpp"
+#include "util/self_exe.hpp"
+#include "view/doctor_report.hpp"
+#include "view/setup_preview.hpp"
+#include "view/setup_result.hpp"
+#include "view/setup_status_view.hpp"
+#include "workflow/install_runtime.hpp"
+#include "workflow/launcher_install.hpp"
+#include "workflow/rehash.hpp"
+
+namespace zavlin::gui {
+namespace {
+
+// The block step: the shell of $SHELL (zsh when it names none) and its rc file below $HOME.
+Expected<void, CommandError> write_shell_block(const CoreContext& context, SetupResult& result) {
+    const Shell shell = shell_from_env().value_or(Shell::zsh);
+    auto outcome = write_rc_block(shell, context.user_home, context.home);
+    if (!outcome) return CommandError(outcome.error());
+    result.shell = std::string(shell_name(shell));
+    result.rc_file = path_to_text(rc_file_path(shell, context.user_home));
+    result.rc_outcome = std::string(rc_outcome_name(*outcome));
+    result.needs_new_terminal = true;
+    return {};
+}
+
+// Node's LTS release when no node version is installed (other runtimes do not count), with its
+// download shown as install progress.
+Expected<void, CommandError> install_node_if_missing(CoreContext& context, CommandHost& host,
+                                                     SetupResult& result) {
+    auto node_versions = list_installed(context.home, RuntimeKind::node);
+    if (!node_versions) return CommandError(node_versions.error());
+    if (!node_versions->empty()) return {};
+    auto spec = parse_runtime_spec("node@lts");
+    if (!spec) return CommandError(spec.error());
+    GuiInstallProgress progress(host);
+    auto installed = install_runtime(context, *spec, progress);
+    if (!installed) {
+        return CommandError("the shims are installed, but Node could not be: " +
+                            error_string(installed.error()));
+    }
+    result.installed_runtime = "node " + version_to_string(installed->version);
+    return {};
+}
+
+}  // namespace
+
+CommandOutcome setup_status_body(const CommandCall&) {
+    auto context = load_config_for_command();
+    if (!context) return std::move(context).error();
+    auto status = compute_setup_status(context->home);
+    if (!status) return CommandError(status.error());
+    return json_answer(setup_status_view(*status));
+}
+
+CommandOutcome setup_preview_body(const CommandCall&) {
+    auto context = load_config_for_command();
+    if (!context) return std::move(context).error();
+    auto status = compute_setup_status(context->home);
+    if (!status) return CommandError(status.error());
+    auto preview = build_setup_preview(*context, *status);
+    if (!preview) return CommandError(preview.error());
+    return json_answer(*preview);
+}
+
+CommandOutcome doctor_body(const CommandCall&) {
+    auto context = load_config_for_command();
+    if (!context) return std::move(context).error();
+    auto status = compute_setup_status(context->home);
+    if (!status) return CommandError(status.error());
+    auto report = build_doctor_report(*context, *status);
+    if (!report) return CommandError(report.error());
+    return json_answer(*report);
+}
+
+CommandOutcome setup_now_body(const CommandCall& call) {
+    auto write_rc = CommandArgs(call).flag("writeRc");
+    if (!write_rc) return std::move(write_rc).error();
+    auto context = load_config_for_command();
+    if (!context) return std::move(context).error();
+
+    // The programs to install, found before anything is written.
+    auto own = self_exe_path();
+    if (!own) return CommandError(os_error_text(own.error()));
+    auto programs = locate_bundled_programs(*own);
+    if (!programs) return std::move(programs).error();
+
+    // The launcher, the tool and one shim per managed command.
+    if (auto installed = install_launcher_files(context->home, programs->shim, programs->cli);
+        !installed)
+        return CommandError(installed.error());
+    SetupResult result;
+    result.shims = sorted_managed_commands().size();
+
+    // The shell, then Node, then the cache: the rehash runs only when every step before it
+    // succeeded.
+    if (*write_rc) {
+        if (auto written = write_shell_block(*context, result); !written)
+            return std::move(written).error();
+    }
+    if (auto node = install_node_if_missing(*context, call.host, result); !node)
+        return std::move(node).error();
+    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
+    return json_answer(result);
+}
+
+}  // namespace zavlin::gui
