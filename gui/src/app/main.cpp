@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "app/assets/ui_assets.hpp"
+#include "app/commands_bridge/desktop_commands.hpp"
 #include "app/icons/app_icons.hpp"
 #include "app/shell/startup.hpp"
 
@@ -11,8 +12,10 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
 
     zavlin::gui::AppHooks hooks;
-    hooks.make_invoke_handler = [](zavlin::gui::AppHandle) {
-        return std::make_unique<zavlin::gui::NoCommands>();
+    hooks.make_invoke_handler = [](zavlin::gui::AppHandle app) {
+        // The tray's menu is not built from the home folder yet: a rebuild keeps the menu.
+        return std::make_unique<zavlin::gui::DesktopCommands>(std::move(app),
+                                                              zavlin::gui::TrayRebuild{});
     };
     return zavlin::gui::run_desktop_app(zavlin::gui::ui_assets(),
                                         {zavlin::app_icon_png(), zavlin::tray_icon_png()},

@@ -36,6 +36,10 @@ void Responder::resolve(const nlohmann::json& value) const {
     m_state->answer(success_envelope(value));
 }
 
+void Responder::resolve_json_text(const std::string& json_text) const {
+    m_state->answer(success_envelope_of_text(json_text));
+}
+
 void Responder::reject(const std::string& text) const {
     m_state->answer(error_envelope(text));
 }
@@ -46,6 +50,10 @@ bool Responder::answered() const {
 
 std::string success_envelope(const nlohmann::json& value) {
     return dump(nlohmann::json{{"ok", value}});
+}
+
+std::string success_envelope_of_text(const std::string& json_text) {
+    return "{\"ok\":" + json_text + "}";
 }
 
 std::string error_envelope(const std::string& text) {

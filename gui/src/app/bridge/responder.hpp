@@ -23,6 +23,8 @@ public:
     Responder(std::string command, Deliver deliver);
 
     void resolve(const nlohmann::json& value) const;
+    // Resolves with a value already written as compact JSON text, whose key order is kept.
+    void resolve_json_text(const std::string& json_text) const;
     void reject(const std::string& text) const;
 
     // Whether some copy has answered already.
@@ -35,6 +37,7 @@ private:
 
 // The envelopes the page's bridge script unpacks.
 std::string success_envelope(const nlohmann::json& value);
+std::string success_envelope_of_text(const std::string& json_text);
 std::string error_envelope(const std::string& text);
 
 }  // namespace zavlin::gui

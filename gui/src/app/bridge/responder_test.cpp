@@ -34,6 +34,18 @@ TEST(Responder, DeliversTheFirstAnswerOnly) {
     EXPECT_EQ(delivered.envelopes, std::vector<std::string>{R"({"ok":{"entries":3}})"});
 }
 
+// A value the command layer wrote already keeps its key order; a map would sort it.
+TEST(Responder, ResolvesWithJsonTextAsWritten) {
+    Delivered delivered;
+    {
+        const Responder responder("setup_status", delivered.sink());
+        responder.resolve_json_text(R"({"shims_installed":false,"configured":true})");
+        responder.resolve_json_text("1");
+    }
+    EXPECT_EQ(delivered.envelopes,
+              std::vector<std::string>{R"({"ok":{"shims_installed":false,"configured":true}})"});
+}
+
 TEST(Responder, AnswersFromAnyThreadExactlyOnce) {
     Delivered delivered;
     {
