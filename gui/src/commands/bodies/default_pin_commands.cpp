@@ -26,14 +26,14 @@ Expected<std::vector<PinRequest>, CommandError> match_pins(const CoreContext& co
                                                            const std::vector<std::string>& specs) {
     std::vector<RuntimeSpec> parsed;
     for (const std::string& text : specs) {
-        auto spec = parse_runtime_spec(text);
-        if (!spec) return CommandError(spec.error());
+        auto spec = command_step(parse_runtime_spec(text));
+        if (!spec) return std::move(spec).error();
         parsed.push_back(std::move(*spec));
     }
     std::vector<PinRequest> pins;
     for (const RuntimeSpec& spec : parsed) {
-        auto match = best_installed_match(context.home, spec.kind, spec.version);
-        if (!match) return CommandError(match.error());
+        auto match = command_step(best_installed_match(context.home, spec.kind, spec.version));
+        if (!match) return std::move(match).error();
         if (!*match) {
             return CommandError(CoreError(CoreError::NoMatchingRelease{
                 runtime_kind_to_string(spec.kind), version_spec_to_string(spec.version)}));
@@ -50,19 +50,17 @@ CommandOutcome set_default_body(const CommandCall& call) {
     if (!text) return std::move(text).error();
     auto context = load_config_for_command();
     if (!context) return std::move(context).error();
-    auto spec = parse_runtime_spec(*text);
-    if (!spec) return CommandError(spec.error());
+    auto spec = command_step(parse_runtime_spec(*text));
+    if (!spec) return std::move(spec).error();
 
-    auto match = best_installed_match(context->home, spec->kind, spec->version);
-    if (!match) return CommandError(match.error());
+    auto match = command_step(best_installed_match(context->home, spec->kind, spec->version));
+    if (!match) return std::move(match).error();
     if (!*match) return CommandError(fmt::format("no installed runtime matches {}", *text));
     const InstalledRuntime& runtime = **match;
-    if (auto stored = store_default(*context, runtime.kind, runtime.version); !stored)
-        return CommandError(stored.error());
+    ZV_TRY(command_step(store_default(*context, runtime.kind, runtime.version)));
     // The default stays saved when the rehash fails.
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
-    return fmt::format("{}@{}", runtime_kind_name(runtime.kind),
-                       version_to_string(runtime.version));
+    ZV_TRY(command_step(rebuild_shim_db(*context)));
+    return runtime_at(runtime.kind, runtime.version);
 }
 
 CommandOutcome pin_body(const CommandCall& call) {
@@ -80,11 +78,9 @@ CommandOutcome pin_body(const CommandCall& call) {
     if (!pins) return std::move(pins).error();
 
     // The file (read strictly: one that is not text is left alone), the record, the cache.
-    if (auto pinned = pin_runtimes(folder, *pins, PinFileRead::strict); !pinned)
-        return CommandError(pinned.error());
-    if (auto registered = register_pinned_project(context->home, folder); !registered)
-        return CommandError(registered.error());
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
+    ZV_TRY(command_step(pin_runtimes(folder, *pins, PinFileRead::strict)));
+    ZV_TRY(command_step(register_pinned_project(context->home, folder)));
+    ZV_TRY(command_step(rebuild_shim_db(*context)));
     return path_to_text(pin_file_path(folder));
 }
 
@@ -99,16 +95,15 @@ CommandOutcome unpin_body(const CommandCall& call) {
 
     std::vector<RuntimeKind> kinds;
     for (const std::string& name : *names) {
-        auto kind = parse_runtime_kind(name);
-        if (!kind) return CommandError(kind.error());
+        auto kind = command_step(parse_runtime_kind(name));
+        if (!kind) return std::move(kind).error();
         kinds.push_back(*kind);
     }
-    auto outcome = unpin_runtimes(fs::path(*project), kinds, PinFileRead::strict);
-    if (!outcome) return CommandError(outcome.error());
+    auto outcome = command_step(unpin_runtimes(fs::path(*project), kinds, PinFileRead::strict));
+    if (!outcome) return std::move(outcome).error();
     // Without a file nothing changed, so the cache needs no rebuild.
     if (outcome->file_existed) {
-        if (auto rehashed = rebuild_shim_db(*context); !rehashed)
-            return CommandError(rehashed.error());
+        ZV_TRY(command_step(rebuild_shim_db(*context)));
     }
     nlohmann::ordered_json removed = nlohmann::ordered_json::array();
     for (RuntimeKind kind : outcome->removed) removed.push_back(runtime_kind_to_string(kind));

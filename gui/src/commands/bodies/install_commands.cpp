@@ -1,7 +1,5 @@
 #include "commands/bodies/install_commands.hpp"
 
-#include <fmt/format.h>
-
 #include <system_error>
 
 #include "commands/bodies/gui_install_progress.hpp"
@@ -18,16 +16,15 @@ CommandOutcome install_body(const CommandCall& call) {
     if (!text) return std::move(text).error();
     auto context = load_config_for_command();
     if (!context) return std::move(context).error();
-    auto spec = parse_runtime_spec(*text);
-    if (!spec) return CommandError(spec.error());
+    auto spec = command_step(parse_runtime_spec(*text));
+    if (!spec) return std::move(spec).error();
 
     GuiInstallProgress progress(call.host);
-    auto installed = install_runtime(*context, *spec, progress);
-    if (!installed) return CommandError(installed.error());
+    auto installed = command_step(install_runtime(*context, *spec, progress));
+    if (!installed) return std::move(installed).error();
     // The version stays installed when the rehash fails.
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
-    return fmt::format("{}@{}", runtime_kind_name(installed->kind),
-                       version_to_string(installed->version));
+    ZV_TRY(command_step(rebuild_shim_db(*context)));
+    return runtime_at(installed->kind, installed->version);
 }
 
 CommandOutcome uninstall_body(const CommandCall& call) {
@@ -40,22 +37,23 @@ CommandOutcome uninstall_body(const CommandCall& call) {
     if (!context) return std::move(context).error();
 
     // The runtime by name, the version strictly: one exact semantic version names one folder.
-    auto kind = parse_runtime_kind(*runtime);
-    if (!kind) return CommandError(kind.error());
+    auto kind = command_step(parse_runtime_kind(*runtime));
+    if (!kind) return std::move(kind).error();
     auto version = parse_version_with_reason(*version_text);
     if (!version) return CommandError(std::move(version).error());
-    const std::string name(runtime_kind_name(*kind));
     const std::string shown = version_to_string(*version);
 
     // Only a folder is removed, whether or not it holds metadata.
     const auto dir = version_dir(context->home, *kind, shown);
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-        return CommandError(CoreError(CoreError::NotInstalled{name, shown}));
-    if (auto removed = remove_dir_tree(dir); !removed) return CommandError(removed.error());
+    if (!std::filesystem::is_directory(dir, ec)) {
+        return CommandError(
+            CoreError(CoreError::NotInstalled{runtime_kind_to_string(*kind), shown}));
+    }
+    ZV_TRY(command_step(remove_dir_tree(dir)));
     // The folder stays removed when the rehash fails.
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
-    return fmt::format("{}@{}", name, shown);
+    ZV_TRY(command_step(rebuild_shim_db(*context)));
+    return runtime_at(*kind, *version);
 }
 
 }  // namespace zavlin::gui

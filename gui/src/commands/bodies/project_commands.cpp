@@ -58,8 +58,8 @@ CommandOutcome scan_body(const CommandCall& call) {
     ScanOptions options;
     options.ignore_files = true;
     options.sizes = *sizes;
-    auto outcome = scan_projects(*context, {*folder}, options);
-    if (!outcome) return CommandError(outcome.error());
+    auto outcome = command_step(scan_projects(*context, {*folder}, options));
+    if (!outcome) return std::move(outcome).error();
     return json_answer(scan_summary(*outcome));
 }
 
@@ -73,12 +73,13 @@ CommandOutcome ignore_project_body(const CommandCall& call) {
 
     // Saved and rehashed also when the folder was covered already.
     std::uint64_t removed = 0;
-    auto saved = update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        removed = add_ignore_rule(stored, *folder);
-        return SaveChoice::save;
-    });
-    if (!saved) return CommandError(saved.error());
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
+    auto saved = command_step(
+        update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+            removed = add_ignore_rule(stored, *folder);
+            return SaveChoice::save;
+        }));
+    if (!saved) return std::move(saved).error();
+    ZV_TRY(command_step(rebuild_shim_db(*context)));
     return removed;
 }
 
@@ -93,19 +94,20 @@ CommandOutcome unignore_project_body(const CommandCall& call) {
     auto real = real_path(given);
     const fs::path folder = real ? std::move(*real) : given;
     bool removed = false;
-    auto saved = update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        removed = unignore_path(stored, folder) || unignore_path(stored, given);
-        return SaveChoice::save;
-    });
-    if (!saved) return CommandError(saved.error());
+    auto saved = command_step(
+        update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+            removed = unignore_path(stored, folder) || unignore_path(stored, given);
+            return SaveChoice::save;
+        }));
+    if (!saved) return std::move(saved).error();
     return removed;
 }
 
 CommandOutcome ignored_projects_body(const CommandCall&) {
     auto context = load_config_for_command();
     if (!context) return std::move(context).error();
-    auto registry = load_registry(context->home);
-    if (!registry) return CommandError(registry.error());
+    auto registry = command_step(load_registry(context->home));
+    if (!registry) return std::move(registry).error();
     nlohmann::ordered_json paths = nlohmann::ordered_json::array();
     for (const fs::path& path : registry->ignored) paths.push_back(path_to_text(path));
     return paths;
@@ -119,8 +121,8 @@ CommandOutcome project_git_body(const CommandCall& call) {
     const fs::path folder(*path);
 
     // Only a registered project is looked at, by the path as given.
-    auto registry = load_registry(context->home);
-    if (!registry) return CommandError(registry.error());
+    auto registry = command_step(load_registry(context->home));
+    if (!registry) return std::move(registry).error();
     const ProjectRecord* known = find_project_by_path(registry->projects, folder);
     if (known == nullptr) return nullptr;
 
@@ -134,17 +136,18 @@ CommandOutcome project_git_body(const CommandCall& call) {
         return json_answer(git_view_of(*known));
     }
     std::optional<ProjectRecord> updated;
-    auto saved = update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        const auto record =
-            std::find_if(stored.projects.begin(), stored.projects.end(),
-                         [&](const ProjectRecord& entry) { return same_path(entry.path, folder); });
-        if (record == stored.projects.end()) return SaveChoice::keep;
-        const bool changed = record->git != fresh;
-        record->git = fresh;
-        updated = *record;
-        return changed ? SaveChoice::save : SaveChoice::keep;
-    });
-    if (!saved) return CommandError(saved.error());
+    auto saved = command_step(
+        update_registry(context->home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+            const auto record = std::find_if(
+                stored.projects.begin(), stored.projects.end(),
+                [&](const ProjectRecord& entry) { return same_path(entry.path, folder); });
+            if (record == stored.projects.end()) return SaveChoice::keep;
+            const bool changed = record->git != fresh;
+            record->git = fresh;
+            updated = *record;
+            return changed ? SaveChoice::save : SaveChoice::keep;
+        }));
+    if (!saved) return std::move(saved).error();
     // A project that left the registry meanwhile is shown as git tells it now.
     if (!updated) {
         updated = *known;
@@ -156,8 +159,8 @@ CommandOutcome project_git_body(const CommandCall& call) {
 CommandOutcome rehash_body(const CommandCall&) {
     auto context = load_config_for_command();
     if (!context) return std::move(context).error();
-    auto summary = rebuild_shim_db(*context);
-    if (!summary) return CommandError(summary.error());
+    auto summary = command_step(rebuild_shim_db(*context));
+    if (!summary) return std::move(summary).error();
     return summary->entries;
 }
 

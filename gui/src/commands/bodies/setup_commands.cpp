@@ -21,11 +21,25 @@
 namespace zavlin::gui {
 namespace {
 
+// The core context and the home folder's shell wiring, which the read-only commands start from.
+struct Wiring {
+    CoreContext context;
+    SetupStatus status;
+};
+
+Expected<Wiring, CommandError> load_wiring() {
+    auto context = load_config_for_command();
+    if (!context) return std::move(context).error();
+    auto status = command_step(compute_setup_status(context->home));
+    if (!status) return std::move(status).error();
+    return Wiring{std::move(*context), std::move(*status)};
+}
+
 // The block step: the shell of $SHELL (zsh when it names none) and its rc file below $HOME.
 Expected<void, CommandError> write_shell_block(const CoreContext& context, SetupResult& result) {
     const Shell shell = shell_from_env().value_or(Shell::zsh);
-    auto outcome = write_rc_block(shell, context.user_home, context.home);
-    if (!outcome) return CommandError(outcome.error());
+    auto outcome = command_step(write_rc_block(shell, context.user_home, context.home));
+    if (!outcome) return std::move(outcome).error();
     result.shell = std::string(shell_name(shell));
     result.rc_file = path_to_text(rc_file_path(shell, context.user_home));
     result.rc_outcome = std::string(rc_outcome_name(*outcome));
@@ -37,11 +51,11 @@ Expected<void, CommandError> write_shell_block(const CoreContext& context, Setup
 // download shown as install progress.
 Expected<void, CommandError> install_node_if_missing(CoreContext& context, CommandHost& host,
                                                      SetupResult& result) {
-    auto node_versions = list_installed(context.home, RuntimeKind::node);
-    if (!node_versions) return CommandError(node_versions.error());
+    auto node_versions = command_step(list_installed(context.home, RuntimeKind::node));
+    if (!node_versions) return std::move(node_versions).error();
     if (!node_versions->empty()) return {};
-    auto spec = parse_runtime_spec("node@lts");
-    if (!spec) return CommandError(spec.error());
+    auto spec = command_step(parse_runtime_spec("node@lts"));
+    if (!spec) return std::move(spec).error();
     GuiInstallProgress progress(host);
     auto installed = install_runtime(context, *spec, progress);
     if (!installed) {
@@ -55,30 +69,24 @@ Expected<void, CommandError> install_node_if_missing(CoreContext& context, Comma
 }  // namespace
 
 CommandOutcome setup_status_body(const CommandCall&) {
-    auto context = load_config_for_command();
-    if (!context) return std::move(context).error();
-    auto status = compute_setup_status(context->home);
-    if (!status) return CommandError(status.error());
-    return json_answer(setup_status_view(*status));
+    auto wiring = load_wiring();
+    if (!wiring) return std::move(wiring).error();
+    return json_answer(setup_status_view(wiring->status));
 }
 
 CommandOutcome setup_preview_body(const CommandCall&) {
-    auto context = load_config_for_command();
-    if (!context) return std::move(context).error();
-    auto status = compute_setup_status(context->home);
-    if (!status) return CommandError(status.error());
-    auto preview = build_setup_preview(*context, *status);
-    if (!preview) return CommandError(preview.error());
+    auto wiring = load_wiring();
+    if (!wiring) return std::move(wiring).error();
+    auto preview = command_step(build_setup_preview(wiring->context, wiring->status));
+    if (!preview) return std::move(preview).error();
     return json_answer(*preview);
 }
 
 CommandOutcome doctor_body(const CommandCall&) {
-    auto context = load_config_for_command();
-    if (!context) return std::move(context).error();
-    auto status = compute_setup_status(context->home);
-    if (!status) return CommandError(status.error());
-    auto report = build_doctor_report(*context, *status);
-    if (!report) return CommandError(report.error());
+    auto wiring = load_wiring();
+    if (!wiring) return std::move(wiring).error();
+    auto report = command_step(build_doctor_report(wiring->context, wiring->status));
+    if (!report) return std::move(report).error();
     return json_answer(*report);
 }
 
@@ -95,21 +103,15 @@ CommandOutcome setup_now_body(const CommandCall& call) {
     if (!programs) return std::move(programs).error();
 
     // The launcher, the tool and one shim per managed command.
-    if (auto installed = install_launcher_files(context->home, programs->shim, programs->cli);
-        !installed)
-        return CommandError(installed.error());
+    ZV_TRY(command_step(install_launcher_files(context->home, programs->shim, programs->cli)));
     SetupResult result;
     result.shims = sorted_managed_commands().size();
 
     // The shell, then Node, then the cache: the rehash runs only when every step before it
     // succeeded.
-    if (*write_rc) {
-        if (auto written = write_shell_block(*context, result); !written)
-            return std::move(written).error();
-    }
-    if (auto node = install_node_if_missing(*context, call.host, result); !node)
-        return std::move(node).error();
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CommandError(rehashed.error());
+    if (*write_rc) ZV_TRY(write_shell_block(*context, result));
+    ZV_TRY(install_node_if_missing(*context, call.host, result));
+    ZV_TRY(command_step(rebuild_shim_db(*context)));
     return json_answer(result);
 }
 

@@ -30,8 +30,8 @@ void emit_installing(CommandHost& host) noexcept {
 
 CommandOutcome check_update_body(const CommandCall& call) {
     const std::string current = call.host.app_version();
-    auto updater = call.host.make_updater();
-    if (!updater) return CommandError(updater.error());
+    auto updater = command_step(call.host.make_updater());
+    if (!updater) return std::move(updater).error();
     auto update = updater->check();
     if (!update) {
         const std::string text = error_string(update.error());
@@ -52,10 +52,10 @@ CommandOutcome check_update_body(const CommandCall& call) {
 }
 
 CommandOutcome install_update_body(const CommandCall& call) {
-    auto updater = call.host.make_updater();
-    if (!updater) return CommandError(updater.error());
-    auto update = updater->check();
-    if (!update) return CommandError(update.error());
+    auto updater = command_step(call.host.make_updater());
+    if (!updater) return std::move(updater).error();
+    auto update = command_step(updater->check());
+    if (!update) return std::move(update).error();
     if (!*update) return CommandError("there is no update to install");
 
     std::uint64_t downloaded = 0;
@@ -64,12 +64,9 @@ CommandOutcome install_update_body(const CommandCall& call) {
         emit_chunk(call.host, downloaded, total);
     };
     const auto on_finished = [&] { emit_installing(call.host); };
-    if (auto installed = updater->download_and_install(**update, on_chunk, on_finished); !installed)
-        return CommandError(installed.error());
-
+    ZV_TRY(command_step(updater->download_and_install(**update, on_chunk, on_finished)));
     // In the app a successful restart never comes back.
-    if (auto restarted = call.host.restart(*updater); !restarted)
-        return CommandError(restarted.error());
+    ZV_TRY(command_step(call.host.restart(*updater)));
     return nullptr;
 }
 

@@ -4,10 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "commands/command_host.hpp"
 #include "error/core_error.hpp"
+#include "error/try.hpp"
+#include "model/runtime_kind.hpp"
+#include "model/semver.hpp"
 #include "util/expected.hpp"
 #include "util/json_record.hpp"
 #include "workflow/core_context.hpp"
@@ -35,6 +39,20 @@ struct CommandCall {
 
 // The body of one command.
 using CommandBody = CommandOutcome (*)(const CommandCall& call);
+
+// A core step's result, its error turned into the command's: `ZV_TRY(command_step(...))`.
+template <class T>
+Expected<T, CommandError> command_step(Result<T> result) {
+    if (!result) return CommandError(result.error());
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*result);
+    }
+}
+
+// "{runtime}@{version}", the answer of the commands that name one installed version.
+std::string runtime_at(RuntimeKind kind, const Version& version);
 
 // `value` as the JSON a command answers with.
 template <class T>
