@@ -12,7 +12,8 @@ namespace zavlin {
 
 // Unpacks `archive` into the existing folder `destination`, dropping the first
 // `strip_components` components of every entry path. Entries are only ever created inside
-// `destination`; tar entries with absolute or ".." paths are skipped. Errors: CoreError::Io
+// `destination`, and no symbolic link in it leads out of it, wherever the archive placed it;
+// tar entries with absolute or ".." paths are skipped. Errors: CoreError::Io
 // (opening the archive, writing a file, folder, link or permission, naming the path) and
 // CoreError::Archive (xz archives, corrupt data, unsafe entries) naming the archive. On error
 // the destination holds a partial result, which the caller removes.

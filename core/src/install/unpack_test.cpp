@@ -364,6 +364,57 @@ TEST_F(Unpack, HostileTarEntriesAreSkippedOrRefused) {
     }
 }
 
+TEST_F(Unpack, LinksAreJudgedWhereTheyFinallyStand) {
+    // A link twelve folders down may climb twelve levels; the same link one level down may not.
+    std::string deep = "top/";
+    std::string climb;
+    for (int i = 0; i < 12; ++i) {
+        deep += "d" + std::to_string(i) + "/";
+        climb += "../";
+    }
+    struct Case {
+        const char* name;
+        ArchiveFormat format;
+        std::vector<Entry> entries;
+        std::string error;  // empty: unpacks
+    };
+    const Case cases[] = {
+        {"a hard link re-roots a deep link out of the destination",
+         ArchiveFormat::TarGz,
+         {symlink(deep + "x", climb + "bin/sh"), hard_link("top/bin/node", deep + "x")},
+         unsafe(ArchiveFormat::TarGz, "bin/node")},
+        {"a hard link lifts a climbing link above the top",
+         ArchiveFormat::TarGz,
+         {file("top/f", "f"), symlink("top/a/up", "../f"), hard_link("top/up", "top/a/up")},
+         unsafe(ArchiveFormat::TarGz, "up")},
+        {"a hard link that moves a link deeper keeps it inside",
+         ArchiveFormat::TarGz,
+         {file("top/a/b/x", "x"), symlink("top/l", "x"), hard_link("top/a/b/l", "top/l")},
+         ""},
+        {"the zip form makes no link at all",
+         ArchiveFormat::Zip,
+         {symlink(deep + "x", climb + "bin/sh"), symlink("top/bin/node", deep + "x")},
+         ""},
+    };
+    for (const Case& c : cases) {
+        reset_destination();
+        const fs::path archive = archive_path(c.format);
+        write_archive(archive, c.format, c.entries);
+        auto result = unpack_archive(archive, m_destination, c.format, 1);
+        if (c.error.empty()) {
+            EXPECT_TRUE(result) << c.name << ": " << result.error().message();
+        } else {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_TRUE(result.error().is<CoreError::Archive>()) << c.name;
+            EXPECT_EQ(result.error().message(), c.error) << c.name;
+        }
+        expect_outside_untouched(c.name);
+    }
+    // The zip's links became plain files holding their targets.
+    EXPECT_EQ(read_text(m_destination / "bin/node"), deep + "x");
+    EXPECT_FALSE(fs::is_symlink(m_destination / "bin/node"));
+}
+
 TEST_F(Unpack, ReplacingALinkNeverWritesThroughIt) {
     const fs::path archive = archive_path(ArchiveFormat::TarGz);
     write_archive(archive, ArchiveFormat::TarGz,
