@@ -11,7 +11,6 @@
 #include "http/fetch.hpp"
 #include "install/download.hpp"
 #include "install/install_metadata.hpp"
-#include "install/remove_dir_tree.hpp"
 #include "install/sources/release_index_cache.hpp"
 #include "install/sources/release_source.hpp"
 #include "install/staging.hpp"
@@ -75,10 +74,12 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
         return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
     }
-    ZV_TRY(remove_dir_tree(target));
+    const fs::path runtimes = runtimes_dir(context.home);
+    remove_abandoned_staging(runtimes);
+    ZV_TRY(remove_out_of_sight(runtimes, kind, version, target));
 
     // The staging folder; it goes away with everything in it when this function returns.
-    auto staging = StagingFolder::create(runtimes_dir(context.home), kind, version);
+    auto staging = StagingFolder::create(runtimes, kind, version);
     if (!staging) return staging.error();
 
     // Download, hash and verify; nothing below runs on unverified bytes.

@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <csignal>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "install/staging.hpp"
 #include "model/config.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
@@ -65,6 +67,31 @@ protected:
 };
 
 const std::string k_arch(arch_display_name(k_build_arch));
+
+// Every file below `dir` with its content; folders end in "/".
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        if (entry.is_directory()) {
+            files[name + "/"] = "";
+        } else {
+            files[name] = testing::read_text(entry.path());
+        }
+    }
+    return files;
+}
+
+// The hidden entries of the runtimes folder.
+std::vector<std::string> hidden_in(const fs::path& runtimes) {
+    std::vector<std::string> hidden;
+    for (const auto& entry : fs::directory_iterator(runtimes)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            hidden.push_back(entry.path().filename().string());
+        }
+    }
+    return hidden;
+}
 
 TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
     m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
@@ -197,16 +224,76 @@ TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
     const ChildRun killed = zavlin({"install", "node@20.11.1"});
     EXPECT_EQ(killed.status, -1);
 
-    // At most a hidden staging folder remains, which the inventory never lists.
-    for (const auto& entry : fs::directory_iterator(runtimes_dir(home()))) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".node-20.11.1-", 0), 0u) << entry.path();
-    }
+    // Its staging folder remains, hidden: the inventory never lists it.
+    const std::vector<std::string> left = hidden_in(runtimes_dir(home()));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".node-20.11.1-", 0), 0u) << left[0];
     EXPECT_TRUE(list_installed(home(), RuntimeKind::node)->empty());
 
+    // The next install clears it, since no running install holds it.
     m_server.route(served.archive_path, FixtureResponse::ok(served.archive));
     const ChildRun retried = zavlin({"install", "node@20.11.1"});
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(list_installed(home(), RuntimeKind::node)->size(), 1u);
+    EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+}
+
+TEST_F(RuntimeCommands, AnUninstallKilledAtAnyStepLeavesTheVersionWholeOrUnlisted) {
+    const auto install_version = [this] {
+        const fs::path dir = m_machine.install("node", "20.11.1", {"node", "npm"});
+        testing::write_text(dir / "lib" / "node_modules" / "npm" / "bin" / "npm-cli.js", "npm");
+        testing::write_text(dir / "lib" / "node_modules" / "npm" / "package.json", "{}");
+        testing::write_text(dir / "include" / "node" / "node.h", "h");
+        return dir;
+    };
+    const fs::path dir = install_version();
+    const auto whole = snapshot(dir);
+    const fs::path runtimes = runtimes_dir(home());
+    const auto uninstall_killed_at = [this](int change) {
+        return m_machine.zavlin({"uninstall", "node@20.11.1"}, m_machine.user(),
+                                {{"LD_PRELOAD", ZAVLIN_KILL_AT_CHANGE_PATH},
+                                 {"ZAVLIN_TEST_KILL_AT_CHANGE", std::to_string(change)}});
+    };
+
+    // Killed before its first change, then before its second, and so on, until it runs to the
+    // end; each time from the whole version.
+    bool completed = false;
+    int leaving_hidden = 0;  // the first change at which a killed run left a hidden folder
+    for (int change = 1; change <= 100 && !completed; ++change) {
+        SCOPED_TRACE("killed before change " + std::to_string(change));
+        const ChildRun run = uninstall_killed_at(change);
+        const auto listed = list_installed(home(), RuntimeKind::node);
+        ASSERT_TRUE(listed);
+        completed = run.signal == 0;
+        if (completed) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(listed->empty());
+            break;
+        }
+        EXPECT_EQ(run.signal, SIGKILL);
+        if (!listed->empty()) {
+            // Still listed means still whole: nothing of it was deleted in place.
+            EXPECT_EQ(snapshot(dir), whole);
+            continue;
+        }
+        // Gone from the list: what is left of it is hidden, and abandoned.
+        if (leaving_hidden == 0 && !hidden_in(runtimes).empty()) leaving_hidden = change;
+        remove_abandoned_staging(runtimes);
+        EXPECT_EQ(hidden_in(runtimes), std::vector<std::string>{});
+        install_version();
+    }
+    EXPECT_TRUE(completed);
+    ASSERT_GT(leaving_hidden, 0);
+
+    // The next uninstall clears what a killed one left.
+    install_version();
+    EXPECT_EQ(uninstall_killed_at(leaving_hidden).signal, SIGKILL);
+    EXPECT_EQ(hidden_in(runtimes).size(), 1u);
+    install_version();
+    const ChildRun last = zavlin({"uninstall", "node@20.11.1"});
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(hidden_in(runtimes), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
