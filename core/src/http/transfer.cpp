@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "http/url_policy.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {
@@ -42,6 +43,14 @@ public:
         }
     }
 
+    // Called often while the transfer runs, waits included: a signal that asks the program to
+    // end stops it within moments, even when the server has gone quiet.
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        if (!interrupt_requested()) return 0;
+        static_cast<HopState*>(user)->m_interrupted = true;
+        return 1;
+    }
+
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<HopState*>(user);
         try {
@@ -55,6 +64,7 @@ public:
     // After libcurl returned: the outcome of the hop, or nothing when a redirect is to be followed.
     std::optional<TransferOutcome> conclude(CURLcode code, const char* error_text) {
         if (m_exception) std::rethrow_exception(m_exception);
+        if (m_interrupted) return TransferInterrupted{};
         if (m_sink_error) return TransferSinkFailed{std::move(*m_sink_error)};
         if (m_failed_status) return TransferStatus{*m_failed_status};
         if (code != CURLE_OK) {
@@ -146,6 +156,7 @@ private:
     bool m_has_location = false;
     bool m_redirect = false;
     bool m_started = false;
+    bool m_interrupted = false;
     std::optional<std::uint16_t> m_failed_status;
     std::optional<CoreError> m_sink_error;
     std::exception_ptr m_exception;
@@ -176,6 +187,9 @@ TransferOutcome transfer(CURL* handle, const HttpRequest& request, BodySink& sin
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &hop);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HopState::on_body);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HopState::on_progress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &hop);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         if (post) {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());

@@ -50,6 +50,14 @@ FixtureResponse FixtureResponse::with_framing(Framing value) && {
     return std::move(*this);
 }
 
+FixtureResponse FixtureResponse::paced(std::size_t size,
+                                       std::function<bool(std::size_t sent)> after) && {
+    framing = Framing::paced;
+    piece_size = std::max<std::size_t>(size, 1);
+    after_piece = std::move(after);
+    return std::move(*this);
+}
+
 FixtureResponse FixtureResponse::with_header(std::string name, std::string value) && {
     headers.emplace_back(std::move(name), std::move(value));
     return std::move(*this);
@@ -119,6 +127,15 @@ void send_response(const FixtureResponse& scripted, httplib::Response& res) {
                     }
                     sink.done();
                     return true;
+                });
+            break;
+        case FixtureResponse::Framing::paced:
+            res.set_content_provider(
+                body->size(), scripted.content_type,
+                [body, size = scripted.piece_size, after = scripted.after_piece](
+                    std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::size_t piece = std::min(size, body->size() - offset);
+                    return sink.write(body->data() + offset, piece) && after(offset + piece);
                 });
             break;
         case FixtureResponse::Framing::truncated:

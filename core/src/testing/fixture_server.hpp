@@ -30,6 +30,7 @@ struct FixtureResponse {
                     // a text type on its own; clients decode it transparently)
         truncated,  // Content-Length of the whole body, the first half of it, then the connection
                     // closes
+        paced,      // Content-Length and the body piece by piece, as `paced` sets up
     };
 
     int status = 200;
@@ -37,6 +38,8 @@ struct FixtureResponse {
     std::string content_type = "application/octet-stream";
     FixtureHeaders headers;
     Framing framing = Framing::length;
+    std::size_t piece_size = 0;                         // paced framing only
+    std::function<bool(std::size_t sent)> after_piece;  // paced framing only
 
     static FixtureResponse ok(std::string body,
                               std::string content_type = "application/octet-stream");
@@ -47,6 +50,11 @@ struct FixtureResponse {
     // The body gzip-compressed, with Content-Encoding: gzip.
     FixtureResponse gzipped() &&;
     FixtureResponse with_framing(Framing framing) &&;
+    // The body in pieces of `size` bytes, each sent on its own; after each the server calls
+    // `after_piece` (on its own thread) with the bytes sent so far, and goes on when it returns
+    // true or closes the connection when it returns false. A test can so stall a download, or
+    // wait for the client to take each piece before sending the next.
+    FixtureResponse paced(std::size_t size, std::function<bool(std::size_t sent)> after_piece) &&;
     FixtureResponse with_header(std::string name, std::string value) &&;
 };
 

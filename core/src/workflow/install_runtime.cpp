@@ -16,6 +16,7 @@
 #include "install/staging.hpp"
 #include "install/unpack.hpp"
 #include "model/home.hpp"
+#include "util/interrupt_scope.hpp"
 #include "workflow/release_list.hpp"
 
 namespace zavlin {
@@ -78,6 +79,10 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     remove_abandoned_staging(runtimes);
     ZV_TRY(remove_out_of_sight(runtimes, kind, version, target));
 
+    // From here on a signal that asks the program to end only stops the work: the staging
+    // folder goes first, then the signal has its effect, since the scope outlives the folder.
+    const InterruptScope interrupts;
+
     // The staging folder; it goes away with everything in it when this function returns.
     auto staging = StagingFolder::create(runtimes, kind, version);
     if (!staging) return staging.error();
@@ -116,7 +121,9 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     };
     ZV_TRY(write_runtime_metadata(root, metadata));
 
-    // One rename puts the whole version in place; readers never see half of it.
+    // One rename puts the whole version in place; readers never see half of it. Once it is
+    // there, a signal waits for the install to end.
+    if (interrupt_requested()) return interrupted_error();
     ZV_TRY(create_folders(target.parent_path()));
     if (std::rename(root.c_str(), target.c_str()) != 0) return io_error_at_errno(target);
 

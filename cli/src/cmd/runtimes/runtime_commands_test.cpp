@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -236,6 +239,37 @@ TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(list_installed(home(), RuntimeKind::node)->size(), 1u);
     EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+}
+
+TEST_F(RuntimeCommands, ASignalDuringTheDownloadLeavesNoStagingFolder) {
+    const auto served = m_releases.add(
+        {.kind = RuntimeKind::node, .version = "20.11.1", .filler_bytes = 256 * 1024});
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        // The server sends a first piece, signals the program and goes quiet until it has ended
+        // (closing the connection after half a minute, should the signal go unheeded).
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        m_server.route(served.archive_path, [this, served, signal, ended](const LoggedRequest&) {
+            return FixtureResponse::ok(served.archive)
+                .paced(64 * 1024, [this, signal, ended](std::size_t) {
+                    while (m_child.load() == 0) std::this_thread::yield();
+                    ::kill(m_child.load(), signal);
+                    for (int i = 0; i < 3000 && !ended->load(); ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    return false;
+                });
+        });
+        const ChildRun run = zavlin({"install", "node@20.11.1"});
+        ended->store(true);
+
+        // It ended by the signal, after removing its staging folder and the download in it.
+        EXPECT_EQ(run.signal, signal) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+        EXPECT_TRUE(list_installed(home(), RuntimeKind::node)->empty());
+        EXPECT_FALSE(fs::exists(config_path(home())));
+    }
 }
 
 TEST_F(RuntimeCommands, AnUninstallKilledAtAnyStepLeavesTheVersionWholeOrUnlisted) {
