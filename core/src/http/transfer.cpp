@@ -30,7 +30,7 @@ std::optional<std::uint64_t> parse_decimal(std::string_view text) {
 // What libcurl's callbacks learn about the response of one hop, and the body handed onward.
 class HopState {
 public:
-    explicit HopState(BodySink& sink) : m_sink(sink) { m_piece.reserve(k_body_chunk_size); }
+    explicit HopState(BodySink& sink) : m_sink(sink) {}
 
     static size_t on_header(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<HopState*>(user);
@@ -75,11 +75,6 @@ public:
         if (m_redirect) return std::nullopt;
         if (!m_started) {
             if (auto started = begin(); !started) return TransferSinkFailed{started.error()};
-        }
-        if (!m_piece.empty()) {
-            if (auto written = m_sink.write(m_piece); !written) {
-                return TransferSinkFailed{written.error()};
-            }
         }
         if (auto finished = m_sink.finish(); !finished) return TransferSinkFailed{finished.error()};
         return TransferDelivered{};
@@ -131,26 +126,22 @@ private:
         return started;
     }
 
+    // Each chunk goes on as it arrived, so that a slow link still shows progress.
     bool body_bytes(std::string_view data) {
         if (m_redirect) return true;
         if (!m_started && !begin()) return false;
         while (!data.empty()) {
-            const std::size_t take = std::min(data.size(), k_body_chunk_size - m_piece.size());
-            m_piece.append(data.substr(0, take));
-            data.remove_prefix(take);
-            if (m_piece.size() == k_body_chunk_size) {
-                if (auto written = m_sink.write(m_piece); !written) {
-                    m_sink_error = written.error();
-                    return false;
-                }
-                m_piece.clear();
+            const std::string_view piece = data.substr(0, k_body_chunk_size);
+            data.remove_prefix(piece.size());
+            if (auto written = m_sink.write(piece); !written) {
+                m_sink_error = written.error();
+                return false;
             }
         }
         return true;
     }
 
     BodySink& m_sink;
-    std::string m_piece;
     long m_status = 0;
     std::optional<std::uint64_t> m_length;
     bool m_has_location = false;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -56,6 +57,16 @@ FixtureResponse FixtureResponse::paced(std::size_t size,
     piece_size = std::max<std::size_t>(size, 1);
     after_piece = std::move(after);
     return std::move(*this);
+}
+
+FixtureResponse FixtureResponse::handed_over(
+    std::size_t size, std::shared_ptr<const std::atomic<std::uint64_t>> taken) && {
+    return std::move(*this).paced(size, [taken](std::size_t sent) {
+        for (int i = 0; i < 30'000 && taken->load() < sent; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return taken->load() >= sent;
+    });
 }
 
 FixtureResponse FixtureResponse::with_header(std::string name, std::string value) && {

@@ -10,7 +10,9 @@
 // It listens on 127.0.0.1 on a port the system picks, serves on its own threads until it is
 // destroyed, and logs every request. A path without a route answers 404.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +57,11 @@ struct FixtureResponse {
     // true or closes the connection when it returns false. A test can so stall a download, or
     // wait for the client to take each piece before sending the next.
     FixtureResponse paced(std::size_t size, std::function<bool(std::size_t sent)> after_piece) &&;
+    // Paced in pieces of `size` bytes, each sent once the client has taken all before it, as
+    // `taken` (kept by the test) counts: the client then gets exactly one chunk per piece. Gives
+    // up, closing the connection, when the client takes nothing for half a minute.
+    FixtureResponse handed_over(std::size_t size,
+                                std::shared_ptr<const std::atomic<std::uint64_t>> taken) &&;
     FixtureResponse with_header(std::string name, std::string value) &&;
 };
 

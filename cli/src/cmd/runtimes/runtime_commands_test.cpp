@@ -342,17 +342,27 @@ TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
     const fs::path dir = dir_of(RuntimeKind::node, "20.11.1");
     const std::regex expected(
         R"re(\{"event":"start","label":"node-v20\.11\.1-linux-[a-z0-9]+\.tar\.gz","total":(\d+)\}
-\{"downloaded":131072,"event":"progress"\}
-\{"downloaded":262144,"event":"progress"\}
-\{"downloaded":\1,"event":"progress"\}
-\{"event":"downloaded"\}
+((?:\{"downloaded":\d+,"event":"progress"\}
+)+)\{"event":"downloaded"\}
 \{"arch":"[a-z0-9_]+","event":"done","is_default":true,"path":"([^"]+)","rosetta":false,"runtime":"node","shim_entries":1,"size_bytes":(\d+),"version":"20\.11\.1"\}
 )re");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(run.out, match, expected)) << run.out;
-    EXPECT_EQ(match[2].str(), dir.string());
-    EXPECT_EQ(std::stoull(match[3].str()), *directory_size(dir));
+    EXPECT_EQ(match[3].str(), dir.string());
+    EXPECT_EQ(std::stoull(match[4].str()), *directory_size(dir));
     EXPECT_NE(run.out.find("\"arch\":\"" + k_arch + "\""), std::string::npos);
+
+    // A progress line per chunk received, each with more than the one before, up to the total.
+    const std::string lines = match[2].str();
+    const std::regex count(R"(\d+)");
+    std::uint64_t last = 0;
+    for (auto it = std::sregex_iterator(lines.begin(), lines.end(), count);
+         it != std::sregex_iterator(); ++it) {
+        const std::uint64_t downloaded = std::stoull(it->str());
+        EXPECT_GT(downloaded, last);
+        last = downloaded;
+    }
+    EXPECT_EQ(last, std::stoull(match[1].str()));
 }
 
 TEST_F(RuntimeCommands, TheBarIsDrawnOnlyOnATerminal) {
