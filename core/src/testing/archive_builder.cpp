@@ -34,12 +34,26 @@ std::string archive_bytes(Format format, const std::vector<ArchiveFile>& files) 
     for (const ArchiveFile& file : files) {
         struct archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, file.path.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, file.mode);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(file.content.size()));
         archive_entry_set_mtime(entry, 1'700'000'000, 0);
+        switch (file.type) {
+            case ArchiveFile::Type::file:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_size(entry, static_cast<la_int64_t>(file.content.size()));
+                break;
+            case ArchiveFile::Type::symlink:
+                archive_entry_set_filetype(entry, AE_IFLNK);
+                archive_entry_set_symlink(entry, file.content.c_str());
+                break;
+            case ArchiveFile::Type::hard_link:
+                archive_entry_set_filetype(entry, AE_IFREG);
+                archive_entry_set_hardlink(entry, file.content.c_str());
+                break;
+        }
         archive_write_header(writer, entry);
-        archive_write_data(writer, file.content.data(), file.content.size());
+        if (file.type == ArchiveFile::Type::file) {
+            archive_write_data(writer, file.content.data(), file.content.size());
+        }
         archive_entry_free(entry);
     }
     archive_write_close(writer);

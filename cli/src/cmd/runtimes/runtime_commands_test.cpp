@@ -330,6 +330,31 @@ TEST_F(RuntimeCommands, AnUninstallKilledAtAnyStepLeavesTheVersionWholeOrUnliste
     EXPECT_FALSE(fs::exists(dir));
 }
 
+TEST_F(RuntimeCommands, AVersionDeeperThanAnyPathInstallsListsAndUninstalls) {
+    // One entry 3,000 folders down: its path is far longer than the system takes in one call.
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "d/";
+    m_releases.add({.kind = RuntimeKind::node,
+                    .version = "20.11.1",
+                    .extra_entries = {{deep + "leaf", "deep"}}});
+    const fs::path dir = dir_of(RuntimeKind::node, "20.11.1");
+
+    const ChildRun installed = zavlin({"install", "node@20.11.1"});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_NE(installed.out.find(" on disk\n"), std::string::npos) << installed.out;
+
+    const ChildRun listed = zavlin({"ls"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("20.11.1"), std::string::npos) << listed.out;
+
+    const ChildRun removed = zavlin({"uninstall", "node@20.11.1"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(removed.out.rfind("removed node v20.11.1 (", 0), 0u) << removed.out;
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+    EXPECT_EQ(zavlin({"ls"}).out, "No runtimes installed yet. Try `zv install node@lts`.\n");
+}
+
 TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
     m_releases.add({.kind = RuntimeKind::node,
                     .version = "20.11.1",
