@@ -3,9 +3,10 @@
 //
 // Every call is made relative to an open folder (openat, fstatat, readlinkat, unlinkat...), so no
 // path longer than the system's limit is ever formed however deep the tree is. The walk is
-// iterative (no recursion) and keeps at most k_tree_open_folders folders open: the descriptors of
-// outer folders are closed on the way down and reopened through ".." on the way back, checked to
-// be the same folder. Symbolic links are reported, never followed.
+// iterative (no recursion) and keeps at most k_tree_open_folders folders open (one more while it
+// lists a folder): the descriptors of outer folders are closed on the way down and reopened
+// through ".." on the way back, checked to be the same folder. Symbolic links are reported,
+// never followed.
 
 #include <sys/stat.h>
 

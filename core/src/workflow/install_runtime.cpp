@@ -75,6 +75,7 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
         return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
     }
+    // What killed installs and removals left goes first, then the leftover, out of sight.
     const fs::path runtimes = runtimes_dir(context.home);
     remove_abandoned_staging(runtimes);
     ZV_TRY(remove_out_of_sight(runtimes, kind, version, target));
