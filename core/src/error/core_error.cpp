@@ -120,4 +120,8 @@ CoreError io_error_at_errno(const std::filesystem::path& path) {
     return io_error_at(path, IoError::from_errno(errno));
 }
 
+CoreError interrupted_error() {
+    return CoreError::PlainIo{IoError::from_errno(EINTR)};
+}
+
 }  // namespace zavlin

@@ -136,6 +136,9 @@ inline std::string error_string(const CoreError& error) {
 CoreError io_error_at(const std::filesystem::path& path, IoError source);
 // A CoreError::Io naming `path` for the current errno.
 CoreError io_error_at_errno(const std::filesystem::path& path);
+// Work stopped because a signal asked the program to end (interrupt_requested): a
+// CoreError::PlainIo with EINTR.
+CoreError interrupted_error();
 // A CoreError::Config with the text unchanged.
 inline CoreError config_error(std::string text) {
     return CoreError::Config{std::move(text)};

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "http/body_sink.hpp"
 #include "http/ca_bundle.hpp"
 #include "http/curl_handle.hpp"
 
@@ -86,7 +87,10 @@ CurlEasy make_configured_handle(const HttpAgent::Shared& shared) {
         set(h, CURLOPT_CAPATH, static_cast<char*>(nullptr)) && set(h, CURLOPT_SSL_VERIFYPEER, 1L) &&
         set(h, CURLOPT_SSL_VERIFYHOST, 2L) &&
         // Every encoding libcurl can decode is offered, gzip among them.
-        set(h, CURLOPT_ACCEPT_ENCODING, "");
+        set(h, CURLOPT_ACCEPT_ENCODING, "") &&
+        // The connection is read through one buffer of this size: a body arrives in chunks of
+        // what one read returned, up to that.
+        set(h, CURLOPT_BUFFERSIZE, static_cast<long>(k_body_chunk_size));
     if (!ok) return nullptr;
     if (shared.share != nullptr && !set(h, CURLOPT_SHARE, shared.share)) return nullptr;
     return easy;

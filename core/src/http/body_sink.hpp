@@ -10,7 +10,7 @@
 
 namespace zavlin {
 
-// The size of the pieces a body is handed over in.
+// The largest piece a body is handed over in: what one read of the connection may return.
 inline constexpr std::size_t k_body_chunk_size = 128 * 1024;
 
 // Receives one response body, in this order: `start` once, `write` per piece, `finish` once.
@@ -24,7 +24,7 @@ public:
     // The final response's headers arrived with a success status; `total` is its Content-Length
     // header when that is a decimal number.
     virtual Result<void> start(std::optional<std::uint64_t> total) = 0;
-    // The next piece of the body: k_body_chunk_size bytes, fewer only for the last piece.
+    // The next piece of the body as it arrived: never empty, at most k_body_chunk_size bytes.
     virtual Result<void> write(std::span<const char> piece) = 0;
     // The body arrived whole. Not called when it broke off.
     virtual Result<void> finish() = 0;

@@ -8,6 +8,7 @@
 #include "error/try.hpp"
 #include "http/transfer.hpp"
 #include "http/url_policy.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin {
@@ -65,6 +66,7 @@ Result<void> final_result(TransferOutcome& outcome, std::string_view url, Broken
         if (broken == BrokenBody::http) return http_error(url, body->text);
         return CoreError::PlainIo{IoError{std::make_error_code(std::errc::io_error), body->text}};
     }
+    if (std::holds_alternative<TransferInterrupted>(outcome)) return interrupted_error();
     return std::move(std::get<TransferSinkFailed>(outcome).error);
 }
 
@@ -87,6 +89,7 @@ Result<void> get_with_retry(const HttpAgent& agent, std::string_view url, BodySi
         if (attempt == k_max_attempts || !worth_retrying(outcome)) {
             return final_result(outcome, url, broken);
         }
+        if (interrupt_requested()) return interrupted_error();
         agent.pause(retry_delay(attempt));
     }
 }

@@ -5,7 +5,8 @@
 // time-out, a connection broken before the headers), HTTP 429 and HTTP 500-599 are tried again
 // after retry_delay; any other status of 400 or more fails at once. Addresses and redirect
 // targets must pass url_refusal; a refused address fails at once with CoreError::Http. Errors
-// name the requested address, not a redirect target.
+// name the requested address, not a redirect target. A signal held back by an InterruptScope
+// stops a request within moments, stalled or not, with interrupted_error(), never retried.
 
 #include <chrono>
 #include <cstddef>

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "testing/fixture_server.hpp"
 #include "testing/scoped_env.hpp"
@@ -42,6 +45,8 @@ public:
     Result<void> write(std::span<const char> piece) override {
         events.push_back("write " + std::to_string(piece.size()));
         body.append(piece.data(), piece.size());
+        largest = std::max(largest, piece.size());
+        taken->store(body.size());
         return {};
     }
     Result<void> finish() override {
@@ -51,6 +56,10 @@ public:
 
     std::vector<std::string> events;
     std::string body;
+    std::size_t largest = 0;  // the largest piece written
+    // The bytes written so far, for a paced server on another thread.
+    std::shared_ptr<std::atomic<std::uint64_t>> taken =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 TEST(RetryDelay, GrowsFrom250MillisecondsToOneSecond) {
@@ -266,23 +275,33 @@ TEST_F(Fetch, ProxyVariablesAreIgnored) {
     EXPECT_EQ(*text, "no detour");
 }
 
-TEST_F(Fetch, StreamedBodiesArriveInFullPieces) {
+TEST_F(Fetch, StreamedBodiesArriveInTheChunksReceived) {
     const std::size_t piece = k_body_chunk_size;
+    // The events with the writes of a run added up into one.
+    const auto merged = [](const std::vector<std::string>& events) {
+        std::vector<std::string> out;
+        std::size_t bytes = 0;
+        for (const std::string& event : events) {
+            if (event.starts_with("write ")) {
+                bytes += std::stoul(event.substr(6));
+                continue;
+            }
+            if (bytes > 0) out.push_back("write " + std::to_string(std::exchange(bytes, 0)));
+            out.push_back(event);
+        }
+        return out;
+    };
     struct Case {
         const char* name;
         FixtureResponse response;
-        std::vector<std::string> events;
+        std::vector<std::string> events;  // writes added up
     };
-    const std::string three_pieces(2 * piece + 5, 'z');
     const Case cases[] = {
         {"empty", FixtureResponse::ok(""), {"start 0", "finish"}},
         {"small", FixtureResponse::ok("hello"), {"start 5", "write 5", "finish"}},
-        {"one piece",
-         FixtureResponse::ok(std::string(piece, 'y')),
-         {"start 131072", "write 131072", "finish"}},
-        {"three pieces",
-         FixtureResponse::ok(three_pieces),
-         {"start 262149", "write 131072", "write 131072", "write 5", "finish"}},
+        {"several buffers",
+         FixtureResponse::ok(std::string(2 * piece + 5, 'z')),
+         {"start 262149", "write 262149", "finish"}},
         {"no length",
          FixtureResponse::ok("hello").with_framing(Framing::chunked),
          {"start none", "write 5", "finish"}},
@@ -295,9 +314,18 @@ TEST_F(Fetch, StreamedBodiesArriveInFullPieces) {
         RecordingSink sink;
         const auto fetched = fetch_with_retry(agent, server.url(path), sink);
         ASSERT_TRUE(fetched.has_value()) << fetched.error().message();
-        EXPECT_EQ(sink.events, c.events);
+        EXPECT_EQ(merged(sink.events), c.events);
         EXPECT_EQ(sink.body, c.response.body);
+        EXPECT_LE(sink.largest, piece);
     }
+
+    // A slow server: every chunk is handed on as it arrives, not held back to fill a buffer.
+    RecordingSink sink;
+    server.route("/slow",
+                 FixtureResponse::ok(std::string(3000, 's')).handed_over(1000, sink.taken));
+    ASSERT_TRUE(fetch_with_retry(agent, server.url("/slow"), sink).has_value());
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"start 3000", "write 1000", "write 1000",
+                                                     "write 1000", "finish"}));
 }
 
 TEST_F(Fetch, StreamSeesOnlyTheFinalResponse) {
@@ -319,8 +347,11 @@ TEST_F(Fetch, BrokenStreamIsAnIoErrorWithoutFinish) {
     ASSERT_TRUE(fetched.error().is<CoreError::PlainIo>()) << fetched.error().debug();
     EXPECT_TRUE(fetched.error().message().starts_with("io error: transfer closed"))
         << fetched.error().message();
-    // Half of three pieces arrived: one full piece was handed over, the rest was dropped.
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"start 393216", "write 131072"}));
+    // Half of the body arrived and was handed over; no finish.
+    ASSERT_FALSE(sink.events.empty());
+    EXPECT_EQ(sink.events.front(), "start 393216");
+    EXPECT_NE(sink.events.back(), "finish");
+    EXPECT_EQ(sink.body.size(), 3 * k_body_chunk_size / 2);
     EXPECT_EQ(server.request_count("/cut"), 1u);
     EXPECT_TRUE(pauses.empty());
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "http/url_policy.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {
@@ -29,7 +30,7 @@ std::optional<std::uint64_t> parse_decimal(std::string_view text) {
 // What libcurl's callbacks learn about the response of one hop, and the body handed onward.
 class HopState {
 public:
-    explicit HopState(BodySink& sink) : m_sink(sink) { m_piece.reserve(k_body_chunk_size); }
+    explicit HopState(BodySink& sink) : m_sink(sink) {}
 
     static size_t on_header(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<HopState*>(user);
@@ -40,6 +41,14 @@ public:
             self->m_exception = std::current_exception();
             return 0;
         }
+    }
+
+    // Called often while the transfer runs, waits included: a signal that asks the program to
+    // end stops it within moments, even when the server has gone quiet.
+    static int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        if (!interrupt_requested()) return 0;
+        static_cast<HopState*>(user)->m_interrupted = true;
+        return 1;
     }
 
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
@@ -55,6 +64,7 @@ public:
     // After libcurl returned: the outcome of the hop, or nothing when a redirect is to be followed.
     std::optional<TransferOutcome> conclude(CURLcode code, const char* error_text) {
         if (m_exception) std::rethrow_exception(m_exception);
+        if (m_interrupted) return TransferInterrupted{};
         if (m_sink_error) return TransferSinkFailed{std::move(*m_sink_error)};
         if (m_failed_status) return TransferStatus{*m_failed_status};
         if (code != CURLE_OK) {
@@ -65,11 +75,6 @@ public:
         if (m_redirect) return std::nullopt;
         if (!m_started) {
             if (auto started = begin(); !started) return TransferSinkFailed{started.error()};
-        }
-        if (!m_piece.empty()) {
-            if (auto written = m_sink.write(m_piece); !written) {
-                return TransferSinkFailed{written.error()};
-            }
         }
         if (auto finished = m_sink.finish(); !finished) return TransferSinkFailed{finished.error()};
         return TransferDelivered{};
@@ -121,31 +126,28 @@ private:
         return started;
     }
 
+    // Each chunk goes on as it arrived, so that a slow link still shows progress.
     bool body_bytes(std::string_view data) {
         if (m_redirect) return true;
         if (!m_started && !begin()) return false;
         while (!data.empty()) {
-            const std::size_t take = std::min(data.size(), k_body_chunk_size - m_piece.size());
-            m_piece.append(data.substr(0, take));
-            data.remove_prefix(take);
-            if (m_piece.size() == k_body_chunk_size) {
-                if (auto written = m_sink.write(m_piece); !written) {
-                    m_sink_error = written.error();
-                    return false;
-                }
-                m_piece.clear();
+            const std::string_view piece = data.substr(0, k_body_chunk_size);
+            data.remove_prefix(piece.size());
+            if (auto written = m_sink.write(piece); !written) {
+                m_sink_error = written.error();
+                return false;
             }
         }
         return true;
     }
 
     BodySink& m_sink;
-    std::string m_piece;
     long m_status = 0;
     std::optional<std::uint64_t> m_length;
     bool m_has_location = false;
     bool m_redirect = false;
     bool m_started = false;
+    bool m_interrupted = false;
     std::optional<std::uint16_t> m_failed_status;
     std::optional<CoreError> m_sink_error;
     std::exception_ptr m_exception;
@@ -176,6 +178,9 @@ TransferOutcome transfer(CURL* handle, const HttpRequest& request, BodySink& sin
         curl_easy_setopt(handle, CURLOPT_HEADERDATA, &hop);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HopState::on_body);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HopState::on_progress);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &hop);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         if (post) {
             curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
             curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());

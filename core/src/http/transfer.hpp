@@ -41,8 +41,11 @@ struct TransferBodyBroken {
 struct TransferSinkFailed {
     CoreError error;
 };
-using TransferOutcome = std::variant<TransferDelivered, TransferFailed, TransferStatus,
-                                     TransferRefused, TransferBodyBroken, TransferSinkFailed>;
+// A signal asked the program to end (interrupt_requested): the transfer stopped where it was.
+struct TransferInterrupted {};
+using TransferOutcome =
+    std::variant<TransferDelivered, TransferFailed, TransferStatus, TransferRefused,
+                 TransferBodyBroken, TransferSinkFailed, TransferInterrupted>;
 
 // Sends `request` on `handle` (made by make_configured_handle), following up to k_max_redirects
 // redirects whose targets pass url_refusal, and streams the final success body into `sink`.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "testing/fixture_server.hpp"
 #include "testing/recording_progress.hpp"
 #include "testing/release_fixtures.hpp"
@@ -17,27 +21,27 @@ using Framing = FixtureResponse::Framing;
 
 constexpr std::size_t k_chunk = 131072;
 
-TEST(DownloadArchive, StreamsToDiskHashesAndReportsEachPiece) {
+// The counts of the advance calls between start and finish.
+std::vector<std::uint64_t> advances_of(const std::vector<std::string>& calls) {
+    std::vector<std::uint64_t> counts;
+    for (const std::string& call : calls) {
+        if (call.starts_with("advance ")) counts.push_back(std::stoull(call.substr(8)));
+    }
+    return counts;
+}
+
+TEST(DownloadArchive, StreamsToDiskHashesAndReportsEachChunk) {
     struct Case {
         std::string name;
         std::size_t size;
         Framing framing;
-        std::vector<std::string> calls;
+        std::string start;
     };
     const Case cases[] = {
-        {"exactly one buffer",
-         k_chunk,
-         Framing::length,
-         {"start a.tgz 131072", "advance 131072", "finish"}},
-        {"three pieces",
-         2 * k_chunk + 5,
-         Framing::length,
-         {"start a.tgz 262149", "advance 131072", "advance 262144", "advance 262149", "finish"}},
-        {"no length",
-         k_chunk + 1,
-         Framing::chunked,
-         {"start a.tgz -", "advance 131072", "advance 131073", "finish"}},
-        {"empty", 0, Framing::length, {"start a.tgz 0", "finish"}},
+        {"exactly one buffer", k_chunk, Framing::length, "start a.tgz 131072"},
+        {"several buffers", 2 * k_chunk + 5, Framing::length, "start a.tgz 262149"},
+        {"no length", k_chunk + 1, Framing::chunked, "start a.tgz -"},
+        {"empty", 0, Framing::length, "start a.tgz 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,8 +58,33 @@ TEST(DownloadArchive, StreamsToDiskHashesAndReportsEachPiece) {
         EXPECT_EQ(downloaded->sha256_hex, testing::sha256_hex_of(body));
         EXPECT_EQ(downloaded->bytes, c.size);
         EXPECT_EQ(testing::read_text(tmp / "a.tgz"), body);
-        EXPECT_EQ(progress.calls, c.calls);
+
+        // start, one advance per chunk with the growing count, finish.
+        ASSERT_GE(progress.calls.size(), 2u);
+        EXPECT_EQ(progress.calls.front(), c.start);
+        EXPECT_EQ(progress.calls.back(), "finish");
+        const auto counts = advances_of(progress.calls);
+        EXPECT_EQ(counts.size(), progress.calls.size() - 2);
+        EXPECT_EQ(counts.empty() ? 0 : counts.back(), c.size);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            const std::uint64_t before = i == 0 ? 0 : counts[i - 1];
+            EXPECT_GT(counts[i], before);
+            EXPECT_LE(counts[i] - before, k_chunk);
+        }
     }
+}
+
+TEST(DownloadArchive, ASlowLinkAdvancesWithEveryChunk) {
+    FixtureServer server;
+    RecordingProgress progress;
+    server.route("/slow.tgz",
+                 FixtureResponse::ok(std::string(4000, 's')).handed_over(1000, progress.taken));
+    TempDir tmp;
+    ASSERT_TRUE(download_archive(HttpAgent{}, server.url("/slow.tgz"), tmp / "slow.tgz", "slow.tgz",
+                                 progress));
+    EXPECT_EQ(progress.calls,
+              (std::vector<std::string>{"start slow.tgz 4000", "advance 1000", "advance 2000",
+                                        "advance 3000", "advance 4000", "finish"}));
 }
 
 TEST(DownloadArchive, FailuresBeforeAndDuringTheBody) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "install/unpack_formats.hpp"
+#include "util/interrupt_scope.hpp"
 
 namespace zavlin {
 
@@ -23,6 +24,8 @@ Result<void> copy_entry_data(ArchiveReader& reader, int file, const std::filesys
                              std::size_t buffer_size) {
     std::vector<char> buffer(buffer_size);
     for (;;) {
+        // A large entry can take a while: a signal that asks the program to end stops it.
+        if (interrupt_requested()) return interrupted_error();
         auto n = reader.read(buffer);
         if (!n) return std::move(n).error();
         if (*n == 0) return {};

@@ -54,11 +54,14 @@ bool is_enclosed_name(std::string_view name) {
 }
 
 bool is_contained_link_target(const PathComponents& link, std::string_view target) {
-    if (target.empty() || target.front() == '/' || link.empty()) return false;
+    return !link.empty() && is_contained_link_target(link.size() - 1, target);
+}
+
+bool is_contained_link_target(std::size_t depth, std::string_view target) {
+    if (target.empty() || target.front() == '/') return false;
     // Parent folders of an entry are always real folders (nothing is written through a link),
     // so climbing from the link's own folder is exact. A ".." after a normal component could
     // climb out of whatever that component resolves to, which may be another link: refused.
-    const std::size_t depth = link.size() - 1;
     std::size_t climbs = 0;
     bool descended = false;
     for (std::string_view part : components_of(target)) {

@@ -30,6 +30,8 @@ bool is_enclosed_name(std::string_view name);
 // target stays inside the destination however the links inside it resolve: the target is
 // relative, its ".." components come first and climb no higher than the destination.
 bool is_contained_link_target(const PathComponents& link, std::string_view target);
+// The same test for a link standing `depth` folders below the destination.
+bool is_contained_link_target(std::size_t depth, std::string_view target);
 
 // `components` joined below `destination`.
 std::filesystem::path join_components(const std::filesystem::path& destination,

@@ -1,13 +1,51 @@
 #include "install/remove_dir_tree.hpp"
 
-#include <system_error>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "util/folder_tree.hpp"
 
 namespace zavlin {
+namespace {
+
+// Unlinks every entry once its content is gone. A name already gone was removed by someone
+// else (another removal of the same leftover) and counts as removed.
+class Remover final : public TreeVisitor {
+public:
+    Expected<TreeStep, IoError> visit(const TreeEntry& entry) override {
+        if (S_ISDIR(entry.status.st_mode)) return TreeStep::next;
+        if (::unlinkat(entry.folder, entry.name.c_str(), 0) != 0 && errno != ENOENT) {
+            return IoError::from_errno(errno);
+        }
+        return TreeStep::next;
+    }
+
+    Expected<void, IoError> leave(const TreeEntry& entry) override {
+        if (::unlinkat(entry.folder, entry.name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+            return IoError::from_errno(errno);
+        }
+        return {};
+    }
+};
+
+}  // namespace
 
 Result<void> remove_dir_tree(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return io_error_at(path, IoError{ec, {}});
+    FileDescriptor root(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!root.valid()) {
+        if (errno == ENOENT) return {};
+        // A file or a symbolic link of that name goes as it is; a link is never followed.
+        if (errno != ENOTDIR && errno != ELOOP) return io_error_at_errno(path);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return io_error_at_errno(path);
+        return {};
+    }
+    Remover remover;
+    if (auto walked = walk_folder_tree(std::move(root), path, remover); !walked) {
+        return io_error_at(path, std::move(walked).error().source);
+    }
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) return io_error_at_errno(path);
     return {};
 }
 

@@ -7,8 +7,9 @@
 
 namespace zavlin {
 
-// Removes `path` and everything below it; symbolic links inside are removed, never followed.
-// A path that does not exist counts as success; any other failure is CoreError::Io naming
+// Removes `path` and everything below it, however deep; symbolic links inside are removed,
+// never followed, and a link named `path` is removed itself. A path that does not exist counts
+// as success, as do entries that vanish meanwhile; any other failure is CoreError::Io naming
 // `path`.
 Result<void> remove_dir_tree(const std::filesystem::path& path);
 

@@ -29,6 +29,19 @@ TEST(RemoveDirTree, RemovesEverythingBelowWithoutFollowingLinks) {
     // Already gone counts as done.
     EXPECT_TRUE(remove_dir_tree(tree));
     EXPECT_TRUE(remove_dir_tree(tmp / "never" / "there"));
+
+    // A link named as the folder goes itself; what it points at stays.
+    fs::create_directory_symlink(outside, tmp / "link");
+    ASSERT_TRUE(remove_dir_tree(tmp / "link"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "link")));
+    EXPECT_EQ(testing::read_text(outside / "keep.txt"), "keep");
+}
+
+TEST(RemoveDirTree, RemovesTreesDeeperThanAnyPath) {
+    TempDir tmp;
+    testing::write_deep_file(tmp / "deep", 3000, "d", "x");
+    ASSERT_TRUE(remove_dir_tree(tmp / "deep"));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 TEST(RemoveDirTree, AFailureNamesTheFolder) {

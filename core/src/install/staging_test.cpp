@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "testing/temp_dir.hpp"
 
@@ -40,6 +44,64 @@ TEST(StagingFolder, TwoInstallsOfOneVersionGetTheirOwnFolders) {
     auto second = StagingFolder::create(tmp.path(), RuntimeKind::pnpm, "9.1.0");
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->path(), second->path());
+}
+
+TEST(StagingFolder, OnlyAbandonedStagingFoldersAreSwept) {
+    TempDir tmp;
+    // Left by killed processes: nothing holds them.
+    const fs::path abandoned = tmp / ".node-22.11.0-Ab12Cd";
+    testing::write_text(abandoned / "root" / "bin" / "node", "x");
+    testing::write_text(tmp / ".yarn-1.22.22-zzzzzz" / "yarn-1.22.22.tgz", "x");
+    // Not staging folders at all.
+    const std::vector<std::string> others = {".node-22.11.0", ".cache-22.11.0-Ab12Cd", "node",
+                                             ".node--Ab12Cd", ".node-1-Ab12C!"};
+    for (const std::string& name : others) fs::create_directories(tmp / name);
+    // In use: one being filled, one holding a version on its way out.
+    auto running = StagingFolder::create(tmp.path(), RuntimeKind::node, "22.11.0");
+    ASSERT_TRUE(running);
+    testing::write_text(running->root() / "bin" / "node", "x");
+    testing::write_text(tmp / "node" / "20.0.0" / "bin" / "node", "x");
+    auto leaving =
+        StagingFolder::take(tmp.path(), RuntimeKind::node, "20.0.0", tmp / "node" / "20.0.0");
+    ASSERT_TRUE(leaving && *leaving);
+    EXPECT_FALSE(fs::exists(tmp / "node" / "20.0.0"));
+    EXPECT_TRUE(is_staging_folder_name((*leaving)->path().filename().string()));
+    EXPECT_EQ(testing::read_text((*leaving)->path() / "bin" / "node"), "x");
+
+    remove_abandoned_staging(tmp.path());
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tmp.path()))
+        left.insert(entry.path().filename().string());
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert({running->path().filename().string(), (*leaving)->path().filename().string()});
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(testing::read_text(running->root() / "bin" / "node"), "x");
+
+    // Removing reports, and leaves nothing for the next sweep.
+    EXPECT_TRUE((*leaving)->remove());
+    EXPECT_FALSE(fs::exists((*leaving)->path()));
+}
+
+TEST(StagingFolder, TakingAwayWhatIsNotAFolder) {
+    TempDir tmp;
+    const fs::path runtimes = tmp / "runtimes";
+    fs::create_directories(runtimes / "node");
+    // Nothing there: nothing to do.
+    auto missing =
+        StagingFolder::take(runtimes, RuntimeKind::node, "1.0.0", runtimes / "node" / "1.0.0");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(*missing);
+    // A file, or a link (never followed), goes at once.
+    testing::write_text(tmp / "outside" / "keep", "keep");
+    testing::write_text(runtimes / "node" / "2.0.0", "a file");
+    fs::create_directory_symlink(tmp / "outside", runtimes / "node" / "3.0.0");
+    for (const char* version : {"2.0.0", "3.0.0"}) {
+        ASSERT_TRUE(
+            remove_out_of_sight(runtimes, RuntimeKind::node, version, runtimes / "node" / version));
+    }
+    EXPECT_TRUE(fs::is_empty(runtimes / "node"));
+    EXPECT_EQ(testing::read_text(tmp / "outside" / "keep"), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(runtimes), fs::directory_iterator()), 1);
 }
 
 TEST(StagingFolder, AMissingRuntimesFolderIsAnIoErrorNamingIt) {

@@ -1,6 +1,8 @@
 #include "install/unpack.hpp"
 
+#include "install/contained_links.hpp"
 #include "install/unpack_formats.hpp"
+#include "util/path_text.hpp"
 
 namespace zavlin {
 
@@ -17,8 +19,17 @@ Result<void> unpack_archive(const std::filesystem::path& archive,
     if (!reader) return std::move(reader).error();
     auto tree = StagingTree::open(destination, archive);
     if (!tree) return std::move(tree).error();
-    if (format == ArchiveFormat::Zip) return unpack_zip(*reader, *tree, archive, strip_components);
-    return unpack_tar_gz(*reader, *tree, archive, strip_components);
+    auto unpacked = format == ArchiveFormat::Zip
+                        ? unpack_zip(*reader, *tree, archive, strip_components)
+                        : unpack_tar_gz(*reader, *tree, archive, strip_components);
+    if (!unpacked) return unpacked;
+
+    // Each link was judged where the archive put it; a hard link may have given one a second
+    // place, deeper or shallower, so every link is judged again where it finally stands.
+    auto escaping = find_escaping_link(destination);
+    if (!escaping) return std::move(escaping).error();
+    if (*escaping) return unsafe_entry_error(archive, path_to_text(**escaping));
+    return {};
 }
 
 }  // namespace zavlin

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "install/unpack_formats.hpp"
+#include "util/interrupt_scope.hpp"
 
 namespace zavlin {
 namespace {
@@ -61,6 +62,7 @@ Result<void> write_entry(ArchiveReader& reader, StagingTree& tree,
 Result<void> unpack_tar_gz(ArchiveReader& reader, StagingTree& tree,
                            const std::filesystem::path& archive, std::size_t strip_components) {
     for (;;) {
+        if (interrupt_requested()) return interrupted_error();
         auto next = reader.next();
         if (!next) return std::move(next).error();
         if (!*next) return {};

@@ -1,7 +1,5 @@
 #include "install/unpack.hpp"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/archive_builder.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace zavlin {
@@ -22,77 +21,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One entry of an archive made for a test.
-struct Entry {
-    enum class Kind { File, Folder, Symlink, HardLink };
-    Kind kind;
-    std::string path;
-    std::string content;  // file data, link target or hard-link source
-    unsigned mode = 0644;
-};
+using Entry = testing::ArchiveFile;
 
 Entry file(std::string path, std::string data, unsigned mode = 0644) {
-    return {Entry::Kind::File, std::move(path), std::move(data), mode};
+    return {std::move(path), std::move(data), mode, Entry::Type::file};
 }
 Entry folder(std::string path) {
-    return {Entry::Kind::Folder, std::move(path), {}, 0755};
+    return {std::move(path), {}, 0755, Entry::Type::folder};
 }
 Entry symlink(std::string path, std::string target) {
-    return {Entry::Kind::Symlink, std::move(path), std::move(target), 0777};
+    return {std::move(path), std::move(target), 0777, Entry::Type::symlink};
 }
 Entry hard_link(std::string path, std::string source) {
-    return {Entry::Kind::HardLink, std::move(path), std::move(source), 0644};
+    return {std::move(path), std::move(source), 0644, Entry::Type::hard_link};
 }
 
-constexpr std::int64_t k_mtime = 1'000'000'000;
-
-// Writes the entries as a .tar.gz (pax) or a .zip with libarchive's writer.
-// `encrypt` protects zip entries with a password.
+// Writes the entries as a .tar.gz (pax) or a .zip; `encrypt` protects zip entries with a
+// password.
 void write_archive(const fs::path& out, ArchiveFormat format, const std::vector<Entry>& entries,
                    bool encrypt = false) {
-    struct archive* writer = archive_write_new();
-    if (format == ArchiveFormat::Zip) {
-        archive_write_set_format_zip(writer);
-        if (encrypt) {
-            ASSERT_EQ(archive_write_set_options(writer, "zip:encryption=zipcrypt"), ARCHIVE_OK);
-            ASSERT_EQ(archive_write_set_passphrase(writer, "secret"), ARCHIVE_OK);
-        }
-    } else {
-        archive_write_add_filter_gzip(writer);
-        archive_write_set_format_pax_restricted(writer);
-    }
-    ASSERT_EQ(archive_write_open_filename(writer, out.c_str()), ARCHIVE_OK);
-    for (const Entry& e : entries) {
-        struct archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.path.c_str());
-        archive_entry_set_perm(entry, e.mode);
-        archive_entry_set_mtime(entry, k_mtime, 0);
-        switch (e.kind) {
-            case Entry::Kind::File:
-                archive_entry_set_filetype(entry, AE_IFREG);
-                archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));
-                break;
-            case Entry::Kind::Folder:
-                archive_entry_set_filetype(entry, AE_IFDIR);
-                break;
-            case Entry::Kind::Symlink:
-                archive_entry_set_filetype(entry, AE_IFLNK);
-                archive_entry_set_symlink(entry, e.content.c_str());
-                break;
-            case Entry::Kind::HardLink:
-                archive_entry_set_filetype(entry, AE_IFREG);
-                archive_entry_set_hardlink(entry, e.content.c_str());
-                break;
-        }
-        ASSERT_EQ(archive_write_header(writer, entry), ARCHIVE_OK) << archive_error_string(writer);
-        if (e.kind == Entry::Kind::File && !e.content.empty()) {
-            ASSERT_EQ(archive_write_data(writer, e.content.data(), e.content.size()),
-                      static_cast<la_ssize_t>(e.content.size()));
-        }
-        archive_entry_free(entry);
-    }
-    ASSERT_EQ(archive_write_close(writer), ARCHIVE_OK);
-    archive_write_free(writer);
+    const std::string bytes = format == ArchiveFormat::Zip
+                                  ? testing::zip_bytes(entries, encrypt ? "secret" : "")
+                                  : testing::tar_gz_bytes(entries);
+    std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A zip written by hand, for what libarchive's writer cannot make: entries from a DOS origin
@@ -227,6 +178,17 @@ protected:
             << label;
         EXPECT_EQ(read_text(m_dir / "outside" / "secret"), "secret") << label;
     }
+    // Success when `error` is empty, else exactly that archive error.
+    static void expect_outcome(const Result<void>& result, const std::string& error,
+                               const std::string& label) {
+        if (error.empty()) {
+            EXPECT_TRUE(result) << label << ": " << result.error().message();
+            return;
+        }
+        ASSERT_FALSE(result) << label;
+        EXPECT_TRUE(result.error().is<CoreError::Archive>()) << label;
+        EXPECT_EQ(result.error().message(), error) << label;
+    }
     std::string unsafe(ArchiveFormat format, const std::string& entry) const {
         return "archive error while unpacking " + archive_path(format).string() + ": entry " +
                entry + " has an unsafe path";
@@ -283,7 +245,7 @@ TEST_F(Unpack, WritesTheLayoutWithModesLinksAndTimes) {
                 << label;
             struct stat info {};
             ASSERT_EQ(::stat((m_destination / "bin/node").c_str(), &info), 0);
-            EXPECT_EQ(info.st_mtime, k_mtime) << label;
+            EXPECT_EQ(info.st_mtime, testing::k_archive_mtime) << label;
         }
         expect_outside_untouched(label);
     }
@@ -351,17 +313,55 @@ TEST_F(Unpack, HostileTarEntriesAreSkippedOrRefused) {
     for (const auto& c : cases) {
         reset_destination();
         write_archive(archive, ArchiveFormat::TarGz, c.entries);
-        auto result = unpack_archive(archive, m_destination, ArchiveFormat::TarGz, 1);
-        if (c.error.empty()) {
-            EXPECT_TRUE(result) << c.name << ": " << result.error().message();
-        } else {
-            ASSERT_FALSE(result) << c.name;
-            EXPECT_TRUE(result.error().is<CoreError::Archive>()) << c.name;
-            EXPECT_EQ(result.error().message(), c.error) << c.name;
-        }
+        expect_outcome(unpack_archive(archive, m_destination, ArchiveFormat::TarGz, 1), c.error,
+                       c.name);
         EXPECT_EQ(tree_of(m_destination), c.tree) << c.name;
         expect_outside_untouched(c.name);
     }
+}
+
+TEST_F(Unpack, LinksAreJudgedWhereTheyFinallyStand) {
+    // A link twelve folders down may climb twelve levels; the same link one level down may not.
+    std::string deep = "top/";
+    std::string climb;
+    for (int i = 0; i < 12; ++i) {
+        deep += "d" + std::to_string(i) + "/";
+        climb += "../";
+    }
+    struct Case {
+        const char* name;
+        ArchiveFormat format;
+        std::vector<Entry> entries;
+        std::string error;  // empty: unpacks
+    };
+    const Case cases[] = {
+        {"a hard link re-roots a deep link out of the destination",
+         ArchiveFormat::TarGz,
+         {symlink(deep + "x", climb + "bin/sh"), hard_link("top/bin/node", deep + "x")},
+         unsafe(ArchiveFormat::TarGz, "bin/node")},
+        {"a hard link lifts a climbing link above the top",
+         ArchiveFormat::TarGz,
+         {file("top/f", "f"), symlink("top/a/up", "../f"), hard_link("top/up", "top/a/up")},
+         unsafe(ArchiveFormat::TarGz, "up")},
+        {"a hard link that moves a link deeper keeps it inside",
+         ArchiveFormat::TarGz,
+         {file("top/a/b/x", "x"), symlink("top/l", "x"), hard_link("top/a/b/l", "top/l")},
+         ""},
+        {"the zip form makes no link at all",
+         ArchiveFormat::Zip,
+         {symlink(deep + "x", climb + "bin/sh"), symlink("top/bin/node", deep + "x")},
+         ""},
+    };
+    for (const Case& c : cases) {
+        reset_destination();
+        const fs::path archive = archive_path(c.format);
+        write_archive(archive, c.format, c.entries);
+        expect_outcome(unpack_archive(archive, m_destination, c.format, 1), c.error, c.name);
+        expect_outside_untouched(c.name);
+    }
+    // The zip's links became plain files holding their targets.
+    EXPECT_EQ(read_text(m_destination / "bin/node"), deep + "x");
+    EXPECT_FALSE(fs::is_symlink(m_destination / "bin/node"));
 }
 
 TEST_F(Unpack, ReplacingALinkNeverWritesThroughIt) {
@@ -400,13 +400,8 @@ TEST_F(Unpack, HostileZipNamesFailOrAreSkipped) {
     for (const auto& c : cases) {
         reset_destination();
         write_archive(archive, ArchiveFormat::Zip, c.entries);
-        auto result = unpack_archive(archive, m_destination, ArchiveFormat::Zip, 1);
-        if (c.error.empty()) {
-            EXPECT_TRUE(result) << c.name << ": " << result.error().message();
-        } else {
-            ASSERT_FALSE(result) << c.name;
-            EXPECT_EQ(result.error().message(), c.error) << c.name;
-        }
+        expect_outcome(unpack_archive(archive, m_destination, ArchiveFormat::Zip, 1), c.error,
+                       c.name);
         EXPECT_EQ(tree_of(m_destination), c.tree) << c.name;
         expect_outside_untouched(c.name);
     }

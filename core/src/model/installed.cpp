@@ -1,9 +1,11 @@
 #include "model/installed.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "model/home.hpp"
 #include "model/json_document.hpp"
@@ -11,6 +13,7 @@
 #include "model/runtime_kind_json.hpp"
 #include "model/semver_json.hpp"
 #include "model/text_file.hpp"
+#include "util/folder_tree.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {
@@ -152,33 +155,34 @@ Result<InstalledIndex> build_installed_index(const fs::path& home) {
     return index;
 }
 
-Result<std::uint64_t> directory_size(const fs::path& path) {
-    std::uint64_t total = 0;
-    std::vector<fs::path> pending{path};
-    while (!pending.empty()) {
-        const fs::path folder = std::move(pending.back());
-        pending.pop_back();
-        std::error_code ec;
-        fs::directory_iterator it(folder, ec);
-        if (ec == std::errc::no_such_file_or_directory) continue;  // vanished meanwhile
-        if (ec) return io_error_at(folder, IoError{ec, {}});
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            const fs::path entry = it->path();
-            std::error_code status_ec;
-            const fs::file_status status = fs::symlink_status(entry, status_ec);
-            if (status_ec) return io_error_at(entry, IoError{status_ec, {}});
-            if (status.type() == fs::file_type::directory) {
-                pending.push_back(entry);
-                continue;
-            }
-            // The apparent size of a file, link or anything else, never following a link.
-            struct ::stat st {};
-            if (::lstat(entry.c_str(), &st) != 0) return io_error_at_errno(entry);
-            total += static_cast<std::uint64_t>(st.st_size);
-        }
-        if (ec) return io_error_at(folder, IoError{ec, {}});
+namespace {
+
+// Adds up the apparent size of everything that is not a folder.
+class SizeCounter final : public TreeVisitor {
+public:
+    Expected<TreeStep, IoError> visit(const TreeEntry& entry) override {
+        if (!S_ISDIR(entry.status.st_mode))
+            total += static_cast<std::uint64_t>(entry.status.st_size);
+        return TreeStep::next;
     }
-    return total;
+
+    std::uint64_t total = 0;
+};
+
+}  // namespace
+
+Result<std::uint64_t> directory_size(const fs::path& path) {
+    // The folder itself is followed when it is a link; nothing below it is.
+    FileDescriptor root(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        if (errno == ENOENT) return std::uint64_t{0};  // vanished meanwhile
+        return io_error_at_errno(path);
+    }
+    SizeCounter counter;
+    if (auto walked = walk_folder_tree(std::move(root), path, counter); !walked) {
+        return std::move(walked).error();
+    }
+    return counter.total;
 }
 
 Result<std::optional<InstalledRuntime>> best_installed_match(const fs::path& home, RuntimeKind kind,

@@ -72,7 +72,8 @@ Result<std::vector<InstalledRuntime>> list_installed_with_sizes(const std::files
 // Kind -> installed versions with their LTS codenames.
 Result<InstalledIndex> build_installed_index(const std::filesystem::path& home);
 
-// The apparent size of everything below `path`, symbolic links counted as links and never entered.
+// The apparent size of everything below `path`, however deep, symbolic links counted as links
+// and never entered. A missing folder, or an entry that vanishes meanwhile, counts as nothing.
 Result<std::uint64_t> directory_size(const std::filesystem::path& path);
 
 // The installed version a request selects; nothing when none does.

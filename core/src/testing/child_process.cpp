@@ -106,6 +106,12 @@ ChildRun run_child(const ChildSpec& spec) {
         if (!spec.cwd.empty() && ::chdir(spec.cwd.c_str()) != 0) ::_exit(200);
         if (spec.remove_cwd && ::rmdir(spec.cwd.c_str()) != 0) ::_exit(203);
         std::signal(SIGPIPE, spec.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        // The signals that end a program reach it as from an interactive shell, even when the
+        // tests run in the background (where SIGINT starts out ignored).
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         if (!in.valid() || out < 0 || err < 0) ::_exit(201);
         // dup2 clears close-on-exec on the copies.
         ::dup2(in.get(), 0);

@@ -45,7 +45,8 @@ struct ChildSpec {
     std::function<void(pid_t)> started{};
 };
 
-// Starts the program and waits for it; standard input is /dev/null. Where a stream is to go to a
+// Starts the program and waits for it; standard input is /dev/null, no signal is blocked, and
+// SIGINT, SIGTERM and SIGHUP have their default effect. Where a stream is to go to a
 // terminal and the system offers none, the child ends at once with status 201.
 ChildRun run_child(const ChildSpec& spec);
 

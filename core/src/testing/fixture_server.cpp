@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -48,6 +49,24 @@ FixtureResponse FixtureResponse::gzipped() && {
 FixtureResponse FixtureResponse::with_framing(Framing value) && {
     framing = value;
     return std::move(*this);
+}
+
+FixtureResponse FixtureResponse::paced(std::size_t size,
+                                       std::function<bool(std::size_t sent)> after) && {
+    framing = Framing::paced;
+    piece_size = std::max<std::size_t>(size, 1);
+    after_piece = std::move(after);
+    return std::move(*this);
+}
+
+FixtureResponse FixtureResponse::handed_over(
+    std::size_t size, std::shared_ptr<const std::atomic<std::uint64_t>> taken) && {
+    return std::move(*this).paced(size, [taken](std::size_t sent) {
+        for (int i = 0; i < 30'000 && taken->load() < sent; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return taken->load() >= sent;
+    });
 }
 
 FixtureResponse FixtureResponse::with_header(std::string name, std::string value) && {
@@ -119,6 +138,15 @@ void send_response(const FixtureResponse& scripted, httplib::Response& res) {
                     }
                     sink.done();
                     return true;
+                });
+            break;
+        case FixtureResponse::Framing::paced:
+            res.set_content_provider(
+                body->size(), scripted.content_type,
+                [body, size = scripted.piece_size, after = scripted.after_piece](
+                    std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::size_t piece = std::min(size, body->size() - offset);
+                    return sink.write(body->data() + offset, piece) && after(offset + piece);
                 });
             break;
         case FixtureResponse::Framing::truncated:

@@ -10,7 +10,9 @@
 // It listens on 127.0.0.1 on a port the system picks, serves on its own threads until it is
 // destroyed, and logs every request. A path without a route answers 404.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +32,7 @@ struct FixtureResponse {
                     // a text type on its own; clients decode it transparently)
         truncated,  // Content-Length of the whole body, the first half of it, then the connection
                     // closes
+        paced,      // Content-Length and the body piece by piece, as `paced` sets up
     };
 
     int status = 200;
@@ -37,6 +40,8 @@ struct FixtureResponse {
     std::string content_type = "application/octet-stream";
     FixtureHeaders headers;
     Framing framing = Framing::length;
+    std::size_t piece_size = 0;                         // paced framing only
+    std::function<bool(std::size_t sent)> after_piece;  // paced framing only
 
     static FixtureResponse ok(std::string body,
                               std::string content_type = "application/octet-stream");
@@ -47,6 +52,16 @@ struct FixtureResponse {
     // The body gzip-compressed, with Content-Encoding: gzip.
     FixtureResponse gzipped() &&;
     FixtureResponse with_framing(Framing framing) &&;
+    // The body in pieces of `size` bytes, each sent on its own; after each the server calls
+    // `after_piece` (on its own thread) with the bytes sent so far, and goes on when it returns
+    // true or closes the connection when it returns false. A test can so stall a download, or
+    // wait for the client to take each piece before sending the next.
+    FixtureResponse paced(std::size_t size, std::function<bool(std::size_t sent)> after_piece) &&;
+    // Paced in pieces of `size` bytes, each sent once the client has taken all before it, as
+    // `taken` (kept by the test) counts: the client then gets exactly one chunk per piece. Gives
+    // up, closing the connection, when the client takes nothing for half a minute.
+    FixtureResponse handed_over(std::size_t size,
+                                std::shared_ptr<const std::atomic<std::uint64_t>> taken) &&;
     FixtureResponse with_header(std::string name, std::string value) &&;
 };
 

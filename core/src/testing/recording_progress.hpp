@@ -1,7 +1,9 @@
 #pragma once
 // A progress sink that writes down every call, for tests of the install pipeline.
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,10 +21,14 @@ public:
     }
     void advance(std::uint64_t downloaded) override {
         calls.push_back("advance " + std::to_string(downloaded));
+        taken->store(downloaded);
     }
     void finish() override { calls.push_back("finish"); }
 
     std::vector<std::string> calls;
+    // The last count advanced to, for a server on another thread to pace itself by.
+    std::shared_ptr<std::atomic<std::uint64_t>> taken =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace zavlin::testing

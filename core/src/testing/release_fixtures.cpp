@@ -27,6 +27,17 @@ std::vector<ArchiveFile> with_intruder(std::vector<ArchiveFile> files, std::stri
     return files;
 }
 
+// The release's extra entries appended, moved below `top` (hard-link sources too: they are
+// archive paths).
+void add_extras(std::vector<ArchiveFile>& files, const FixtureRelease& release,
+                std::string_view top) {
+    for (ArchiveFile extra : release.extra_entries) {
+        extra.path.insert(0, top);
+        if (extra.type == ArchiveFile::Type::hard_link) extra.content.insert(0, top);
+        files.push_back(std::move(extra));
+    }
+}
+
 // Bytes gzip cannot shrink, the same on every run.
 std::string filler(std::size_t size) {
     std::string bytes(size, '\0');
@@ -92,6 +103,7 @@ ServedRelease ReleaseFixtures::add_node(const FixtureRelease& release) {
     };
     if (release.filler_bytes > 0)
         files.push_back({top + "lib/filler.bin", filler(release.filler_bytes)});
+    add_extras(files, release, top);
     const std::string published = tar_gz_bytes(files);
     const std::string served =
         release.tampered ? tar_gz_bytes(with_intruder(files, top + "bin/")) : published;
@@ -129,6 +141,7 @@ ServedRelease ReleaseFixtures::add_github(const FixtureRelease& release) {
                                 is_darwin(m_platform) ? "apple-darwin" : "unknown-linux-gnu");
         files = {{"deno", script(RuntimeKind::deno, v), 0755}};
     }
+    add_extras(files, release, folder);
     const std::string published = zip_bytes(files);
     const std::string served =
         release.tampered ? zip_bytes(with_intruder(files, folder)) : published;
@@ -186,6 +199,7 @@ ServedRelease ReleaseFixtures::add_npm(const FixtureRelease& release) {
             {"package/bin/yarn.js", script(RuntimeKind::yarn, v)},
         };
     }
+    add_extras(files, release, "package/");
     const std::string published = tar_gz_bytes(files);
     const std::string served =
         release.tampered ? tar_gz_bytes(with_intruder(files, "package/")) : published;

@@ -13,22 +13,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/platform.hpp"
 #include "model/runtime_kind.hpp"
+#include "testing/archive_builder.hpp"
 #include "testing/fixture_server.hpp"
 
 namespace zavlin::testing {
 
 struct FixtureRelease {
     RuntimeKind kind = RuntimeKind::node;
-    std::string version;             // e.g. "20.11.1"
+    std::string version;                            // e.g. "20.11.1"
     std::optional<std::string> lts = std::nullopt;  // node only: the LTS codename
     // Serve a well-formed archive other than the one whose digest is published.
     bool tampered = false;
     // node only: bytes of incompressible filler added to the tarball, so it spans several
     // pieces of the download.
     std::size_t filler_bytes = 0;
+    // Entries added after the usual ones (which they may replace), with paths below the
+    // archive's top folder ("package/" for pnpm and yarn, none for deno).
+    std::vector<ArchiveFile> extra_entries = {};
 };
 
 // What the server offers for one release.

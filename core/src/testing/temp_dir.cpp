@@ -1,10 +1,16 @@
 #include "testing/temp_dir.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <stdexcept>
 
+#include "install/remove_dir_tree.hpp"
+#include "util/file_descriptor.hpp"
 #include "util/read_file.hpp"
 
 namespace zavlin::testing {
@@ -20,7 +26,8 @@ TempDir::TempDir(std::string_view prefix) {
 TempDir::~TempDir() {
     std::error_code ec;
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_path, ec);
+    // Deep trees defeat remove_all; what the walk leaves (unwritable folders) it may still take.
+    if (!remove_dir_tree(m_path)) fs::remove_all(m_path, ec);
 }
 
 std::string read_text(const fs::path& path) {
@@ -31,6 +38,24 @@ void write_text(const fs::path& path, std::string_view bytes) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void write_deep_file(const fs::path& root, std::size_t depth, const std::string& name,
+                     std::string_view bytes) {
+    fs::create_directories(root);
+    FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; i < depth && folder.valid(); ++i) {
+        if (::mkdirat(folder.get(), name.c_str(), 0755) != 0 && errno != EEXIST) folder.reset();
+        if (folder.valid()) {
+            folder = FileDescriptor(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        }
+    }
+    if (!folder.valid()) throw std::runtime_error("could not make the deep folders");
+    FileDescriptor file(::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (!file.valid() ||
+        ::write(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        throw std::runtime_error("could not write the deep file");
+    }
 }
 
 }  // namespace zavlin::testing

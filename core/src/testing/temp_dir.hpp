@@ -1,6 +1,7 @@
 #pragma once
 // Temporary folders and small file helpers for tests.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path operator/(const std::filesystem::path& child) const { return m_path / child; }
+    std::filesystem::path operator/(const std::filesystem::path& child) const {
+        return m_path / child;
+    }
 
 private:
     std::filesystem::path m_path;
@@ -27,5 +30,11 @@ std::string read_text(const std::filesystem::path& path);
 
 // Writes `bytes` to `path`, creating its folders.
 void write_text(const std::filesystem::path& path, std::string_view bytes);
+
+// A chain of `depth` folders named `name` below `root` (created when missing), deeper than any
+// path the system accepts when `depth` is large, ending with a file `name` holding `bytes`. Made
+// through open folders; throws std::runtime_error when that fails.
+void write_deep_file(const std::filesystem::path& root, std::size_t depth, const std::string& name,
+                     std::string_view bytes);
 
 }  // namespace zavlin::testing

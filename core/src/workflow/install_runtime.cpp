@@ -11,12 +11,12 @@
 #include "http/fetch.hpp"
 #include "install/download.hpp"
 #include "install/install_metadata.hpp"
-#include "install/remove_dir_tree.hpp"
 #include "install/sources/release_index_cache.hpp"
 #include "install/sources/release_source.hpp"
 #include "install/staging.hpp"
 #include "install/unpack.hpp"
 #include "model/home.hpp"
+#include "util/interrupt_scope.hpp"
 #include "workflow/release_list.hpp"
 
 namespace zavlin {
@@ -75,10 +75,17 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
         return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
     }
-    ZV_TRY(remove_dir_tree(target));
+    // What killed installs and removals left goes first, then the leftover, out of sight.
+    const fs::path runtimes = runtimes_dir(context.home);
+    remove_abandoned_staging(runtimes);
+    ZV_TRY(remove_out_of_sight(runtimes, kind, version, target));
+
+    // From here on a signal that asks the program to end only stops the work: the staging
+    // folder goes first, then the signal has its effect, since the scope outlives the folder.
+    const InterruptScope interrupts;
 
     // The staging folder; it goes away with everything in it when this function returns.
-    auto staging = StagingFolder::create(runtimes_dir(context.home), kind, version);
+    auto staging = StagingFolder::create(runtimes, kind, version);
     if (!staging) return staging.error();
 
     // Download, hash and verify; nothing below runs on unverified bytes.
@@ -115,7 +122,9 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     };
     ZV_TRY(write_runtime_metadata(root, metadata));
 
-    // One rename puts the whole version in place; readers never see half of it.
+    // One rename puts the whole version in place; readers never see half of it. Once it is
+    // there, a signal waits for the install to end.
+    if (interrupt_requested()) return interrupted_error();
     ZV_TRY(create_folders(target.parent_path()));
     if (std::rename(root.c_str(), target.c_str()) != 0) return io_error_at_errno(target);
 

@@ -15,7 +15,8 @@ namespace zavlin {
 // The first install of a kind also becomes the kind's default: it is set in context.config and
 // config.json is saved (a failed save is returned although the version stays installed).
 // Nothing unverified is ever unpacked, and whatever happens the staging folder is removed, so a
-// failure leaves no trace under runtimes. Errors: those of the release source and the cache,
+// failure leaves no trace under runtimes; staging folders that killed installs or removals left
+// are cleared first. Errors: those of the release source and the cache,
 // CoreError::AlreadyInstalled before any download when the version has metadata, HTTP errors,
 // CoreError::PlainIo for a broken download, the checksum and unpack errors, the layout error,
 // CoreError::Io naming the path that failed, CoreError::NotInstalled when the moved folder

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "model/config.hpp"
 #include "model/home.hpp"
+#include "testing/archive_builder.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/recording_progress.hpp"
 #include "testing/release_fixtures.hpp"
@@ -235,6 +238,74 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
         EXPECT_EQ(runtimes_content(c.name), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(config_path(ctx.home)));
         EXPECT_TRUE(ctx.config.defaults.empty());
+    }
+}
+
+TEST_F(InstallRuntime, ALinkReRootedOutOfTheVersionIsRefused) {
+    // A link twelve folders down that climbs twelve levels stays inside where it stands; a hard
+    // link gives it a second place near the top, where the same target leads out.
+    std::string deep;
+    std::string climb;
+    for (int i = 0; i < 12; ++i) {
+        deep += "d" + std::to_string(i) + "/";
+        climb += "../";
+    }
+    using Type = testing::ArchiveFile::Type;
+    struct Case {
+        std::string name;
+        FixtureRelease release;
+        std::string refused;  // the entry named in the refusal; empty: installed
+    };
+    const Case cases[] = {
+        {"node tarball",
+         {.kind = RuntimeKind::node,
+          .version = "20.11.1",
+          .extra_entries = {{deep + "x", climb + "bin/sh", 0777, Type::symlink},
+                            {"bin/node", deep + "x", 0755, Type::hard_link}}},
+         "bin/node"},
+        {"npm tarball",
+         {.kind = RuntimeKind::pnpm,
+          .version = "9.12.0",
+          .extra_entries = {{deep + "x", climb + "etc/passwd", 0777, Type::symlink},
+                            {"bin/pnpm.cjs", deep + "x", 0644, Type::hard_link}}},
+         "bin/pnpm.cjs"},
+        // A zip makes no links: its link entries become plain files holding their targets.
+        {"zip",
+         {.kind = RuntimeKind::bun,
+          .version = "1.1.34",
+          .extra_entries = {{deep + "x", climb + "bin/sh", 0777, Type::symlink},
+                            {"sh", deep + "x", 0777, Type::symlink}}},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto served = m_releases.add(c.release);
+        CoreContext ctx = context(c.name);
+        RecordingProgress progress;
+        const std::string kind(runtime_kind_name(c.release.kind));
+        const auto installed = install(ctx, kind + "@" + c.release.version, progress);
+        if (c.refused.empty()) {
+            ASSERT_TRUE(installed) << installed.error().message();
+            std::vector<std::string> links;
+            for (const auto& entry : fs::recursive_directory_iterator(installed->dir)) {
+                if (entry.is_symlink()) links.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(links, std::vector<std::string>{"bunx"});
+            EXPECT_EQ(testing::read_text(installed->dir / "sh"), deep + "x");
+            continue;
+        }
+        ASSERT_FALSE(installed);
+        const std::string message = installed.error().message();
+        EXPECT_EQ(message.rfind("archive error while unpacking " +
+                                    (runtimes_dir(ctx.home) / ("." + kind + "-")).string(),
+                                0),
+                  0u)
+            << message;
+        EXPECT_TRUE(message.ends_with("/" + served.file_name + ": entry " + c.refused +
+                                      " has an unsafe path"))
+            << message;
+        EXPECT_EQ(runtimes_content(c.name), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(config_path(ctx.home)));
     }
 }
 

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "install/staging.hpp"
 #include "model/config.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
@@ -65,6 +70,31 @@ protected:
 };
 
 const std::string k_arch(arch_display_name(k_build_arch));
+
+// Every file below `dir` with its content; folders end in "/".
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        if (entry.is_directory()) {
+            files[name + "/"] = "";
+        } else {
+            files[name] = testing::read_text(entry.path());
+        }
+    }
+    return files;
+}
+
+// The hidden entries of the runtimes folder.
+std::vector<std::string> hidden_in(const fs::path& runtimes) {
+    std::vector<std::string> hidden;
+    for (const auto& entry : fs::directory_iterator(runtimes)) {
+        if (entry.path().filename().string().starts_with(".")) {
+            hidden.push_back(entry.path().filename().string());
+        }
+    }
+    return hidden;
+}
 
 TEST_F(RuntimeCommands, InstallEveryKindThenUseAndUninstall) {
     m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
@@ -197,16 +227,132 @@ TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {
     const ChildRun killed = zavlin({"install", "node@20.11.1"});
     EXPECT_EQ(killed.status, -1);
 
-    // At most a hidden staging folder remains, which the inventory never lists.
-    for (const auto& entry : fs::directory_iterator(runtimes_dir(home()))) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".node-20.11.1-", 0), 0u) << entry.path();
-    }
+    // Its staging folder remains, hidden: the inventory never lists it.
+    const std::vector<std::string> left = hidden_in(runtimes_dir(home()));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".node-20.11.1-", 0), 0u) << left[0];
     EXPECT_TRUE(list_installed(home(), RuntimeKind::node)->empty());
 
+    // The next install clears it, since no running install holds it.
     m_server.route(served.archive_path, FixtureResponse::ok(served.archive));
     const ChildRun retried = zavlin({"install", "node@20.11.1"});
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(list_installed(home(), RuntimeKind::node)->size(), 1u);
+    EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+}
+
+TEST_F(RuntimeCommands, ASignalDuringTheDownloadLeavesNoStagingFolder) {
+    const auto served = m_releases.add(
+        {.kind = RuntimeKind::node, .version = "20.11.1", .filler_bytes = 256 * 1024});
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        // The server sends a first piece, signals the program and goes quiet until it has ended
+        // (closing the connection after half a minute, should the signal go unheeded).
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        m_server.route(served.archive_path, [this, served, signal, ended](const LoggedRequest&) {
+            return FixtureResponse::ok(served.archive)
+                .paced(64 * 1024, [this, signal, ended](std::size_t) {
+                    while (m_child.load() == 0) std::this_thread::yield();
+                    ::kill(m_child.load(), signal);
+                    for (int i = 0; i < 3000 && !ended->load(); ++i) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    return false;
+                });
+        });
+        const ChildRun run = zavlin({"install", "node@20.11.1"});
+        ended->store(true);
+
+        // It ended by the signal, after removing its staging folder and the download in it.
+        EXPECT_EQ(run.signal, signal) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+        EXPECT_TRUE(list_installed(home(), RuntimeKind::node)->empty());
+        EXPECT_FALSE(fs::exists(config_path(home())));
+    }
+}
+
+TEST_F(RuntimeCommands, AnUninstallKilledAtAnyStepLeavesTheVersionWholeOrUnlisted) {
+    const auto install_version = [this] {
+        const fs::path dir = m_machine.install("node", "20.11.1", {"node", "npm"});
+        testing::write_text(dir / "lib" / "node_modules" / "npm" / "bin" / "npm-cli.js", "npm");
+        testing::write_text(dir / "lib" / "node_modules" / "npm" / "package.json", "{}");
+        testing::write_text(dir / "include" / "node" / "node.h", "h");
+        return dir;
+    };
+    const fs::path dir = install_version();
+    const auto whole = snapshot(dir);
+    const fs::path runtimes = runtimes_dir(home());
+    const auto uninstall_killed_at = [this](int change) {
+        return m_machine.zavlin({"uninstall", "node@20.11.1"}, m_machine.user(),
+                                {{"LD_PRELOAD", ZAVLIN_KILL_AT_CHANGE_PATH},
+                                 {"ZAVLIN_TEST_KILL_AT_CHANGE", std::to_string(change)}});
+    };
+
+    // Killed before its first change, then before its second, and so on, until it runs to the
+    // end; each time from the whole version.
+    bool completed = false;
+    int leaving_hidden = 0;  // the first change at which a killed run left a hidden folder
+    for (int change = 1; change <= 100 && !completed; ++change) {
+        SCOPED_TRACE("killed before change " + std::to_string(change));
+        const ChildRun run = uninstall_killed_at(change);
+        const auto listed = list_installed(home(), RuntimeKind::node);
+        ASSERT_TRUE(listed);
+        completed = run.signal == 0;
+        if (completed) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(listed->empty());
+            break;
+        }
+        EXPECT_EQ(run.signal, SIGKILL);
+        if (!listed->empty()) {
+            // Still listed means still whole: nothing of it was deleted in place.
+            EXPECT_EQ(snapshot(dir), whole);
+            continue;
+        }
+        // Gone from the list: what is left of it is hidden, and abandoned.
+        if (leaving_hidden == 0 && !hidden_in(runtimes).empty()) leaving_hidden = change;
+        remove_abandoned_staging(runtimes);
+        EXPECT_EQ(hidden_in(runtimes), std::vector<std::string>{});
+        install_version();
+    }
+    EXPECT_TRUE(completed);
+    ASSERT_GT(leaving_hidden, 0);
+
+    // The next uninstall clears what a killed one left.
+    install_version();
+    EXPECT_EQ(uninstall_killed_at(leaving_hidden).signal, SIGKILL);
+    EXPECT_EQ(hidden_in(runtimes).size(), 1u);
+    install_version();
+    const ChildRun last = zavlin({"uninstall", "node@20.11.1"});
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(hidden_in(runtimes), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST_F(RuntimeCommands, AVersionDeeperThanAnyPathInstallsListsAndUninstalls) {
+    // One entry 3,000 folders down: its path is far longer than the system takes in one call.
+    std::string deep;
+    for (int i = 0; i < 3000; ++i) deep += "d/";
+    m_releases.add({.kind = RuntimeKind::node,
+                    .version = "20.11.1",
+                    .extra_entries = {{deep + "leaf", "deep"}}});
+    const fs::path dir = dir_of(RuntimeKind::node, "20.11.1");
+
+    const ChildRun installed = zavlin({"install", "node@20.11.1"});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_NE(installed.out.find(" on disk\n"), std::string::npos) << installed.out;
+
+    const ChildRun listed = zavlin({"ls"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("20.11.1"), std::string::npos) << listed.out;
+
+    const ChildRun removed = zavlin({"uninstall", "node@20.11.1"});
+    EXPECT_EQ(removed.status, 0) << removed.err;
+    EXPECT_EQ(removed.out.rfind("removed node v20.11.1 (", 0), 0u) << removed.out;
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(hidden_in(runtimes_dir(home())), std::vector<std::string>{});
+    EXPECT_EQ(zavlin({"ls"}).out, "No runtimes installed yet. Try `zv install node@lts`.\n");
 }
 
 TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
@@ -221,17 +367,27 @@ TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
     const fs::path dir = dir_of(RuntimeKind::node, "20.11.1");
     const std::regex expected(
         R"re(\{"event":"start","label":"node-v20\.11\.1-linux-[a-z0-9]+\.tar\.gz","total":(\d+)\}
-\{"downloaded":131072,"event":"progress"\}
-\{"downloaded":262144,"event":"progress"\}
-\{"downloaded":\1,"event":"progress"\}
-\{"event":"downloaded"\}
+((?:\{"downloaded":\d+,"event":"progress"\}
+)+)\{"event":"downloaded"\}
 \{"arch":"[a-z0-9_]+","event":"done","is_default":true,"path":"([^"]+)","rosetta":false,"runtime":"node","shim_entries":1,"size_bytes":(\d+),"version":"20\.11\.1"\}
 )re");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(run.out, match, expected)) << run.out;
-    EXPECT_EQ(match[2].str(), dir.string());
-    EXPECT_EQ(std::stoull(match[3].str()), *directory_size(dir));
+    EXPECT_EQ(match[3].str(), dir.string());
+    EXPECT_EQ(std::stoull(match[4].str()), *directory_size(dir));
     EXPECT_NE(run.out.find("\"arch\":\"" + k_arch + "\""), std::string::npos);
+
+    // A progress line per chunk received, each with more than the one before, up to the total.
+    const std::string lines = match[2].str();
+    const std::regex count(R"(\d+)");
+    std::uint64_t last = 0;
+    for (auto it = std::sregex_iterator(lines.begin(), lines.end(), count);
+         it != std::sregex_iterator(); ++it) {
+        const std::uint64_t downloaded = std::stoull(it->str());
+        EXPECT_GT(downloaded, last);
+        last = downloaded;
+    }
+    EXPECT_EQ(last, std::stoull(match[1].str()));
 }
 
 TEST_F(RuntimeCommands, TheBarIsDrawnOnlyOnATerminal) {

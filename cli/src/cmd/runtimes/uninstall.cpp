@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "cmd/runtimes/spec_argument.hpp"
-#include "install/remove_dir_tree.hpp"
 #include "model/home.hpp"
 #include "model/installed.hpp"
 #include "ui/bytes.hpp"
@@ -15,6 +14,7 @@
 #include "util/path_text.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/rehash.hpp"
+#include "workflow/uninstall_runtime.hpp"
 
 namespace zavlin {
 
@@ -44,13 +44,15 @@ CommandResult run_uninstall(const Uninstall& args) {
     auto size = directory_size((*installed)->dir);
     if (!size) return CliError(size.error());
 
-    // Remove the folder, unless it went away meanwhile.
+    // Remove the folder, unless it went away meanwhile: out of sight first, then deleted.
     const auto dir = version_dir(context->home, spec->kind, version);
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
         return CliError(CoreError::NotInstalled{std::string(kind_name), version});
     }
-    if (auto removed = remove_dir_tree(dir); !removed) return CliError(removed.error());
+    if (auto removed = uninstall_runtime(context->home, spec->kind, exact->version); !removed) {
+        return CliError(removed.error());
+    }
     print_out(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
                           format_bytes(*size), path_to_text(dir)));
 

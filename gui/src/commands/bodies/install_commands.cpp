@@ -4,10 +4,10 @@
 
 #include "commands/bodies/gui_install_progress.hpp"
 #include "commands/frame/command_args.hpp"
-#include "install/remove_dir_tree.hpp"
 #include "model/home.hpp"
 #include "workflow/install_runtime.hpp"
 #include "workflow/rehash.hpp"
+#include "workflow/uninstall_runtime.hpp"
 
 namespace zavlin::gui {
 
@@ -50,7 +50,7 @@ CommandOutcome uninstall_body(const CommandCall& call) {
         return CommandError(
             CoreError(CoreError::NotInstalled{runtime_kind_to_string(*kind), shown}));
     }
-    ZV_TRY(command_step(remove_dir_tree(dir)));
+    ZV_TRY(command_step(uninstall_runtime(context->home, *kind, *version)));
     // The folder stays removed when the rehash fails.
     ZV_TRY(command_step(rebuild_shim_db(*context)));
     return runtime_at(*kind, *version);

@@ -1,0 +1,63 @@
+#include "util/interrupt_scope.hpp"
+
+#include <signal.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+
+namespace zavlin {
+namespace {
+
+constexpr std::array<int, 3> k_signals = {SIGINT, SIGTERM, SIGHUP};
+
+// The signal that arrived, 0 for none. Lock-free, so the handler may store into it.
+std::atomic<int> g_caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+std::mutex g_mutex;
+int g_open_scopes = 0;
+std::array<struct sigaction, k_signals.size()> g_previous{};
+std::array<bool, k_signals.size()> g_handled{};
+
+extern "C" void note_signal(int signal) {
+    g_caught.store(signal);
+}
+
+bool is_ignored(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+InterruptScope::InterruptScope() {
+    const std::lock_guard lock(g_mutex);
+    if (g_open_scopes++ > 0) return;
+    g_caught.store(0);
+    struct sigaction ours {};
+    ours.sa_handler = note_signal;
+    sigemptyset(&ours.sa_mask);
+    // Interrupted system calls resume; the work notices the flag at its next check.
+    ours.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < k_signals.size(); ++i) {
+        g_handled[i] = ::sigaction(k_signals[i], nullptr, &g_previous[i]) == 0 &&
+                       !is_ignored(g_previous[i]) && ::sigaction(k_signals[i], &ours, nullptr) == 0;
+    }
+}
+
+InterruptScope::~InterruptScope() {
+    const std::lock_guard lock(g_mutex);
+    if (--g_open_scopes > 0) return;
+    for (std::size_t i = 0; i < k_signals.size(); ++i) {
+        if (g_handled[i]) ::sigaction(k_signals[i], &g_previous[i], nullptr);
+    }
+    // What the signal would have done, done now that the work has cleaned up.
+    if (const int caught = g_caught.exchange(0); caught != 0) ::raise(caught);
+}
+
+bool interrupt_requested() {
+    return g_caught.load() != 0;
+}
+
+}  // namespace zavlin

@@ -1,0 +1,26 @@
+#pragma once
+// Holding back the signals that ask a program to end (SIGINT, SIGTERM, SIGHUP) while work that
+// must clean up after itself is under way.
+//
+// While at least one InterruptScope lives, those signals only set a flag (the handler does
+// nothing else, so it is async-signal-safe). The work polls interrupt_requested() and winds down,
+// its owners clean up, and when the last scope closes the earlier dispositions come back and a
+// signal that arrived meanwhile is raised again: by default it then ends the program as it would
+// have at once, with the signal's own exit status. A signal that was ignored when the first
+// scope opened (as under nohup) stays ignored. Scopes may be open on several threads at a time.
+
+namespace zavlin {
+
+class InterruptScope {
+public:
+    InterruptScope();
+    // May end the program: see above.
+    ~InterruptScope();
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+};
+
+// Whether one of the signals arrived while scopes were open; false when none is open.
+bool interrupt_requested();
+
+}  // namespace zavlin
