@@ -30,13 +30,7 @@ TEST(LauncherRoad, SlowPathThenCache) {
     const fs::path src = h.folder("dev/app/src");
     const fs::path elsewhere = h.folder("elsewhere");
 
-    // What setup puts in place: the launcher under the command's name, the tool in libexec.
-    fs::create_directories(h.home() / "bin");
-    fs::create_directories(h.home() / "libexec");
-    std::error_code ec;
-    fs::create_hard_link(ZAVLIN_SHIM_PATH, h.home() / "bin/node", ec);
-    if (ec) fs::copy_file(ZAVLIN_SHIM_PATH, h.home() / "bin/node");
-    fs::create_symlink(ZAVLIN_CLI_PATH, h.home() / "libexec/zavlin");
+    h.install_launcher({"node"});
 
     const std::string node18 = h.executable("node", "18.20.4", "node").native();
     const std::string node20 = h.executable("node", "20.18.0", "node").native();
@@ -115,14 +109,8 @@ TEST(LauncherRoad, SlowPathThenCache) {
     };
     for (const auto& step : steps) {
         step.before();
-        testing::ChildSpec spec{.exe = h.home() / "bin/node",
-                                .argv0 = "node",
-                                .args = {"-e", "a b", "", "\xff"},
-                                .cwd = step.cwd,
-                                .env = h.env()};
-        spec.env["ZAVLIN_DEBUG"] = "1";
-        for (const auto& [key, value] : step.env) spec.env[key] = value;
-        const testing::ChildRun run = testing::run_child(spec);
+        const testing::ChildRun run =
+            h.launch("node", {"-e", "a b", "", "\xff"}, step.cwd, step.env);
         EXPECT_EQ(run.status, step.status) << step.name << "\n" << run.err;
         EXPECT_EQ(run.fields(), step.fields) << step.name;
         for (const std::string& trace : step.traces)
