@@ -29,10 +29,13 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// <home>/shim.stale holds the last tool that missed the cache; failures do not matter.
+// <home>/shim.stale holds the last tool that missed the cache; failures do not matter. Opening
+// never waits: a named pipe in its place without a reader fails at once instead of stalling
+// the command.
 void mark_cache_stale(const Invocation& call) {
     const FileDescriptor fd(::open(join_path(call.home, "shim.stale").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                                   0666));
     if (!fd.valid()) return;
     std::string_view rest = call.tool;
     while (!rest.empty()) {

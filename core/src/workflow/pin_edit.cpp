@@ -13,15 +13,27 @@
 namespace zavlin {
 namespace fs = std::filesystem;
 
+namespace {
+
+bool is_too_large(const CoreError& error) {
+    const auto* io = error.get_if<CoreError::Io>();
+    return io != nullptr && io->source.code == std::errc::file_too_large;
+}
+
+}  // namespace
+
 fs::path pin_file_path(const fs::path& folder) {
     return folder / k_pin_file_name;
 }
 
 Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins) {
     const fs::path path = pin_file_path(folder);
-    // The current text; unreadable counts as empty.
+    // The current text; unreadable counts as empty, except a file too large to be a pin file:
+    // replacing it would lose whatever it holds.
     std::string text;
-    if (auto read = read_pin_file(path); read && *read) text = std::move(**read);
+    auto read = read_pin_file(path);
+    if (read && *read) text = std::move(**read);
+    if (!read && is_too_large(read.error())) return std::move(read).error();
 
     // The lines of other runtimes stay; the pins go last, in the order asked.
     std::vector<RuntimeKind> kinds;

@@ -29,7 +29,8 @@ struct UnpinOutcome {
 std::filesystem::path pin_file_path(const std::filesystem::path& folder);
 
 // Drops the runtime lines of the pinned kinds and appends one line per pin, in order. A file that
-// cannot be read counts as empty. Write failures as CoreError::Io naming the file.
+// cannot be read counts as empty, but one over the size of a version file fails as CoreError::Io
+// and stays as it is. Write failures as CoreError::Io naming the file.
 Result<void> pin_runtimes(const std::filesystem::path& folder, std::span<const PinRequest> pins);
 
 // Drops the runtime lines of `kinds` (of every kind when empty); deletes the file when only blank
