@@ -48,12 +48,17 @@ void mark_cache_stale(const Invocation& call) {
 
 }  // namespace
 
-void exec_resolved(const Invocation& call, std::string_view path) {
+void exec_resolved(const Invocation& call, std::string_view path,
+                   std::optional<std::string_view> header_cli) {
     const std::string target(path);
     std::vector<const char*> args{target.c_str()};
     for (int i = 1; i < call.argc; ++i) args.push_back(call.argv[i]);
     replace_process(target, std::move(args));
     const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+        trace(call.debug, target + " is gone; slow path");
+        exec_via_cli(call, header_cli);
+    }
     shim_fatal("`" + call.tool + "` resolved to " + target + " but it could not be executed: " +
                system_error_text(error) + "\nReinstall that version: zavlin install \xE2\x80\xA6");
 }

@@ -18,7 +18,7 @@ namespace {
 
 // The entry that applies to `cwd` and the folder where version files stop mattering.
 struct ChosenEntry {
-    ShimDbEntry entry;
+    FoundEntry entry;
     std::string stop;
 };
 
@@ -42,13 +42,11 @@ std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocatio
 
 // Every watched file as recorded. Traces the first one that changed.
 bool stamps_hold(const CacheImage& cache, const Invocation& call, const ShimDbEntry& entry) {
-    for (std::uint32_t k = 0; k < entry.stamp_count; ++k) {
-        const auto stamp = cache.stamp(std::uint64_t{entry.first_stamp} + k);
-        if (!stamp) return false;
-        const auto path = cache.db_string(stamp->path);
-        if (!path) return false;
-        if (!stamp_unchanged(*path, stamp->mtime_ns, stamp->size)) {
-            trace(call.debug, std::string(*path) + " changed since the cache was built");
+    const auto stamps = cache.stamps(entry);
+    if (!stamps) return false;
+    for (const Stamp& stamp : *stamps) {
+        if (!stamp_unchanged(stamp.path, stamp.mtime_ns, stamp.size)) {
+            trace(call.debug, std::string(stamp.path) + " changed since the cache was built");
             return false;
         }
     }
@@ -91,25 +89,29 @@ void run_shim(int argc, char** argv) {
         exec_via_cli(call, std::nullopt);
     }
 
-    // The entry that applies, checked for version files added below it.
+    // The entry that applies, whole, and checked for version files added below it.
     const auto chosen = choose_entry(*cache, call, cwd);
     if (!chosen) exec_via_cli(call, cache->cli_path());
+    if (!cache->runs_are_sound(chosen->entry)) {
+        trace(call.debug, "the cached entry is damaged; slow path");
+        exec_via_cli(call, cache->cli_path());
+    }
     if (config_file_between(cwd, chosen->stop)) {
         trace(call.debug, "a config file exists below the cached entry; slow path");
         exec_via_cli(call, cache->cli_path());
     }
 
     // Watched files unchanged.
-    if (!stamps_hold(*cache, call, chosen->entry)) exec_via_cli(call, cache->cli_path());
+    if (!stamps_hold(*cache, call, chosen->entry.record)) exec_via_cli(call, cache->cli_path());
 
-    // The answer, and the exec.
-    const auto path = cache->find_tool(chosen->entry, call.tool);
+    // The answer, and the exec; an executable that has gone sends the call to the slow path.
+    const auto path = cache->find_tool(chosen->entry.record, call.tool);
     if (!path) {
         trace(call.debug, "the cached entry has no answer for `" + call.tool + "`");
         exec_via_cli(call, cache->cli_path());
     }
     trace(call.debug, "exec " + std::string(*path));
-    exec_resolved(call, *path);
+    exec_resolved(call, *path, cache->cli_path());
 }
 
 }  // namespace zavlin::shim

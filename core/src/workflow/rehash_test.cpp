@@ -97,7 +97,7 @@ TEST_F(Rehash, ProjectsGetTheirToolsAndStamps) {
     const auto& project = db.entries[1];
     EXPECT_EQ(project.path, app.native());  // entered under its real path
     std::vector<std::string> commands;
-    for (const auto& t : project.tools) commands.push_back(t.command);
+    for (const auto& t : project.tools) commands.emplace_back(t.command);
     EXPECT_EQ(commands, (std::vector<std::string>{"node", "npm", "npx"}));
     std::vector<std::string> stamps;
     for (const auto& s : project.stamps)
