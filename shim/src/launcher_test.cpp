@@ -253,7 +253,6 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
 TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     const fs::path deep = m_machine.folder("x/y");
     ShimEntryMap db = layered();
-    testing::write_text(m_user / ".nvmrc", "18");
     write_db(db);
 
     testing::ChildRun result = run("node", {}, deep);
@@ -261,11 +260,17 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
         << result.err;
 
-    testing::write_text(m_user / "x" / ".tool-versions", "nodejs 20");
-    result = run("node", {}, deep);
-    EXPECT_EQ(result.fields().at(0), "cli");
-    EXPECT_TRUE(
-        has_line(result.err, "zavlin: a config file exists below the cached entry; slow path"));
+    // A version file below the user's home, or in it: resolution reads both, so the tool
+    // decides.
+    const std::string below = "zavlin: a config file exists below the cached entry; slow path";
+    for (const fs::path& file : {m_user / "x" / ".tool-versions", m_user / ".nvmrc"}) {
+        testing::write_text(file, "nodejs 20");
+        result = run("node", {}, deep);
+        EXPECT_EQ(result.fields().at(0), "cli") << file;
+        EXPECT_TRUE(has_line(result.err, below)) << file;
+        fs::remove(file);
+    }
+    testing::write_text(m_user / ".nvmrc", "18");
 
     // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
     testing::ChildSpec r;

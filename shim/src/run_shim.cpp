@@ -16,10 +16,12 @@
 namespace zavlin::shim {
 namespace {
 
-// The entry that applies to `cwd` and the folder where version files stop mattering.
+// The entry that applies to `cwd`, the folder where version files stop mattering, and whether
+// that folder's own files still count.
 struct ChosenEntry {
     FoundEntry entry;
     std::string stop;
+    StopFolder stop_folder;
 };
 
 // The nearest folder with an entry, else the global defaults. Nothing means the
@@ -30,14 +32,19 @@ std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocatio
         const std::string key = utf8_lossy(*dir);
         if (const auto entry = cache.lookup_entry(key)) {
             trace(call.debug, "cache hit for " + key);
-            return ChosenEntry{*entry, *dir};
+            // The entry's own version files are its stamps.
+            return ChosenEntry{*entry, *dir, StopFolder::excluded};
         }
     }
     const auto defaults = cache.lookup_entry("");
     if (!defaults) return std::nullopt;
     trace(call.debug, "no project entry, using global defaults");
+    // A version file in the user's home folder decides for the folders below it, as resolution
+    // reads the home too; the global defaults hold only where no folder up to and including it
+    // declares anything.
     const char* user_home = std::getenv("HOME");
-    return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home};
+    return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home,
+                       StopFolder::included};
 }
 
 // Every watched file as recorded. Traces the first one that changed.
@@ -96,7 +103,7 @@ void run_shim(int argc, char** argv) {
         trace(call.debug, "the cached entry is damaged; slow path");
         exec_via_cli(call, cache->cli_path());
     }
-    if (config_file_between(cwd, chosen->stop)) {
+    if (config_file_between(cwd, chosen->stop, chosen->stop_folder)) {
         trace(call.debug, "a config file exists below the cached entry; slow path");
         exec_via_cli(call, cache->cli_path());
     }
