@@ -32,6 +32,14 @@ std::optional<std::string_view> CacheImage::db_string(ShimDbText text) const {
     return found;
 }
 
+std::optional<std::string_view> CacheImage::entry_text(ShimDbText text,
+                                                       std::uint64_t& text_bytes) const {
+    // Distinct texts never overlap, so one entry's cannot add up to more than the table.
+    text_bytes += text.length;
+    if (text_bytes > m_bytes.size() - m_header.string_table) return std::nullopt;
+    return db_string(text);
+}
+
 std::optional<FoundEntry> CacheImage::lookup_entry(std::string_view key) const {
     std::uint32_t lo = 0, hi = m_header.entry_count;
     while (lo < hi) {
@@ -86,9 +94,7 @@ std::optional<std::string_view> CacheImage::find_tool(const ShimDbEntry& entry,
         const auto record =
             read_shim_db_tool(reader(), m_header, std::uint64_t{entry.first_tool} + k);
         if (!record) return std::nullopt;
-        text_bytes += record->name.length;
-        if (text_bytes > string_table_size()) return std::nullopt;
-        const auto name = db_string(record->name);
+        const auto name = entry_text(record->name, text_bytes);
         if (!name) return std::nullopt;
         if (*name == tool) return db_string(record->executable);
     }
@@ -103,10 +109,7 @@ std::optional<std::vector<Stamp>> CacheImage::stamps(const ShimDbEntry& entry) c
         const auto record =
             read_shim_db_stamp(reader(), m_header, std::uint64_t{entry.first_stamp} + k);
         if (!record) return std::nullopt;
-        // Distinct paths never overlap, so one entry's can never add up to more than the table.
-        text_bytes += record->path.length;
-        if (text_bytes > string_table_size()) return std::nullopt;
-        const auto path = db_string(record->path);
+        const auto path = entry_text(record->path, text_bytes);
         if (!path) return std::nullopt;
         out.push_back({*path, record->mtime_ns, record->size});
     }

@@ -60,8 +60,9 @@ private:
     CacheImage(std::string bytes, const ShimDbHeader& header)
         : m_bytes(std::move(bytes)), m_header(header) {}
     ShimDbReader reader() const { return ShimDbReader(m_bytes); }
-    // The bytes the string table holds: what the texts of one entry may add up to.
-    std::uint64_t string_table_size() const { return m_bytes.size() - m_header.string_table; }
+    // db_string of one of an entry's texts, counting it into `text_bytes`, the bytes read for
+    // the entry so far; nothing once they outgrow the string table.
+    std::optional<std::string_view> entry_text(ShimDbText text, std::uint64_t& text_bytes) const;
 
     std::string m_bytes;
     ShimDbHeader m_header;
