@@ -3,6 +3,7 @@
 // programs: every command ends, with a message naming the file, and the runtime the folder
 // declares still runs wherever it can.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,11 +19,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
 using testing::write_text;
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // A way to make a file hostile, and what the one reader says about it ("" when it is silently
 // absent, as a folder is).
@@ -93,18 +91,20 @@ TEST_F(HostileFiles, VersionFilesAreSkippedAndNamed) {
         for (const Hostility& h : hostilities(file.limit, file.limit_text)) {
             SCOPED_TRACE(file.name + " as " + h.name);
             const fs::path hostile = m_app / file.name;
-            fs::remove_all(hostile);
+            for (const auto& entry : fs::directory_iterator(m_app)) fs::remove_all(entry.path());
             fs::remove(shim_db_path(m_zv.home()));
             h.place(hostile);
 
             // current: the outer .nvmrc decides, and the skipped file is named.
             auto run = zv({"current", "--dir", m_app.native()});
             EXPECT_EQ(run.status, 0) << run.err;
-            EXPECT_TRUE(contains(run.out, "20.18.0")) << run.out;
-            EXPECT_EQ(contains(run.err,
-                               "warning: " + hostile.native() + "\n  skipped: " + h.refusal + "\n"),
-                      !h.refusal.empty())
-                << run.err;
+            EXPECT_THAT(run.out, HasSubstr("20.18.0"));
+            if (h.refusal.empty()) {
+                EXPECT_EQ(run.err, "");
+            } else {
+                EXPECT_THAT(run.err, HasSubstr("warning: " + hostile.native() +
+                                               "\n  skipped: " + h.refusal + "\n"));
+            }
             EXPECT_FALSE(run.timed_out);
 
             // which: the same answer.
@@ -153,7 +153,7 @@ TEST_F(HostileFiles, TheHomesFilesAreErrorsNamingThem) {
         EXPECT_EQ(run.err, error_for(config));
         run = m_zv.launch("node", {}, m_app);
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(contains(run.err, error_for(config))) << run.err;
+        EXPECT_THAT(run.err, HasSubstr(error_for(config)));
         fs::remove_all(config);
         write_text(config, good_config);
 
@@ -164,7 +164,7 @@ TEST_F(HostileFiles, TheHomesFilesAreErrorsNamingThem) {
                                   std::vector<std::string>{"rehash"}}) {
             run = zv(words);
             EXPECT_EQ(run.status, 1) << words[0];
-            EXPECT_TRUE(contains(run.err, error_for(registry))) << words[0] << ": " << run.err;
+            EXPECT_THAT(run.err, HasSubstr(error_for(registry))) << words[0];
         }
         fs::remove_all(registry);
 
@@ -174,16 +174,14 @@ TEST_F(HostileFiles, TheHomesFilesAreErrorsNamingThem) {
         fs::remove_all(db);
         h.place(db);
         run = zv({"doctor"});
-        EXPECT_TRUE(contains(run.out + run.err, "io error at " + db.native() + ": " + refusal))
-            << run.out;
+        EXPECT_THAT(run.out + run.err, HasSubstr("io error at " + db.native() + ": " + refusal));
         const fs::path stale = m_zv.home() / "shim.stale";
         fs::remove_all(stale);
         h.place(stale);
         run = m_zv.launch("node", {}, m_app);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.fields().at(1), m_node20.native()) << run.err;
-        EXPECT_TRUE(contains(run.err, "zavlin: no usable shim.db, taking the slow path"))
-            << run.err;
+        EXPECT_THAT(run.err, HasSubstr("zavlin: no usable shim.db, taking the slow path"));
         EXPECT_FALSE(run.timed_out);
         fs::remove_all(db);
         fs::remove_all(stale);
