@@ -29,14 +29,16 @@ bool stamp_unchanged(std::string_view path, std::uint64_t mtime_ns, std::uint64_
     return mtime_nanos(st.st_mtim) == mtime_ns && static_cast<std::uint64_t>(st.st_size) == size;
 }
 
-bool config_file_between(std::string_view start, std::string_view stop) {
+bool config_file_between(std::string_view start, std::string_view stop, StopFolder stop_folder) {
     std::optional<std::string> dir{std::string(start)};
     for (; dir; dir = parent_folder(*dir)) {
-        if (same_path(*dir, stop)) return false;
+        const bool at_stop = same_path(*dir, stop);
+        if (at_stop && stop_folder == StopFolder::excluded) return false;
         for (const std::string_view name : k_version_files) {
             struct stat st {};
             if (::stat(join_path(*dir, name).c_str(), &st) == 0) return true;
         }
+        if (at_stop) return false;
     }
     return false;
 }

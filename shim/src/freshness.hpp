@@ -16,8 +16,11 @@ std::uint64_t mtime_nanos(const struct timespec& time);
 // be examined matches only a record of 0 and 0.
 bool stamp_unchanged(std::string_view path, std::uint64_t mtime_ns, std::uint64_t size);
 
-// A version file exists in `start` or a folder above it, stopping before `stop` (compared
-// component by component) or after the root.
-bool config_file_between(std::string_view start, std::string_view stop);
+// Whether the folder where the search stops is itself searched.
+enum class StopFolder { excluded, included };
+
+// A version file exists in `start` or a folder above it, stopping at `stop` (compared component
+// by component; `stop` itself searched only when included) or after the root.
+bool config_file_between(std::string_view start, std::string_view stop, StopFolder stop_folder);
 
 }  // namespace zavlin::shim

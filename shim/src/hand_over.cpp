@@ -29,10 +29,13 @@ bool is_regular_file(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// <home>/shim.stale holds the last tool that missed the cache; failures do not matter.
+// <home>/shim.stale holds the last tool that missed the cache; failures do not matter. Opening
+// never waits: a named pipe in its place without a reader fails at once instead of stalling
+// the command.
 void mark_cache_stale(const Invocation& call) {
     const FileDescriptor fd(::open(join_path(call.home, "shim.stale").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                                   0666));
     if (!fd.valid()) return;
     std::string_view rest = call.tool;
     while (!rest.empty()) {
@@ -45,12 +48,17 @@ void mark_cache_stale(const Invocation& call) {
 
 }  // namespace
 
-void exec_resolved(const Invocation& call, std::string_view path) {
+void exec_resolved(const Invocation& call, std::string_view path,
+                   std::optional<std::string_view> header_cli) {
     const std::string target(path);
     std::vector<const char*> args{target.c_str()};
     for (int i = 1; i < call.argc; ++i) args.push_back(call.argv[i]);
     replace_process(target, std::move(args));
     const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+        trace(call.debug, target + " is gone; slow path");
+        exec_via_cli(call, header_cli);
+    }
     shim_fatal("`" + call.tool + "` resolved to " + target + " but it could not be executed: " +
                system_error_text(error) + "\nReinstall that version: zavlin install \xE2\x80\xA6");
 }

@@ -18,8 +18,10 @@ struct Invocation {
 };
 
 // Replaces the process with `path`, argv[0] = path, then the launcher's arguments unchanged.
-// Ends through shim_fatal when the exec fails.
-[[noreturn]] void exec_resolved(const Invocation& call, std::string_view path);
+// When `path` no longer names a file (ENOENT, ENOTDIR) the cache is out of date: the slow path
+// with `header_cli` follows. Any other failure ends through shim_fatal.
+[[noreturn]] void exec_resolved(const Invocation& call, std::string_view path,
+                                std::optional<std::string_view> header_cli);
 
 // The slow path: marks the cache stale, then runs `<cli> __exec <tool> -- <arguments…>` with the
 // header's CLI path when it names a regular file, else <home>/libexec/zavlin; never PATH.

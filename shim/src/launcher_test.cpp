@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "shimdb/layout.hpp"
+#include "shimdb/string_interner.hpp"
 #include "testing/launcher_fixture.hpp"
 
 namespace zavlin::shim::fixture {
@@ -15,6 +16,43 @@ using Fields = std::vector<std::string>;
 
 bool has_line(const std::string& text, const std::string& line) {
     return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+// `bytes` with the `width`-byte little-endian field at `offset` of entry `index` set to `value`.
+std::string with_entry_field(std::string bytes, std::uint32_t index, std::size_t offset,
+                             std::uint32_t value, int width) {
+    const std::size_t at = k_shim_db_header_size + k_shim_db_entry_size * index + offset;
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+// A cache whose entry for `dir` runs `tool` and watches `stamps` files that do not exist, all
+// recorded under one long path text: sound runs, but more text than the file holds.
+std::string long_stamp_list(const std::string& cli, const fs::path& dir, const fs::path& tool,
+                            std::uint16_t stamps) {
+    StringInterner strings;
+    const ShimDbText cli_text = intern_string(strings, cli);
+    const ShimDbEntry global{intern_string(strings, ""), 0, 0, 0, 0};
+    ShimDbEntry project{intern_string(strings, dir.native()), 1, 0, stamps, 0};
+    const ShimDbTool node{intern_string(strings, "node"), intern_string(strings, tool.native())};
+    const ShimDbText missing = intern_string(strings, "/" + std::string(4000, 'a'));
+
+    ShimDbHeader header;
+    header.magic = {'Z', 'V', 'L', 'N'};
+    header.version = k_shim_db_version;
+    header.entry_count = 2;
+    header.entry_table = k_shim_db_header_size;
+    header.tool_table = header.entry_table + 2 * k_shim_db_entry_size;
+    header.stamp_table = header.tool_table + k_shim_db_tool_size;
+    header.string_table = header.stamp_table + k_shim_db_stamp_size * stamps;
+    header.cli_path = cli_text;
+    std::string out;
+    append_shim_db_header(out, header);
+    append_shim_db_entry(out, global);
+    append_shim_db_entry(out, project);
+    append_shim_db_tool(out, node);
+    for (std::uint16_t k = 0; k < stamps; ++k) append_shim_db_stamp(out, {missing, 0, 0});
+    return out + strings.bytes;
 }
 
 // The six version-file stamps of a project folder, as the rebuild records them.
@@ -215,7 +253,6 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
 TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     const fs::path deep = m_machine.folder("x/y");
     ShimEntryMap db = layered();
-    testing::write_text(m_user / ".nvmrc", "18");
     write_db(db);
 
     testing::ChildRun result = run("node", {}, deep);
@@ -223,11 +260,17 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
         << result.err;
 
-    testing::write_text(m_user / "x" / ".tool-versions", "nodejs 20");
-    result = run("node", {}, deep);
-    EXPECT_EQ(result.fields().at(0), "cli");
-    EXPECT_TRUE(
-        has_line(result.err, "zavlin: a config file exists below the cached entry; slow path"));
+    // A version file below the user's home, or in it: resolution reads both, so the tool
+    // decides.
+    const std::string below = "zavlin: a config file exists below the cached entry; slow path";
+    for (const fs::path& file : {m_user / "x" / ".tool-versions", m_user / ".nvmrc"}) {
+        testing::write_text(file, "nodejs 20");
+        result = run("node", {}, deep);
+        EXPECT_EQ(result.fields().at(0), "cli") << file;
+        EXPECT_TRUE(has_line(result.err, below)) << file;
+        fs::remove(file);
+    }
+    testing::write_text(m_user / ".nvmrc", "18");
 
     // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
     testing::ChildSpec r;
@@ -326,6 +369,70 @@ TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
                                   "\nzavlin: no usable shim.db, taking the slow path\n"
                                   "zavlin: slow path via " +
                                   m_cli.string() + "\n");
+        EXPECT_EQ(stale(), "node");
+    }
+}
+
+TEST_F(Launcher, DamagedEntriesTakeTheSlowPathWithTheRecordedCli) {
+    const fs::path recorded = m_root / "recorded-zavlin";
+    write_recorder(recorded, "recorded");
+    const std::string good = encode_shim_db(layered(), 1, recorded.string());
+    // Entries in byte order: "", p (node 20: tool 1, stamps 1-6), p/a (node 22 and npm: tools
+    // 2-3, stamps 7-12).
+    constexpr std::uint32_t inner = 2;
+    const std::string damaged = "zavlin: the cached entry is damaged; slow path";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string trace;  // "" when none is expected
+    };
+    const Case cases[] = {
+        // One flipped bit: p/a's tools start at p's, which would run node 20.
+        {"flipped first tool", with_entry_field(good, inner, 8, 1, 4), damaged},
+        // p/a's stamps start at p's, which would check the wrong folder's files.
+        {"flipped first stamp", with_entry_field(good, inner, 16, 1, 4), damaged},
+        {"amplified tool count", with_entry_field(good, inner, 6, 0xFFFF, 2), damaged},
+        {"amplified stamp count", with_entry_field(good, inner, 12, 0xFFFF, 2), damaged},
+        // 2,000 stamps of a 4,000-byte path: each would be checked in turn.
+        {"long stamp list", long_stamp_list(recorded.string(), m_deep, m_node22, 2000), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_raw_db(c.bytes);
+        const testing::ChildRun result = run("node", {"x"}, m_deep);
+        EXPECT_EQ(result.fields(),
+                  (Fields{"recorded", recorded.string(), "__exec", "node", "--", "x"}))
+            << result.err;
+        if (!c.trace.empty()) {
+            EXPECT_TRUE(has_line(result.err, c.trace)) << result.err;
+        }
+        EXPECT_FALSE(result.timed_out);
+    }
+    // The intact file answers from the cache.
+    write_raw_db(good);
+    EXPECT_EQ(run("node", {}, m_deep).fields().at(1), m_node22.string());
+}
+
+TEST_F(Launcher, AnExecutableThatIsGoneTakesTheSlowPath) {
+    struct Case {
+        const char* name;
+        fs::path cached;  // what the cache says p/a runs
+    };
+    const fs::path removed = m_root / "removed-node";
+    const Case cases[] = {
+        {"missing file (ENOENT)", removed},
+        {"a file where a folder was (ENOTDIR)", m_node20 / "node"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShimEntryMap db = layered();
+        db[m_inner.string()].tools = {{"node", c.cached}};
+        write_db(db);
+        const testing::ChildRun result = run("node", {"x"}, m_deep);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.fields(), (Fields{"cli", m_cli.string(), "__exec", "node", "--", "x"}));
+        EXPECT_TRUE(has_line(result.err, "zavlin: " + c.cached.string() + " is gone; slow path"))
+            << result.err;
         EXPECT_EQ(stale(), "node");
     }
 }

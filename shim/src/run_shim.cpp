@@ -16,10 +16,12 @@
 namespace zavlin::shim {
 namespace {
 
-// The entry that applies to `cwd` and the folder where version files stop mattering.
+// The entry that applies to `cwd`, the folder where version files stop mattering, and whether
+// that folder's own files still count.
 struct ChosenEntry {
-    ShimDbEntry entry;
+    FoundEntry entry;
     std::string stop;
+    StopFolder stop_folder;
 };
 
 // The nearest folder with an entry, else the global defaults. Nothing means the
@@ -30,25 +32,28 @@ std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocatio
         const std::string key = utf8_lossy(*dir);
         if (const auto entry = cache.lookup_entry(key)) {
             trace(call.debug, "cache hit for " + key);
-            return ChosenEntry{*entry, *dir};
+            // The entry's own version files are its stamps.
+            return ChosenEntry{*entry, *dir, StopFolder::excluded};
         }
     }
     const auto defaults = cache.lookup_entry("");
     if (!defaults) return std::nullopt;
     trace(call.debug, "no project entry, using global defaults");
+    // A version file in the user's home folder decides for the folders below it, as resolution
+    // reads the home too; the global defaults hold only where no folder up to and including it
+    // declares anything.
     const char* user_home = std::getenv("HOME");
-    return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home};
+    return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home,
+                       StopFolder::included};
 }
 
 // Every watched file as recorded. Traces the first one that changed.
 bool stamps_hold(const CacheImage& cache, const Invocation& call, const ShimDbEntry& entry) {
-    for (std::uint32_t k = 0; k < entry.stamp_count; ++k) {
-        const auto stamp = cache.stamp(std::uint64_t{entry.first_stamp} + k);
-        if (!stamp) return false;
-        const auto path = cache.db_string(stamp->path);
-        if (!path) return false;
-        if (!stamp_unchanged(*path, stamp->mtime_ns, stamp->size)) {
-            trace(call.debug, std::string(*path) + " changed since the cache was built");
+    const auto stamps = cache.stamps(entry);
+    if (!stamps) return false;
+    for (const Stamp& stamp : *stamps) {
+        if (!stamp_unchanged(stamp.path, stamp.mtime_ns, stamp.size)) {
+            trace(call.debug, std::string(stamp.path) + " changed since the cache was built");
             return false;
         }
     }
@@ -91,25 +96,29 @@ void run_shim(int argc, char** argv) {
         exec_via_cli(call, std::nullopt);
     }
 
-    // The entry that applies, checked for version files added below it.
+    // The entry that applies, whole, and checked for version files added below it.
     const auto chosen = choose_entry(*cache, call, cwd);
     if (!chosen) exec_via_cli(call, cache->cli_path());
-    if (config_file_between(cwd, chosen->stop)) {
+    if (!cache->runs_are_sound(chosen->entry)) {
+        trace(call.debug, "the cached entry is damaged; slow path");
+        exec_via_cli(call, cache->cli_path());
+    }
+    if (config_file_between(cwd, chosen->stop, chosen->stop_folder)) {
         trace(call.debug, "a config file exists below the cached entry; slow path");
         exec_via_cli(call, cache->cli_path());
     }
 
     // Watched files unchanged.
-    if (!stamps_hold(*cache, call, chosen->entry)) exec_via_cli(call, cache->cli_path());
+    if (!stamps_hold(*cache, call, chosen->entry.record)) exec_via_cli(call, cache->cli_path());
 
-    // The answer, and the exec.
-    const auto path = cache->find_tool(chosen->entry, call.tool);
+    // The answer, and the exec; an executable that has gone sends the call to the slow path.
+    const auto path = cache->find_tool(chosen->entry.record, call.tool);
     if (!path) {
         trace(call.debug, "the cached entry has no answer for `" + call.tool + "`");
         exec_via_cli(call, cache->cli_path());
     }
     trace(call.debug, "exec " + std::string(*path));
-    exec_resolved(call, *path);
+    exec_resolved(call, *path, cache->cli_path());
 }
 
 }  // namespace zavlin::shim

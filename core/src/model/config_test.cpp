@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "model/platform.hpp"
@@ -160,11 +161,31 @@ TEST_F(ConfigTest, BadFilesFailWithTheirMessageAndStayUntouched) {
 }
 
 TEST_F(ConfigTest, UnreadableFileIsAnIoError) {
-    fs::create_directory(file());
-    auto config = load_config(m_home);
-    ASSERT_FALSE(config);
-    ASSERT_TRUE(config.error().is<CoreError::Io>());
-    EXPECT_EQ(config.error().get_if<CoreError::Io>()->path, file());
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string message_tail;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "Is a directory"},
+        // Refused at once: nothing waits for a writer, nothing reads an endless device.
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file (a named pipe)"},
+        {"a link to an endless device",
+         [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "not a regular file (a character device)"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file());
+        c.make(file());
+        auto config = load_config(m_home);
+        ASSERT_FALSE(config) << c.what;
+        ASSERT_TRUE(config.error().is<CoreError::Io>()) << c.what;
+        EXPECT_EQ(config.error().get_if<CoreError::Io>()->path, file()) << c.what;
+        EXPECT_EQ(config.error().message(),
+                  "io error at " + path_to_text(file()) + ": " + c.message_tail)
+            << c.what;
+    }
 }
 
 TEST_F(ConfigTest, SaveDropsUnknownKeysAndKeepsTheRest) {

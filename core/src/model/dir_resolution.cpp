@@ -11,16 +11,23 @@ namespace zavlin {
 namespace fs = std::filesystem;
 namespace {
 
+// A package.json may be a long manifest; every other version file is a few lines.
+std::size_t version_file_limit(const VersionFileFormat& format) {
+    return format.reader == VersionFileFormat::Reader::package_json ? k_document_limit
+                                                                    : k_line_file_limit;
+}
+
 // The nearest declaration of `kind` on the walk from `dir` up to the stop folder.
-std::optional<Declaration> find_declaration(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,
-                                            VersionFileCache& cache) {
+std::optional<Declaration> find_declaration(const DirResolver& resolver, RuntimeKind kind,
+                                            const fs::path& dir, VersionFileCache& cache) {
     const std::vector<fs::path>& folders = cache.walk(dir, resolver.stop_dir);
     for (std::size_t i = 0; i < folders.size(); ++i) {
         for (const VersionFileProbe& probe : version_files_for(kind)) {
             const ParsedVersionFile* parsed = cache.load(i, probe.name, probe.format);
             if (parsed == nullptr) continue;
             for (const VersionDeclaration& d : parsed->declarations)
-                if (d.kind == kind) return Declaration{d.text, folders[i] / probe.name, d.source_kind};
+                if (d.kind == kind)
+                    return Declaration{d.text, folders[i] / probe.name, d.source_kind};
         }
     }
     if (const auto it = resolver.defaults.find(kind); it != resolver.defaults.end())
@@ -42,7 +49,8 @@ const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const f
         m_stop = stop;
         m_folders = ancestors_up_to(dir, stop);
         m_folder_keys.clear();
-        for (const fs::path& folder : m_folders) m_folder_keys.push_back(normalize_lexically_keep_dotdot(folder).native());
+        for (const fs::path& folder : m_folders)
+            m_folder_keys.push_back(normalize_lexically_keep_dotdot(folder).native());
     }
     return m_folders;
 }
@@ -55,11 +63,16 @@ const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::s
     auto [it, inserted] = m_files.try_emplace(std::move(key));
     if (inserted) {
         const fs::path path = m_folders[folder_index] / name;
-        const auto text = read_file_if_exists(path);
+        const auto text = read_file_if_exists(path, {.max_bytes = version_file_limit(format)});
         if (text && *text && is_valid_utf8(**text)) {
             ParsedVersionFile parsed = parse_version_file(format, **text);
-            for (const std::string& message : parsed.warnings) m_warnings.push_back({path, message});
+            for (const std::string& message : parsed.warnings)
+                m_warnings.push_back({path, message});
             it->second = std::move(parsed);
+        } else if (!text && is_unfit_file(text.error())) {
+            // Absent like any unreadable file; but a pipe, a device or a giant file where a
+            // version file belongs is worth a word.
+            m_warnings.push_back({path, "skipped: " + text.error().message()});
         }
     }
     return it->second ? &*it->second : nullptr;
@@ -71,11 +84,13 @@ KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const
     if (!declaration) return {kind, KindResolution::Undeclared{}};
 
     const auto spec = parse_version_spec(declaration->declared);
-    if (!spec) return {kind, KindResolution::Unresolved{std::move(*declaration), spec.error().message()}};
+    if (!spec)
+        return {kind, KindResolution::Unresolved{std::move(*declaration), spec.error().message()}};
 
     static const std::vector<IndexedVersion> k_nothing_installed;
     const auto installed = resolver.index->find(kind);
-    const auto& candidates = installed == resolver.index->end() ? k_nothing_installed : installed->second;
+    const auto& candidates =
+        installed == resolver.index->end() ? k_nothing_installed : installed->second;
     const auto chosen = best_matching_release(kind, *spec, candidates);
     if (!chosen) return {kind, KindResolution::Unresolved{std::move(*declaration), std::nullopt}};
     return {kind, KindResolution::Resolved{std::move(*declaration), chosen->version}};
@@ -86,9 +101,11 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& 
     return resolve_dir_runtimes(resolver, dir, cache);
 }
 
-DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir, VersionFileCache& cache) {
+DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir,
+                                   VersionFileCache& cache) {
     DirResolution out{dir, {}, {}};
-    for (RuntimeKind kind : k_all_kinds) out.runtimes.push_back(resolve_kind(resolver, kind, dir, cache));
+    for (RuntimeKind kind : k_all_kinds)
+        out.runtimes.push_back(resolve_kind(resolver, kind, dir, cache));
     out.warnings = cache.take_warnings();
     return out;
 }

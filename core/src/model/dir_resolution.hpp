@@ -52,7 +52,7 @@ struct KindResolution {
 };
 
 struct DirResolution {
-    std::filesystem::path dir;            // as the caller passed it
+    std::filesystem::path dir;             // as the caller passed it
     std::vector<KindResolution> runtimes;  // the five kinds in kind order
     std::vector<FileWarning> warnings;     // in the order their files were first read
 };
@@ -62,10 +62,13 @@ struct DirResolution {
 class VersionFileCache {
 public:
     // The folders the kinds walk for `dir`, computed once per call.
-    const std::vector<std::filesystem::path>& walk(const std::filesystem::path& dir, const std::filesystem::path& stop);
+    const std::vector<std::filesystem::path>& walk(const std::filesystem::path& dir,
+                                                   const std::filesystem::path& stop);
     // The parsed file `name` in `folder` (the walk's i-th folder), reading it on first use; nothing
-    // when it cannot be read as UTF-8 text (missing, a folder, unreadable, not UTF-8).
-    const ParsedVersionFile* load(std::size_t folder_index, std::string_view name, const VersionFileFormat& format);
+    // when it cannot be read as UTF-8 text (missing, a folder, unreadable, not UTF-8). Something
+    // other than a regular file, or a file over its kind's size limit, also gives a warning.
+    const ParsedVersionFile* load(std::size_t folder_index, std::string_view name,
+                                  const VersionFileFormat& format);
     std::vector<FileWarning> take_warnings() { return std::move(m_warnings); }
 
 private:
@@ -85,7 +88,7 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::files
                                    VersionFileCache& cache);
 
 // One kind for `dir`; the files read add their warnings to `cache`.
-KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const std::filesystem::path& dir,
-                            VersionFileCache& cache);
+KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind,
+                            const std::filesystem::path& dir, VersionFileCache& cache);
 
 }  // namespace zavlin

@@ -79,7 +79,7 @@ std::string pin_file_text(std::span<const std::string> lines) {
 Result<std::optional<std::string>> read_pin_file(const fs::path& path) {
     // A repository could ship the file as a link to one of the user's files; its content must not
     // be copied into the project.
-    auto text = read_file_if_exists(path, {.follow_links = false});
+    auto text = read_file_if_exists(path, {.follow_links = false, .max_bytes = k_line_file_limit});
     if (!text) return io_error_at(path, std::move(text).error());
     return std::move(*text);
 }

@@ -52,7 +52,8 @@ std::string pin_line(RuntimeKind kind, const Version& version);
 std::string pin_file_text(std::span<const std::string> lines);
 
 // The file's text; none when it does not exist. Never follows a symbolic link in the file's place:
-// a link fails with ELOOP. CoreError::Io naming the file for any failure but absence.
+// a link fails with ELOOP. CoreError::Io naming the file for any failure but absence, a file that
+// is not a regular one or is larger than a version file may be included.
 Result<std::optional<std::string>> read_pin_file(const std::filesystem::path& path);
 
 // Replaces `path` with `pin_file_text(lines)`: a temporary file beside it, mode 0666 less the

@@ -1,12 +1,12 @@
 #include "model/text_file.hpp"
 
-#include "util/read_file.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin {
 
-Result<std::optional<std::string>> read_text_file_if_exists(const std::filesystem::path& path) {
-    auto bytes = read_file_if_exists(path);
+Result<std::optional<std::string>> read_text_file_if_exists(const std::filesystem::path& path,
+                                                            std::size_t max_bytes) {
+    auto bytes = read_file_if_exists(path, {.max_bytes = max_bytes});
     if (!bytes) return io_error_at(path, std::move(bytes).error());
     return require_utf8(path, std::move(*bytes));
 }

@@ -1,6 +1,7 @@
 #include "security/cache.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,15 @@ TEST_F(SecurityCacheTest, UnreadableFilesAreErrorsNamingThem) {
         data = load_security_data(m_temp.path(), fixed_clock(m_written));
         ASSERT_FALSE(data);
         EXPECT_TRUE(data.error().is<CoreError::Io>());
+
+        // A named pipe is refused at once, not waited on.
+        fs::remove_all(folder());
+        fs::create_directories(folder());
+        ASSERT_EQ(::mkfifo(file(name).c_str(), 0600), 0);
+        data = load_security_data(m_temp.path(), fixed_clock(m_written));
+        ASSERT_FALSE(data);
+        EXPECT_EQ(data.error().message(),
+                  "io error at " + file(name).string() + ": not a regular file (a named pipe)");
     }
 }
 

@@ -29,7 +29,7 @@ Result<RcOutcome> write_rc_block(Shell shell, const fs::path& user_home, const f
     const fs::path rc = rc_file_path(shell, user_home);
     const std::string block = render_rc_block(shell, shims_dir(home));
 
-    auto read = read_text_file_if_exists(rc);
+    auto read = read_text_file_if_exists(rc, k_document_limit);
     if (!read) return std::move(read).error();
     const std::string text = read->value_or(std::string());
 
@@ -53,7 +53,7 @@ Result<RcOutcome> write_rc_block(Shell shell, const fs::path& user_home, const f
 }
 
 Result<bool> remove_rc_block_from_file(const fs::path& rc) {
-    auto read = read_text_file_if_exists(rc);
+    auto read = read_text_file_if_exists(rc, k_document_limit);
     if (!read) return std::move(read).error();
     if (!read->has_value()) return false;
     const std::string& text = **read;

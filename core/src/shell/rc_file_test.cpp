@@ -28,6 +28,11 @@ FileId file_id(const fs::path& path) {
     return FileId{st.st_ino, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
+void make_fifo(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
 class RcFile : public ::testing::Test {
 protected:
     fs::path user_home() const { return m_folder.path() / "user"; }
@@ -143,12 +148,22 @@ TEST_F(RcFile, ALinkedFileIsUpdatedAtItsTarget) {
     EXPECT_EQ(file_id(dotfiles / "zshrc").mode, 0644u);
 }
 
-TEST_F(RcFile, ADanglingLinkGetsItsTargetCreated) {
+TEST_F(RcFile, ADanglingLinkIsNamedAndNothingIsWritten) {
     fs::create_directories(user_home());
     fs::create_symlink("dotfiles/zshrc", zshrc());
-    ASSERT_EQ(*write(), RcOutcome::added);
+    const auto outcome = write();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error().message(), "io error at " + zshrc().native() +
+                                             ": a symbolic link to " +
+                                             (user_home() / "dotfiles/zshrc").native() +
+                                             ", which does not exist; nothing was written");
     EXPECT_TRUE(fs::is_symlink(zshrc()));
-    EXPECT_EQ(read_text(user_home() / "dotfiles/zshrc"), block());
+    EXPECT_FALSE(fs::exists(user_home() / "dotfiles"));
+    // Removing finds no file and no block there: nothing to do, nothing written either.
+    const auto removed = remove_rc_block_from_file(zshrc());
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(*removed);
+    EXPECT_FALSE(fs::exists(user_home() / "dotfiles"));
 }
 
 TEST_F(RcFile, UnreadableFilesFailAndStayAsTheyWere) {
@@ -167,6 +182,18 @@ TEST_F(RcFile, UnreadableFilesFailAndStayAsTheyWere) {
              fs::create_symlink(".zshrc", rc);
          },
          ": Too many levels of symbolic links"},
+        // Read without blocking and refused at once, whatever stands there.
+        {"a named pipe", [](const fs::path& rc) { make_fifo(rc); },
+         ": not a regular file (a named pipe)"},
+        {"a link to an endless device",
+         [](const fs::path& rc) {
+             fs::create_directories(rc.parent_path());
+             fs::create_symlink("/dev/zero", rc);
+         },
+         ": not a regular file (a character device)"},
+        {"larger than any rc file",
+         [](const fs::path& rc) { write_text(rc, std::string(8 * 1024 * 1024 + 1, '#')); },
+         ": larger than 8 MiB"},
     };
     for (const auto& c : cases) {
         fs::remove_all(user_home());

@@ -8,6 +8,7 @@
 
 #include "error/try.hpp"
 #include "util/atomic_file.hpp"
+#include "util/path_text.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -26,7 +27,16 @@ Result<fs::path> rc_write_target(const fs::path& rc) {
     fs::path current = rc;
     for (int hop = 0; hop <= k_max_link_hops; ++hop) {
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        if (::lstat(current.c_str(), &st) != 0) {
+            // A missing rc file is simply created; a link to nothing is refused, since writing
+            // would create the target and every missing folder on its way.
+            if (hop == 0 || errno != ENOENT) return current;
+            return io_error_at(rc,
+                               IoError{std::make_error_code(std::errc::no_such_file_or_directory),
+                                       "a symbolic link to " + path_to_text(current) +
+                                           ", which does not exist; nothing was written"});
+        }
+        if (!S_ISLNK(st.st_mode)) return current;
         std::error_code ec;
         const fs::path target = fs::read_symlink(current, ec);
         if (ec) return io_error_at(rc, IoError{ec, {}});

@@ -37,7 +37,7 @@ bool launcher_installed(const fs::path& home) {
 }
 
 bool rc_has_block(const fs::path& rc) {
-    const auto text = read_text_file_if_exists(rc);
+    const auto text = read_text_file_if_exists(rc, k_document_limit);
     return text && text->has_value() && find_rc_block(**text).has_value();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/setup_status.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
@@ -137,6 +138,10 @@ TEST_F(SetupStatusTest, ConfiguredWhenTheRcFileHoldsABlock) {
         if (c.text) write_text(rc, *c.text);
         EXPECT_EQ(status().configured, c.configured) << c.text.value_or("(none)");
     }
+    // Something other than a file in its place: not configured, and no wait for a writer.
+    fs::remove(rc);
+    ASSERT_EQ(::mkfifo(rc.c_str(), 0600), 0);
+    EXPECT_FALSE(status().configured);
 }
 
 TEST_F(SetupStatusTest, OnPathComparesEntriesAsPaths) {

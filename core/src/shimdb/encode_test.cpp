@@ -91,7 +91,7 @@ TEST(EncodeShimDb, OrdersEntriesBytewiseAndReplacesInvalidUtf8) {
     const auto db = decode_shim_db(encode_shim_db(entries, 0, ""));
     ASSERT_TRUE(db) << db.error().message();
     std::vector<std::string> order;
-    for (const auto& e : db->entries) order.push_back(e.path);
+    for (const auto& e : db->entries) order.emplace_back(e.path);
     EXPECT_EQ(order, (std::vector<std::string>{"/a-b", "/a/b", "/z", "/\xC3\xA9"}));
     EXPECT_EQ(db->entries[2].tools[0].executable, "/bad\xEF\xBF\xBD/node");
 }

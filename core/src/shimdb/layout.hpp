@@ -29,7 +29,9 @@
 //   36  u16 CLI path: length
 //   38  10  reserved, 0
 //
-// Entry (24 bytes), one per directory, sorted bytewise by path; "" holds the global defaults
+// Entry (24 bytes), one per directory, sorted bytewise by path; "" holds the global defaults.
+// Its tool records are a run inside the tool table that starts where the previous entry's run
+// ended (likewise its stamp records), so no entry reaches outside its table.
 //   0   u32 path: text offset        4   u16 path: length
 //   6   u16 tool count               8   u32 first tool (record index, not bytes)
 //   12  u16 stamp count              14  u16 reserved
@@ -46,7 +48,8 @@
 //   8   u64 modification time, nanoseconds since 1970 (saturating)
 //   16  u64 size in bytes
 //
-// Texts are UTF-8 without terminator, at most 65,535 bytes, each distinct text stored once.
+// Texts are UTF-8 without terminator, at most 65,535 bytes, each distinct text stored once; no
+// two distinct texts overlap, so the distinct texts of a file together fit in its string table.
 
 #include <array>
 #include <cstddef>
@@ -124,7 +127,20 @@ struct ShimDbHeader {
     bool has_magic() const {
         return std::string_view(magic.data(), magic.size()) == k_shim_db_magic;
     }
+    // Whole records between the tool table and the stamp table (0 when they are out of order).
+    std::uint64_t tool_records() const {
+        return stamp_table < tool_table ? 0 : (stamp_table - tool_table) / k_shim_db_tool_size;
+    }
+    // Whole records between the stamp table and the string table.
+    std::uint64_t stamp_records() const {
+        return string_table < stamp_table ? 0 : (string_table - stamp_table) / k_shim_db_stamp_size;
+    }
 };
+
+// True when the run of `count` records from `first` lies inside a table of `records` records.
+inline bool shim_db_run_fits(std::uint32_t first, std::uint16_t count, std::uint64_t records) {
+    return std::uint64_t{first} + count <= records;
+}
 
 struct ShimDbEntry {
     ShimDbText path;

@@ -1,9 +1,16 @@
 #pragma once
 // The core's checking reader of shim.db (layout in shimdb/layout.hpp). It never repairs or
 // rewrites the file; every corruption is a CoreError::ShimDbCorrupt naming `zv rehash` as the fix.
+//
+// The work is bounded by the file's size, however it was crafted: every record of an entry lies
+// in its table, the runs of the entries follow one another, and each distinct text is checked
+// once, the distinct texts together fitting in the string table (the writer guarantees all
+// three). Texts are views into the file's bytes, never copies, so texts that many records share
+// cost nothing more.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,25 +20,26 @@
 namespace zavlin {
 
 struct DecodedShimTool {
-    std::string command;
-    std::string executable;
+    std::string_view command;
+    std::string_view executable;
 };
 
 struct DecodedShimStamp {
-    std::string path;
+    std::string_view path;
     std::uint64_t mtime_ns = 0;
     std::uint64_t size = 0;
 };
 
 struct DecodedShimEntry {
-    std::string path;
+    std::string_view path;
     std::vector<DecodedShimTool> tools;
     std::vector<DecodedShimStamp> stamps;
 };
 
 struct DecodedShimDb {
+    std::shared_ptr<const std::string> image;  // the file's bytes, which every text views
     std::uint32_t generation = 0;
-    std::string cli_path;
+    std::string_view cli_path;
     std::vector<DecodedShimEntry> entries;  // in file order
 };
 
@@ -39,9 +47,10 @@ struct DecodedShimDb {
 // read (a missing file included), else the first corruption found by decode_shim_db.
 Result<DecodedShimDb> read_shim_db(const std::filesystem::path& path);
 
-// Decodes a file image; CoreError::ShimDbCorrupt for a bad header, a table or record outside the
-// image, a text out of range or not UTF-8. Never reads past the end of `bytes`.
-Result<DecodedShimDb> decode_shim_db(std::string_view bytes);
+// Decodes a file image, keeping it; CoreError::ShimDbCorrupt for a bad header, a table or record
+// outside the image, a record outside its table, runs that do not follow one another, texts that
+// overlap, a text out of range or not UTF-8. Never reads past the end of `bytes`.
+Result<DecodedShimDb> decode_shim_db(std::string bytes);
 
 // The little-endian u32 at `pos`; 0 when the four bytes do not lie inside `bytes`.
 std::uint32_t shim_db_u32(std::string_view bytes, std::uint64_t pos);

@@ -48,6 +48,28 @@ std::string one_entry(std::uint16_t tools, std::uint32_t first_tool, std::uint16
     return out;
 }
 
+// `count` entries with the given paths' texts, each claiming `tools` tool records from index 0
+// and `stamps` stamp records from index 0, over tables of `tool_records` and `stamp_records`
+// records whose texts all point at `text_offset`/`text_length` (a text of `text_bytes` 'a's per
+// record offset when `spread` is set, so that no two references are equal).
+std::string crafted(std::uint32_t count, std::uint16_t tools, std::uint16_t stamps,
+                    std::uint32_t tool_records, std::uint32_t stamp_records,
+                    std::uint16_t text_length, bool spread) {
+    const std::uint32_t tool_table = 48 + 24 * count;
+    const std::uint32_t stamp_table = tool_table + 16 * tool_records;
+    const std::uint32_t string_table = stamp_table + 24 * stamp_records;
+    std::string out;
+    append_shim_db_header(out, header_with(count, tool_table, stamp_table, string_table));
+    for (std::uint32_t i = 0; i < count; ++i)
+        append_shim_db_entry(out, {{0, 0}, tools, 0, stamps, 0});
+    for (std::uint32_t k = 0; k < tool_records; ++k)
+        append_shim_db_tool(out, {{spread ? k : 0, text_length}, {0, 0}});
+    for (std::uint32_t k = 0; k < stamp_records; ++k)
+        append_shim_db_stamp(out, {{spread ? k : 0, text_length}, 0, 0});
+    out.append(text_length + (spread ? std::max(tool_records, stamp_records) : 0), 'a');
+    return out;
+}
+
 ShimEntryMap sample_entries() {
     ShimEntryMap entries;
     entries[""] = {{{"node", "/h/runtimes/node/20.1.0/bin/node"}}, {{"/h/config.json", 0, 0}}};
@@ -97,6 +119,20 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
          corrupt("stamp record 0 lies outside the file")},
         {"stamp index far outside", one_entry(0, 0, 3, 0x7FFFFFFF),
          corrupt("stamp record 2147483647 lies outside the file")},
+        // Crafted to multiply the work: every entry claims the same run of a large table, so
+        // 1,000 entries would decode 65 million pairs.
+        {"amplified tool counts", crafted(1000, 65535, 0, 65535, 0, 4, false),
+         corrupt("the tool records of entry 1 do not follow those of the entry before it")},
+        {"amplified stamp counts", crafted(1000, 0, 65535, 0, 65535, 4, false),
+         corrupt("the stamp records of entry 1 do not follow those of the entry before it")},
+        // A run inside the file but past its table: the tools would be read from the stamps.
+        {"tool run past its table", crafted(1, 2, 0, 1, 1, 4, false),
+         corrupt("tool record 1 lies outside the tool table")},
+        {"stamp run past its table", crafted(1, 0, 1, 0, 0, 24, false),
+         corrupt("stamp record 0 lies outside the stamp table")},
+        // Long stamp paths that overlap, each checked on its own: more text than the file holds.
+        {"long overlapping stamp paths", crafted(1, 0, 2000, 0, 2000, 60000, true),
+         corrupt("texts overlap")},
         // Accepted: reserved version bytes, a string table ending the file, unchecked table
         // offsets without records, a text ending exactly at the end.
         {"nonzero bytes 5 to 7",
@@ -119,6 +155,35 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
         EXPECT_TRUE(db.error().is<CoreError::ShimDbCorrupt>()) << c.name;
         EXPECT_EQ(db.error().message(), c.message) << c.name;
     }
+}
+
+TEST(DecodeShimDb, ADamagedRecordIndexIsCorruption) {
+    // One flipped byte in the first tool index of an entry borrows another entry's tools.
+    const std::string good = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin");
+    const ShimDbReader in(good);
+    const auto header = read_shim_db_header(in);
+    ASSERT_TRUE(header);
+    const auto app = read_shim_db_entry(in, *header, 1);
+    ASSERT_TRUE(app);
+    ASSERT_EQ(app->first_tool, 1u);
+    for (const std::size_t field : {std::size_t{8}, std::size_t{16}}) {  // first tool, stamp
+        std::string flipped = good;
+        flipped[48 + 24 + field] ^= 1;
+        const auto db = decode_shim_db(flipped);
+        ASSERT_FALSE(db) << field;
+        EXPECT_EQ(db.error().message(),
+                  corrupt(std::string("the ") + (field == 8 ? "tool" : "stamp") +
+                          " records of entry 1 do not follow those of the entry before it"));
+    }
+}
+
+TEST(DecodeShimDb, SharedTextsAreViewsOfTheImage) {
+    const auto db = decode_shim_db(encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin"));
+    ASSERT_TRUE(db);
+    // "node" is stored once and every record that names it sees that one copy.
+    EXPECT_EQ(db->entries[0].tools[0].command.data(), db->entries[1].tools[0].command.data());
+    const auto copy = *db;  // a copy shares the image, so its texts stay valid
+    EXPECT_EQ(copy.entries[1].path, "/work/app");
 }
 
 TEST(DecodeShimDb, MinimalHeaderIsAnEmptyCache) {

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 
 #include "testing/temp_dir.hpp"
 #include "testing/terminal.hpp"
@@ -25,20 +27,36 @@ void drain(const PseudoTerminal& terminal, std::string& text) {
         text.append(buffer, static_cast<std::size_t>(n));
 }
 
-// Waits for `pid`, reading the terminal meanwhile so that a child writing more than the
-// terminal buffers never blocks. Returns the wait status.
-int wait_reading(pid_t pid, const PseudoTerminal& terminal, std::string& text) {
-    ::fcntl(terminal.master(), F_SETFL, O_NONBLOCK);
+// Waits for `pid` until `deadline`, killing it then; reads the terminal meanwhile (when there is
+// one) so that a child writing more than the terminal buffers never blocks. Returns the wait
+// status and whether the child had to be killed.
+std::pair<int, bool> wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline,
+                                const PseudoTerminal* terminal, std::string& text) {
+    if (terminal) ::fcntl(terminal->master(), F_SETFL, O_NONBLOCK);
     int status = 0;
+    bool killed = false;
+    // Short naps at first, so a quick child is collected at once.
+    std::chrono::microseconds nap(50);
     for (;;) {
-        pollfd ready{terminal.master(), POLLIN, 0};
-        ::poll(&ready, 1, 20);
-        drain(terminal, text);
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (terminal) {
+            pollfd ready{terminal->master(), POLLIN, 0};
+            ::poll(&ready, 1, 20);
+            drain(*terminal, text);
+        }
+        const pid_t done = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
         if (done == pid || done < 0) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            continue;
+        }
+        if (!terminal) {
+            std::this_thread::sleep_for(nap);
+            nap = std::min<std::chrono::microseconds>(nap * 2, std::chrono::milliseconds(10));
+        }
     }
-    drain(terminal, text);
-    return status;
+    if (terminal) drain(*terminal, text);
+    return {status, killed};
 }
 
 }  // namespace
@@ -127,13 +145,11 @@ ChildRun run_child(const ChildSpec& spec) {
 
     ChildRun run;
     std::string shown;  // what went to the terminal
-    int status = 0;
     if (pid > 0) {
-        if (terminal) {
-            status = wait_reading(pid, *terminal, shown);
-        } else if (::waitpid(pid, &status, 0) != pid) {
-            status = 0;
-        }
+        const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+        const auto [status, killed] =
+            wait_until(pid, deadline, terminal ? &*terminal : nullptr, shown);
+        run.timed_out = killed;
         if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     }

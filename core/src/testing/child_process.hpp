@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,8 +17,9 @@
 namespace zavlin::testing {
 
 struct ChildRun {
-    int status = -1;  // exit status, -1 when ended by a signal
-    int signal = 0;   // the signal that ended it, 0 when it exited
+    int status = -1;         // exit status, -1 when ended by a signal
+    int signal = 0;          // the signal that ended it, 0 when it exited
+    bool timed_out = false;  // killed for running past the spec's time-out
     std::string out;
     std::string err;
     // Standard output split at NUL bytes: what the runtime scripts print.
@@ -43,11 +45,14 @@ struct ChildSpec {
     OutputTo err = OutputTo::file;
     // Told the child's process id as soon as it exists (a test may want to end it early).
     std::function<void(pid_t)> started{};
+    // A child still running after this long is killed, so a program that hangs fails its test
+    // instead of stalling the whole suite. Generous: it only catches hangs, never times work.
+    std::chrono::milliseconds timeout = std::chrono::minutes(2);
 };
 
-// Starts the program and waits for it; standard input is /dev/null, no signal is blocked, and
-// SIGINT, SIGTERM and SIGHUP have their default effect. Where a stream is to go to a
-// terminal and the system offers none, the child ends at once with status 201.
+// Starts the program and waits for it, at most `spec.timeout`; standard input is /dev/null, no
+// signal is blocked, and SIGINT, SIGTERM and SIGHUP have their default effect. Where a stream is
+// to go to a terminal and the system offers none, the child ends at once with status 201.
 ChildRun run_child(const ChildSpec& spec);
 
 // This process's environment without the variables `drop` names.

@@ -88,6 +88,31 @@ ChildRun TestHome::zavlin(const std::vector<std::string>& args, const fs::path& 
     return run_child(spec);
 }
 
+void TestHome::install_launcher(const std::vector<std::string>& commands) const {
+    fs::create_directories(bin());
+    fs::create_directories(home() / "libexec");
+    for (const std::string& command : commands) {
+        std::error_code ec;
+        fs::create_hard_link(ZAVLIN_SHIM_PATH, bin() / command, ec);
+        if (ec) fs::copy_file(ZAVLIN_SHIM_PATH, bin() / command);
+    }
+    fs::create_symlink(ZAVLIN_CLI_PATH, home() / "libexec" / "zavlin");
+}
+
+ChildRun TestHome::launch(const std::string& command, const std::vector<std::string>& args,
+                          const fs::path& cwd,
+                          const std::map<std::string, std::string>& extra) const {
+    ChildSpec spec;
+    spec.exe = bin() / command;
+    spec.argv0 = command;
+    spec.args = args;
+    spec.cwd = cwd;
+    spec.env = env();
+    spec.env["ZAVLIN_DEBUG"] = "1";
+    for (const auto& [key, value] : extra) spec.env[key] = value;
+    return run_child(spec);
+}
+
 ChildRun TestHome::session(const std::string& program, const std::vector<std::string>& args) const {
     ChildSpec spec;
     spec.exe = program;

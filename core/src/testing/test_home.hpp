@@ -62,6 +62,15 @@ public:
     // The built zavlin with `args`, started in `cwd`, `extra` added to env().
     ChildRun zavlin(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                     const std::map<std::string, std::string>& extra = {}) const;
+    // What setup puts in place for the launcher: the built launcher as <home>/bin/<command> for
+    // each command, and the built zavlin as <home>/libexec/zavlin.
+    void install_launcher(const std::vector<std::string>& commands) const;
+    // <home>/bin/<command> with `args`, started in `cwd` with env() and ZAVLIN_DEBUG=1, `extra`
+    // added.
+    ChildRun launch(const std::string& command, const std::vector<std::string>& args,
+                    const std::filesystem::path& cwd,
+                    const std::map<std::string, std::string>& extra = {}) const;
+
     // `program` with `args` in the user's home folder, with HOME, PATH=/usr/bin:/bin and
     // TERM=dumb only: a new session of the user's shell.
     ChildRun session(const std::string& program, const std::vector<std::string>& args) const;

@@ -13,7 +13,7 @@ namespace {
 
 // The text of a one-line file such as `.git` or `commondir`, without its line end.
 std::optional<std::string> read_line_file(const fs::path& file) {
-    auto text = read_file(file, {.regular_only = true});
+    auto text = read_file(file, {.max_bytes = k_line_file_limit});
     if (!text) return std::nullopt;
     while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
     return text;
@@ -31,7 +31,8 @@ const char* non_empty_env(const char* name) {
 }  // namespace
 
 std::shared_ptr<const IgnoreRules> read_ignore_file(const fs::path& file, bool follow_links) {
-    const auto text = read_file(file, {.follow_links = follow_links, .regular_only = true});
+    const auto text =
+        read_file(file, {.follow_links = follow_links, .max_bytes = k_document_limit});
     if (!text) return nullptr;
     auto rules = std::make_shared<IgnoreRules>(IgnoreRules::parse(*text));
     if (rules->empty()) return nullptr;

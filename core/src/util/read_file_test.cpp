@@ -16,8 +16,14 @@ class ReadFile : public ::testing::Test {
 protected:
     ReadFile() {
         testing::write_text(m_tmp / "file", "bytes\n");
+        testing::write_text(m_tmp / "at-limit", std::string(64, 'x'));
+        testing::write_text(m_tmp / "over-limit", std::string(65, 'x'));
         fs::create_directory(m_tmp / "folder");
         fs::create_symlink(m_tmp / "file", m_tmp / "link");
+        fs::create_symlink("/dev/zero", m_tmp / "zero");
+        fs::create_symlink("/dev/stdin", m_tmp / "stdin");
+        fs::create_symlink(m_tmp / "fifo", m_tmp / "fifo-link");
+        fs::create_symlink(m_tmp / "nowhere", m_tmp / "dangling");
         ::mkfifo((m_tmp / "fifo").c_str(), 0600);
     }
     testing::TempDir m_tmp{"zavlin-read-file"};
@@ -27,18 +33,28 @@ TEST_F(ReadFile, EachShapeOfTheOneReader) {
     struct Case {
         std::string name;
         FileReadOptions options;
-        std::optional<std::string> bytes;  // nothing: the read fails with `error`
+        std::optional<std::string> bytes;  // nothing: the read fails with `error` and `text`
         int error;
+        std::string text;
     };
+    const std::string fifo = "not a regular file (a named pipe)";
     const Case cases[] = {
-        {"file", {}, "bytes\n", 0},
-        {"link", {}, "bytes\n", 0},
-        {"link", {.follow_links = false}, std::nullopt, ELOOP},
-        {"missing", {}, std::nullopt, ENOENT},
-        {"folder", {}, std::nullopt, EISDIR},
-        {"folder", {.regular_only = true}, std::nullopt, EINVAL},
-        // Opened without blocking, so the reader returns at once although nobody writes.
-        {"fifo", {.regular_only = true}, std::nullopt, EINVAL},
+        {"file", {}, "bytes\n", 0, ""},
+        {"link", {}, "bytes\n", 0, ""},
+        {"link", {.follow_links = false}, std::nullopt, ELOOP, "Too many levels of symbolic links"},
+        {"missing", {}, std::nullopt, ENOENT, "No such file or directory"},
+        {"dangling", {}, std::nullopt, ENOENT, "No such file or directory"},
+        {"folder", {}, std::nullopt, EISDIR, "Is a directory"},
+        // Opened without blocking and refused at once, although nobody writes to the pipe.
+        {"fifo", {}, std::nullopt, EINVAL, fifo},
+        {"fifo-link", {}, std::nullopt, EINVAL, fifo},
+        // A device never reaches a read, so an endless one cannot exhaust memory.
+        {"zero", {}, std::nullopt, EINVAL, "not a regular file (a character device)"},
+        // The tests' standard input is /dev/null; whatever it is, it is no regular file here.
+        {"stdin", {}, std::nullopt, EINVAL, "not a regular file (a character device)"},
+        {"at-limit", {.max_bytes = 64}, std::string(64, 'x'), 0, ""},
+        {"over-limit", {.max_bytes = 64}, std::nullopt, EFBIG, "larger than 64 bytes"},
+        {"over-limit", {.max_bytes = k_line_file_limit}, std::string(65, 'x'), 0, ""},
     };
     for (const Case& c : cases) {
         const fs::path path = m_tmp / c.name;
@@ -53,10 +69,22 @@ TEST_F(ReadFile, EachShapeOfTheOneReader) {
         } else {
             ASSERT_FALSE(must) << c.name;
             EXPECT_EQ(must.error().code.value(), c.error) << c.name;
+            EXPECT_EQ(must.error().message(), c.text) << c.name;
+            EXPECT_EQ(is_unfit_file(must.error()), c.error == EINVAL || c.error == EFBIG) << c.name;
             // Only a missing file is a normal case for read_file_if_exists.
             EXPECT_EQ(maybe && !maybe->has_value(), c.error == ENOENT) << c.name;
         }
     }
+}
+
+TEST_F(ReadFile, LimitsAreNamedInWholeUnits) {
+    EXPECT_EQ(must_read_file(m_tmp / "over-limit", {.max_bytes = 0}).error().message(),
+              "larger than 0 bytes");
+    const std::string big(64 * 1024 + 1, 'x');
+    testing::write_text(m_tmp / "big", big);
+    EXPECT_EQ(must_read_file(m_tmp / "big", {.max_bytes = k_line_file_limit}).error().message(),
+              "larger than 64 KiB");
+    EXPECT_EQ(must_read_file(m_tmp / "big", {.max_bytes = k_document_limit}).value_or(""), big);
 }
 
 TEST_F(ReadFile, RelativeToAnOpenFolderAndLargerThanOneBuffer) {
@@ -66,8 +94,11 @@ TEST_F(ReadFile, RelativeToAnOpenFolderAndLargerThanOneBuffer) {
     ASSERT_TRUE(folder.valid());
     EXPECT_EQ(read_file("big", {.dir_fd = folder.get()}), big);
 #if defined(__linux__)
-    // A file that reports no size until read.
+    // A file that reports no size until read: read to its end, and stopped past the limit.
     EXPECT_FALSE(read_file("/proc/self/comm").value_or("").empty());
+    const auto maps = must_read_file("/proc/self/maps", {.max_bytes = 16});
+    ASSERT_FALSE(maps);
+    EXPECT_EQ(maps.error().code.value(), EFBIG);
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "error/try.hpp"
 #include "model/pin_file.hpp"
@@ -24,6 +25,11 @@ Result<std::optional<std::string>> read_pin_text(const fs::path& path, PinFileRe
     return require_utf8(path, std::move(*bytes));
 }
 
+bool is_too_large(const CoreError& error) {
+    const auto* io = error.get_if<CoreError::Io>();
+    return io != nullptr && io->source.code == std::errc::file_too_large;
+}
+
 }  // namespace
 
 fs::path pin_file_path(const fs::path& folder) {
@@ -33,10 +39,13 @@ fs::path pin_file_path(const fs::path& folder) {
 Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins,
                           PinFileRead mode) {
     const fs::path path = pin_file_path(folder);
-    // The current text; read leniently, a file that cannot be read counts as empty.
+    // The current text. Read leniently, a file that cannot be read counts as empty, except a
+    // file too large to be a pin file: replacing it would lose whatever it holds.
     std::string text;
     auto read = read_pin_text(path, mode);
-    if (!read && mode == PinFileRead::strict) return std::move(read).error();
+    if (!read && (mode == PinFileRead::strict || is_too_large(read.error()))) {
+        return std::move(read).error();
+    }
     if (read && *read) text = std::move(**read);
 
     // The lines of other runtimes stay; the pins go last, in the order asked.

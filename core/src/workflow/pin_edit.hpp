@@ -39,7 +39,9 @@ enum class PinFileRead : std::uint8_t {
 // `folder/.zavlinrc` path.
 std::filesystem::path pin_file_path(const std::filesystem::path& folder);
 
-// Drops the runtime lines of the pinned kinds and appends one line per pin, in order. Write
+// Drops the runtime lines of the pinned kinds and appends one line per pin, in order. Read
+// leniently, a file that cannot be read counts as empty, but one over the size of a version file
+// fails as CoreError::Io and stays as it is; read strictly, every read failure is returned. Write
 // failures as CoreError::Io naming the file.
 Result<void> pin_runtimes(const std::filesystem::path& folder, std::span<const PinRequest> pins,
                           PinFileRead read);

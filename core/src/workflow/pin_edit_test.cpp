@@ -1,6 +1,7 @@
 #include "workflow/pin_edit.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testing/temp_dir.hpp"
 
@@ -61,6 +62,27 @@ TEST(PinEdit, PinsRoundTripByteForByte) {
     const auto outcome = unpin_runtimes(dir.path(), pnpm, PinFileRead::strict);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(read_text(dir / ".zavlinrc"), text);
+}
+
+TEST(PinEdit, HostilePinFilesNeverHangAndNothingLargeIsLost) {
+    const std::vector<PinRequest> node20{{RuntimeKind::node, version("20.18.0")}};
+    const std::string big = "# notes\n" + std::string(64 * 1024, '#') + "\n";
+
+    // A pipe in the file's place is no content: the pin replaces it with a file.
+    TempDir dir;
+    const fs::path path = dir / ".zavlinrc";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    ASSERT_TRUE(pin_runtimes(dir.path(), node20));
+    EXPECT_EQ(read_text(path), "node 20.18.0\n");
+
+    // A file larger than any pin file is refused and kept, byte for byte.
+    write_text(path, big);
+    const auto pinned = pin_runtimes(dir.path(), node20);
+    ASSERT_FALSE(pinned);
+    EXPECT_EQ(pinned.error().message(), "io error at " + path.string() + ": larger than 64 KiB");
+    const RuntimeKind node[] = {RuntimeKind::node};
+    EXPECT_FALSE(unpin_runtimes(dir.path(), node));
+    EXPECT_EQ(read_text(path), big);
 }
 
 TEST(UnpinEdit, DropsLinesAndDeletesABlankFile) {

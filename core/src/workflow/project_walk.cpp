@@ -27,9 +27,10 @@ constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
 // The text of `name` in the folder open at `dir_fd`; none unless it is a readable regular file
-// of valid UTF-8 (read without blocking, so a pipe in its place cannot stall the walk).
+// of valid UTF-8 within the size of a manifest (the one reader's rules: a pipe in its place
+// cannot stall the walk, nor a device exhaust it).
 std::optional<std::string> read_text_at(int dir_fd, const char* name) {
-    auto text = read_file(name, {.regular_only = true, .dir_fd = dir_fd});
+    auto text = read_file(name, {.max_bytes = k_document_limit, .dir_fd = dir_fd});
     if (!text || !is_valid_utf8(*text)) return std::nullopt;
     return text;
 }

@@ -8,6 +8,7 @@
 
 #include "error/try.hpp"
 #include "model/home.hpp"
+#include "util/ancestors.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
@@ -33,25 +34,48 @@ ShimStamp stamp_file(const fs::path& path) {
             static_cast<std::uint64_t>(st.st_size)};
 }
 
-ShimEntry build_shim_entry(const DirResolution& resolution,
-                           const InstalledExecutables& executables) {
-    const fs::path& dir = resolution.dir;
+ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
+                           const EntryWatch& watch) {
+    // The folders the kinds were looked up in, nearest first, as resolution walked them.
+    const std::vector<fs::path> walk = ancestors_up_to(resolution.dir, watch.stop_dir);
+    std::size_t farthest = 0;  // the last folder of the walk whose files decide a resolved kind
+    bool took_default = false;
     ShimEntry entry;
-    // The six version files of the folder itself, present or not.
-    for (std::string_view name : k_version_file_names)
-        entry.stamps.push_back(stamp_file(dir / name));
 
-    // Declaring files of outer folders, and the executables of each resolved kind.
+    // The executables of each resolved kind, and how far up its declaration was found. A version
+    // file created in any folder up to there, or earlier in the probing order in that folder,
+    // would take the kind's place.
     for (const KindResolution& kind : resolution.runtimes) {
         const auto* resolved = kind.resolved();
         if (resolved == nullptr) continue;
         if (const auto& source = resolved->declaration.source) {
-            if (!source->has_parent_path() || !same_path(source->parent_path(), dir))
+            const auto in_walk = std::find_if(walk.begin(), walk.end(), [&](const fs::path& f) {
+                return source->has_parent_path() && same_path(f, source->parent_path());
+            });
+            if (in_walk != walk.end()) {
+                farthest = std::max(farthest, static_cast<std::size_t>(in_walk - walk.begin()));
+            } else {
                 entry.stamps.push_back(stamp_file(*source));
+            }
+        } else {
+            took_default = true;
         }
         const auto tools = executables.find({kind.kind, resolved->version});
         if (tools != executables.end())
             entry.tools.insert(entry.tools.end(), tools->second.begin(), tools->second.end());
+    }
+    // A default holds only while no folder of the walk declares the kind, and while config.json
+    // says the same.
+    if (took_default) {
+        farthest = walk.empty() ? 0 : walk.size() - 1;
+        entry.stamps.push_back(stamp_file(watch.config_file));
+    }
+
+    // The six version files of the folder itself and of the folders up to the farthest, present
+    // or not.
+    for (std::size_t i = 0; i <= farthest && i < walk.size(); ++i) {
+        for (std::string_view name : k_version_file_names)
+            entry.stamps.push_back(stamp_file(walk[i] / name));
     }
 
     // Stamps in path order, each path once.
@@ -106,8 +130,9 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     const fs::path cli = cli_binary_path(home);
 
     // The global defaults, watched through config.json alone.
+    const EntryWatch watch{context.user_home, config_path(home)};
     ShimEntryMap entries;
-    ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/"), executables);
+    ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/"), executables, watch);
     global.stamps = {stamp_file(config_path(home))};
     entries.emplace("", std::move(global));
 
@@ -125,8 +150,8 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     for (const ProjectRecord& project : registry->projects) {
         auto real = real_path(project.path);
         const fs::path folder = real ? std::move(*real) : project.path;
-        ShimEntry entry =
-            build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files), executables);
+        ShimEntry entry = build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files),
+                                           executables, watch);
         summary.tool_paths += entry.tools.size();
         entries.insert_or_assign(path_to_text(folder), std::move(entry));
     }

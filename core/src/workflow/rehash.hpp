@@ -32,10 +32,19 @@ InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& 
 // Rebuilds shim.db. On failure the old cache and shim.stale stay as they were.
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context);
 
-// The cache entry of a resolved folder: stamps of its six version files and of outer declaring
-// files, then the executables of each resolved kind that exist.
-ShimEntry build_shim_entry(const DirResolution& resolution,
-                           const InstalledExecutables& executables);
+// What an entry watches besides its own folder: the folders resolution walked on the way to a
+// declaration, and the file of the global defaults.
+struct EntryWatch {
+    std::filesystem::path stop_dir;     // where the walk ends (the user's home folder)
+    std::filesystem::path config_file;  // config.json
+};
+
+// The cache entry of a resolved folder, then the executables of each resolved kind that exist.
+// It watches the six version files of the folder and of every folder above it up to the farthest
+// one a resolved kind was declared in, so that a version file appearing anywhere on that way is
+// noticed; up to the end of the walk and config.json as well when a kind took its global default.
+ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
+                           const EntryWatch& watch);
 
 // The file's modification time and size (following links); both 0 when it cannot be read.
 ShimStamp stamp_file(const std::filesystem::path& path);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
+
 #include "model/home.hpp"
 #include "shimdb/read.hpp"
 #include "testing/temp_dir.hpp"
@@ -38,6 +42,14 @@ protected:
             registry.projects.push_back(std::move(record));
         }
         ASSERT_TRUE(save_registry(m_context.home, registry));
+    }
+
+    // The entry's stamp paths relative to the user's home.
+    std::vector<std::string> stamp_paths(const DecodedShimEntry& entry) const {
+        std::vector<std::string> out;
+        for (const auto& s : entry.stamps)
+            out.push_back(fs::path(s.path).lexically_relative(m_context.user_home).native());
+        return out;
     }
 
     DecodedShimDb read_db() {
@@ -97,16 +109,83 @@ TEST_F(Rehash, ProjectsGetTheirToolsAndStamps) {
     const auto& project = db.entries[1];
     EXPECT_EQ(project.path, app.native());  // entered under its real path
     std::vector<std::string> commands;
-    for (const auto& t : project.tools) commands.push_back(t.command);
+    for (const auto& t : project.tools) commands.emplace_back(t.command);
     EXPECT_EQ(commands, (std::vector<std::string>{"node", "npm", "npx"}));
-    std::vector<std::string> stamps;
-    for (const auto& s : project.stamps)
-        stamps.push_back(fs::path(s.path).lexically_relative(m_context.user_home).native());
-    EXPECT_EQ(stamps, (std::vector<std::string>{"code/.nvmrc", "code/app/.bun-version",
-                                                "code/app/.node-version", "code/app/.nvmrc",
-                                                "code/app/.tool-versions", "code/app/.zavlinrc",
-                                                "code/app/package.json"}));
-    EXPECT_EQ(project.stamps[0].size, 2u);
+    // Node was declared one folder up: that folder's version files are watched too.
+    EXPECT_EQ(stamp_paths(project),
+              (std::vector<std::string>{
+                  "code/.bun-version", "code/.node-version", "code/.nvmrc", "code/.tool-versions",
+                  "code/.zavlinrc", "code/app/.bun-version", "code/app/.node-version",
+                  "code/app/.nvmrc", "code/app/.tool-versions", "code/app/.zavlinrc",
+                  "code/app/package.json", "code/package.json"}));
+    EXPECT_EQ(project.stamps[2].size, 2u);
+}
+
+TEST_F(Rehash, EntriesWatchTheWayUpToWhatDecidedThem) {
+    install(RuntimeKind::node, "20.11.0", {"node"});
+    install(RuntimeKind::bun, "1.1.0", {"bun"});
+    const fs::path home = m_context.user_home;
+    const fs::path project = home / "a" / "b" / "p";
+    fs::create_directories(project);
+    register_projects({project});
+    const auto six = [](const std::string& folder) {
+        std::vector<std::string> out;
+        for (const char* name : {".bun-version", ".node-version", ".nvmrc", ".tool-versions",
+                                 ".zavlinrc", "package.json"})
+            out.push_back(folder.empty() ? name : folder + "/" + name);
+        return out;
+    };
+    const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;  // below the user's home
+        std::optional<std::string> node_default;
+        std::vector<std::string> stamps;  // relative to the user's home, in any order
+    };
+    const std::string config = "../zhome/config.json";
+    const Case cases[] = {
+        {"declared in the folder itself", {{"a/b/p/.nvmrc", "20"}}, std::nullopt, six("a/b/p")},
+        // A version file created in b, or a .zavlinrc created in a, would take node's place.
+        {"declared two folders up",
+         {{"a/.nvmrc", "20"}},
+         std::nullopt,
+         join({six("a"), six("a/b"), six("a/b/p")})},
+        // A default holds until any folder up to the user's home declares the kind, or
+        // config.json changes.
+        {"a global default",
+         {},
+         "20",
+         join({six(""), six("a"), six("a/b"), six("a/b/p"), {config}})},
+        // Two kinds: the farther declaration sets the way watched.
+        {"two kinds, two folders",
+         {{"a/b/p/.bun-version", "1"}, {"a/b/.nvmrc", "20"}},
+         std::nullopt,
+         join({six("a/b"), six("a/b/p")})},
+        // A kind that does not resolve runs nothing from the cache, so it sets no watch.
+        {"unresolved kinds watch nothing more",
+         {{".bun-version", "9"}, {"a/b/p/.nvmrc", "20"}},
+         std::nullopt,
+         six("a/b/p")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"", "a", "a/b", "a/b/p"})
+            for (const auto& name : six(folder)) fs::remove(home / name);
+        for (const auto& [relative, text] : c.files) write_text(home / relative, text);
+        m_context.config.defaults.clear();
+        if (c.node_default) m_context.config.defaults[RuntimeKind::node] = *c.node_default;
+        ASSERT_TRUE(rebuild_shim_db(m_context));
+        const DecodedShimDb db = read_db();
+        ASSERT_EQ(db.entries.size(), 2u);
+        std::vector<std::string> got = stamp_paths(db.entries[1]), expected = c.stamps;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+    }
 }
 
 TEST_F(Rehash, UnchangedRegistryIsNotRewrittenAndFailedWriteKeepsTheMarker) {

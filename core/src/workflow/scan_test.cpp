@@ -170,6 +170,32 @@ TEST_F(ScanTest, BadRootsAndABadRegistryWriteNothing) {
     EXPECT_FALSE(fs::exists(shim_db_path(m_context.home)));
 }
 
+TEST_F(ScanTest, AFolderNameThatIsNotUtf8FailsNothing) {
+    // A project named in Latin-1, and a workspace member beside it.
+    const std::string odd = "caf\xE9";
+    write_text(dev() / odd / ".nvmrc", "20\n");
+    write_text(dev() / "mono/apps" / odd / "package.json", "{}");
+
+    const auto outcome = scan({dev()});
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    EXPECT_EQ(names(outcome->projects),
+              (std::vector<std::string>{"Build/app", odd, "lib", "mono", "solo"}));
+    EXPECT_EQ(outcome->projects[1].name, "caf\uFFFD");
+
+    // projects.json holds the paths as text; the other projects are all there.
+    const std::string member = (dev() / "mono/apps/caf\uFFFD").native();
+    const std::string json = read_text(registry_path(m_context.home));
+    EXPECT_NE(json.find("\"" + member + "\""), std::string::npos) << json;
+    const auto loaded = load_registry(m_context.home);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    std::vector<std::string> registered;
+    for (const auto& project : loaded->projects)
+        registered.push_back(project.path.lexically_relative(dev()).generic_string());
+    // The odd path, as text, names no folder, so the rehash that ends the scan lets it go.
+    EXPECT_EQ(registered, (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
+    EXPECT_EQ(loaded->projects[2].workspace_members.at(0), fs::path(member));
+}
+
 TEST_F(ScanTest, GitDetailsAndSizes) {
     testing::make_git_repo(dev() / "solo", "2024-02-03T04:05:06+00:00");
     write_text(dev() / "solo/node_modules/dep/index.js", std::string(2048, 'x'));

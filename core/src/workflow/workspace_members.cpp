@@ -31,6 +31,14 @@ bool is_folder(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// True when `relative`, joined to a project folder, stays inside it: not absolute, and not
+// climbing above it through "..". A package.json comes with the project and may not name
+// folders elsewhere on the machine as members.
+bool stays_inside(std::string_view relative) {
+    const fs::path normal = fs::path(relative).lexically_normal();
+    return !normal.is_absolute() && (normal.empty() || *normal.begin() != "..");
+}
+
 }  // namespace
 
 std::vector<std::string> workspace_patterns(std::string_view package_json) {
@@ -55,6 +63,7 @@ std::vector<fs::path> folders_matching(const fs::path& project, std::string_view
     if (pattern.find('\0') != std::string_view::npos) return folders;
     const std::size_t star = pattern.find('*');
     if (star == std::string_view::npos) {
+        if (!stays_inside(pattern)) return folders;
         fs::path folder = project / pattern;
         if (is_folder(folder)) folders.push_back(std::move(folder));
         return folders;
@@ -63,6 +72,7 @@ std::vector<fs::path> folders_matching(const fs::path& project, std::string_view
     std::string_view prefix =
         pattern.substr(0, slash_star != std::string_view::npos ? slash_star : star);
     while (prefix.ends_with('/')) prefix.remove_suffix(1);
+    if (!stays_inside(prefix)) return folders;
 
     const fs::path dir = project / prefix;
     DirHandle listing = DirHandle::open(dir);

@@ -17,7 +17,8 @@ namespace zavlin {
 std::vector<std::string> workspace_patterns(std::string_view package_json);
 
 // The folders one pattern gives below `project`, in listing order (following symbolic links;
-// an unreadable folder gives nothing).
+// an unreadable folder gives nothing). A pattern that leaves the project (an absolute one, or
+// one climbing out through "..") gives nothing.
 std::vector<std::filesystem::path> folders_matching(const std::filesystem::path& project,
                                                     std::string_view pattern);
 

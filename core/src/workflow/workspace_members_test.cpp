@@ -55,6 +55,13 @@ TEST(WorkspaceMembers, PatternsListTheFoldersBeforeTheirFirstStar) {
         {"missing/*", {}},
         {"!packages/a", {}},
         {std::string_view("pack\0ages/*", 11), {}},
+        // Members lie inside the project: nothing outside it is ever listed.
+        {"/etc/*", {}},
+        {"/tmp", {}},
+        {"../../*", {}},
+        {"..", {}},
+        {"packages/../../*", {}},
+        {"packages/../apps/*", {p / "packages/../apps/web"}},
     };
     for (const auto& c : cases) {
         auto found = folders_matching(p, c.pattern);

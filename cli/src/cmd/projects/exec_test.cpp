@@ -35,7 +35,7 @@ protected:
         std::vector<std::string> out;
         const auto db = read_shim_db(shim_db_path(h.home()));
         if (db)
-            for (const auto& entry : db->entries) out.push_back(entry.path);
+            for (const auto& entry : db->entries) out.emplace_back(entry.path);
         return out;
     }
     testing::TestHome h;

@@ -30,13 +30,7 @@ TEST(LauncherRoad, SlowPathThenCache) {
     const fs::path src = h.folder("dev/app/src");
     const fs::path elsewhere = h.folder("elsewhere");
 
-    // What setup puts in place: the launcher under the command's name, the tool in libexec.
-    fs::create_directories(h.home() / "bin");
-    fs::create_directories(h.home() / "libexec");
-    std::error_code ec;
-    fs::create_hard_link(ZAVLIN_SHIM_PATH, h.home() / "bin/node", ec);
-    if (ec) fs::copy_file(ZAVLIN_SHIM_PATH, h.home() / "bin/node");
-    fs::create_symlink(ZAVLIN_CLI_PATH, h.home() / "libexec/zavlin");
+    h.install_launcher({"node"});
 
     const std::string node18 = h.executable("node", "18.20.4", "node").native();
     const std::string node20 = h.executable("node", "20.18.0", "node").native();
@@ -115,14 +109,8 @@ TEST(LauncherRoad, SlowPathThenCache) {
     };
     for (const auto& step : steps) {
         step.before();
-        testing::ChildSpec spec{.exe = h.home() / "bin/node",
-                                .argv0 = "node",
-                                .args = {"-e", "a b", "", "\xff"},
-                                .cwd = step.cwd,
-                                .env = h.env()};
-        spec.env["ZAVLIN_DEBUG"] = "1";
-        for (const auto& [key, value] : step.env) spec.env[key] = value;
-        const testing::ChildRun run = testing::run_child(spec);
+        const testing::ChildRun run =
+            h.launch("node", {"-e", "a b", "", "\xff"}, step.cwd, step.env);
         EXPECT_EQ(run.status, step.status) << step.name << "\n" << run.err;
         EXPECT_EQ(run.fields(), step.fields) << step.name;
         for (const std::string& trace : step.traces)
@@ -142,6 +130,77 @@ TEST(LauncherRoad, SlowPathThenCache) {
     ASSERT_EQ(registry->projects.size(), 1u);
     EXPECT_EQ(registry->projects[0].path, app);
     EXPECT_EQ(registry->projects[0].name, "app");
+}
+
+// Changes the cache must notice although they happen outside the project folder: the next call
+// runs what `zv which` names, and the one after comes from the cache again.
+TEST(LauncherRoad, RunsWhatWhichNamesAfterChangesAboveTheProject) {
+    struct Case {
+        const char* name;
+        std::function<void(const testing::TestHome&)> before;  // the state the cache is built on
+        std::string cwd;                                       // below the user's home
+        std::function<void(const testing::TestHome&)> change;
+    };
+    const Case cases[] = {
+        // ~/o/.nvmrc declares node for ~/o/m/p; then ~/o/m gets its own.
+        {"a version file between the project and its declaration",
+         [](const testing::TestHome& h) {
+             write_text(h.user() / "o/.nvmrc", "18\n");
+             write_text(h.user() / "o/m/p/package.json", "{}");
+         },
+         "o/m/p", [](const testing::TestHome& h) { write_text(h.user() / "o/m/.nvmrc", "20\n"); }},
+        // p takes node from the global default, which is then edited by hand.
+        {"a global default changed in config.json",
+         [](const testing::TestHome& h) {
+             h.set_defaults({{"node", "18"}});
+             write_text(h.user() / "p/package.json", "{}");
+         },
+         "p",
+         [](const testing::TestHome& h) {
+             h.set_defaults({{"node", "20.18"}});
+         }},
+        // No project: the global default, until the user's home declares a version.
+        {"a version file in the user's home",
+         [](const testing::TestHome& h) {
+             h.set_defaults({{"node", "18"}});
+             h.folder("x/y");
+         },
+         "x/y", [](const testing::TestHome& h) { write_text(h.user() / ".nvmrc", "20\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestHome h;
+        h.install("node", "18.20.4", {"node"});
+        h.install("node", "20.18.0", {"node"});
+        h.install_launcher({"node"});
+        c.before(h);
+        const fs::path cwd = h.user() / c.cwd;
+        const std::string node18 = h.executable("node", "18.20.4", "node").native();
+        const std::string node20 = h.executable("node", "20.18.0", "node").native();
+        const std::string exec18 = "zavlin: exec " + node18;
+        const std::string exec20 = "zavlin: exec " + node20;
+
+        // The cache is built with the project registered, and answers.
+        if (fs::exists(cwd / "package.json")) {
+            ASSERT_EQ(h.zavlin({"scan", cwd.native()}).status, 0);
+        } else {
+            ASSERT_EQ(h.zavlin({"rehash"}).status, 0);
+        }
+        testing::ChildRun run = h.launch("node", {}, cwd);
+        EXPECT_EQ(run.fields().at(1), node18) << run.err;
+        EXPECT_TRUE(has_line(run.err, exec18)) << run.err;
+
+        // After the change: what `which` names, first through the tool, then from the cache.
+        c.change(h);
+        const testing::ChildRun which = h.zavlin({"which", "node"}, cwd);
+        EXPECT_EQ(which.out, node20 + "\n") << which.err;
+        run = h.launch("node", {}, cwd);
+        EXPECT_EQ(run.fields().at(1), node20) << run.err;
+        EXPECT_FALSE(has_line(run.err, exec18)) << run.err;
+        run = h.launch("node", {}, cwd);
+        EXPECT_EQ(run.fields().at(1), node20) << run.err;
+        EXPECT_TRUE(has_line(run.err, exec20)) << run.err;
+    }
 }
 
 }  // namespace

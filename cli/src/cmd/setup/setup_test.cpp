@@ -258,6 +258,47 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
     }
 }
 
+TEST(SetupCommand, HostileRcFilesAreNamedAndLeftAlone) {
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path&)> place;
+        std::string err_tail;  // "{user}" stands for the user's home folder
+    };
+    const Case cases[] = {
+        {"named pipe", [](const fs::path& rc) { ASSERT_EQ(::mkfifo(rc.c_str(), 0600), 0); },
+         "not a regular file (a named pipe)"},
+        {"link to /dev/zero", [](const fs::path& rc) { fs::create_symlink("/dev/zero", rc); },
+         "not a regular file (a character device)"},
+        {"over the limit",
+         [](const fs::path& rc) {
+             testing::write_text(rc, "");
+             fs::resize_file(rc, 8 * 1024 * 1024 + 1);
+         },
+         "larger than 8 MiB"},
+        {"dangling link", [](const fs::path& rc) { fs::create_symlink("dotfiles/profile", rc); },
+         "a symbolic link to {user}/dotfiles/profile, which does not exist; nothing was written"},
+    };
+    for (const auto& c : cases) {
+        TestHome machine;
+        const fs::path rc = machine.user() / ".bash_profile";
+        c.place(rc);
+        testing::ChildSpec spec = machine.zavlin_spec({"setup", "--no-runtime"}, machine.user());
+        spec.timeout = std::chrono::seconds(30);
+        const auto run = testing::run_child(spec);
+        EXPECT_EQ(run.status, 1) << c.name;
+        std::string tail = c.err_tail;
+        if (const auto at = tail.find("{user}"); at != std::string::npos)
+            tail.replace(at, 6, machine.user().native());
+        EXPECT_EQ(run.err, "error: io error at " + rc.native() + ": " + tail +
+                               "\n  caused by: " + tail + "\n")
+            << c.name;
+        // The shims and the cache came first and stay; nothing was created for the rc file.
+        EXPECT_TRUE(fs::exists(machine.bin() / "node")) << c.name;
+        EXPECT_TRUE(fs::exists(machine.home() / "shim.db")) << c.name;
+        EXPECT_FALSE(fs::exists(machine.user() / "dotfiles")) << c.name;
+    }
+}
+
 TEST(SetupCommand, InstallsNodeWhenNoneIsThere) {
     FixtureServer server;
     testing::ReleaseFixtures releases(server);

@@ -194,6 +194,15 @@ TEST_F(ReleaseIndexCache, UnreadableCacheFilesAreIoErrors) {
     EXPECT_TRUE(unreadable.error().is<CoreError::Io>());
     EXPECT_TRUE(unreadable.error().message().starts_with("io error at " + cache_file().string()));
 
+    // A fresh named pipe in its place is refused at once, not waited on.
+    fs::remove(cache_file());
+    ASSERT_EQ(::mkfifo(cache_file().c_str(), 0600), 0);
+    set_age(cache_file(), seconds(5));
+    auto pipe = list();
+    ASSERT_FALSE(pipe);
+    EXPECT_EQ(pipe.error().message(),
+              "io error at " + cache_file().string() + ": not a regular file (a named pipe)");
+
     // A file in the cache folder's place: the cache file cannot even be looked at.
     fs::remove(cache_file());
     fs::remove(home / "cache");
