@@ -106,13 +106,15 @@ Result<void> prepare_install_root(const fs::path& root) {
 }
 
 Result<void> check_version_folder(const fs::path& folder) {
-    struct stat info {};
-    const fs::path program = folder / k_app_program;
-    if (::lstat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        (info.st_mode & S_IXUSR) == 0) {
-        return config_error(fmt::format(
-            "the update's archive holds no {} program at its top; nothing was installed",
-            k_app_program));
+    for (std::string_view name : k_version_programs) {
+        struct stat info {};
+        const fs::path program = folder / name;
+        if (::lstat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            (info.st_mode & S_IXUSR) == 0) {
+            return config_error(fmt::format(
+                "the update's archive holds no {} program at its top; nothing was installed",
+                name));
+        }
     }
     return {};
 }

@@ -1,14 +1,25 @@
 #pragma once
 // The folder the desktop app is installed in, and the steps that put a new version there.
 //
-//     <root>/versions/<version>/zavlin-gui   one folder per version, as its release archive holds
-//     it <root>/current -> versions/<version>   the link through which the app is started
+// A version folder holds the app as `cmake --install` lays it out, and a release archive (a
+// gzip-compressed tar, entries relative to the folder, "./" in front allowed) holds exactly that:
+//
+//     zavlin-gui    the desktop app
+//     zavlin        the command-line tool  } the app's setup installs these two into the home
+//     zavlin-shim   the launcher           }
+//     icons/        the app's icons (icon.png, tray.png)
+//
+// The install root holds the versions and the link the app is started through:
+//
+//     <root>/versions/<version>/             one version folder per version
+//     <root>/current -> versions/<version>   the version that runs
 //     <root>/.update.lock                    locked while an update is installed
 //
 // While an update runs, its temporary entries in the root start with ".download-", ".staging-",
 // ".replaced-" and ".current.new"; each attempt removes its own, and the next successful update
 // removes any that a killed process left behind.
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -20,6 +31,9 @@
 namespace zavlin {
 
 inline constexpr std::string_view k_app_program = "zavlin-gui";
+// The programs every version folder holds at its top, the app first.
+inline constexpr std::array<std::string_view, 3> k_version_programs = {k_app_program, "zavlin",
+                                                                       "zavlin-shim"};
 inline constexpr std::string_view k_download_prefix = ".download-";
 inline constexpr std::string_view k_staging_prefix = ".staging-";
 
@@ -32,8 +46,8 @@ std::filesystem::path stable_program_path(const std::filesystem::path& root);
 // that is no link); CoreError::Io for other failures.
 Result<void> prepare_install_root(const std::filesystem::path& root);
 
-// Checks that an unpacked version folder holds an executable regular file zavlin-gui at its top;
-// CoreError::Config otherwise.
+// Checks that an unpacked version folder holds each of k_version_programs at its top as an
+// executable regular file; CoreError::Config naming the first one missing otherwise.
 Result<void> check_version_folder(const std::filesystem::path& folder);
 
 // Renames the folder `staged` (inside `root`) to versions/<version>, then replaces `current`

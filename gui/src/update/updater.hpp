@@ -4,9 +4,8 @@
 // version and restarts the app from it.
 //
 // Formats: the feed in update/feed.hpp, keys and signatures in update/minisign.hpp, the version
-// a signature names in update/release_version.hpp, the install folder in update/install_root.hpp.
-// A release archive is a gzip-compressed tar whose entries are the version folder's content,
-// with the program zavlin-gui at the top (entries may start with "./").
+// a signature names in update/release_version.hpp, the install folder and the release archive
+// in update/install_root.hpp.
 //
 // Every call blocks the calling thread; run them off the main loop. An Updater may be copied and
 // used from several threads; installs are refused while another one runs.

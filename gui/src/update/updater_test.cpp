@@ -48,9 +48,10 @@ std::string noise(std::size_t size) {
 
 std::vector<ArchiveFile> app_files(std::string_view version) {
     return {
-        {"zavlin-gui", fmt::format("#!/bin/sh\necho zavlin-gui {}\n", version), 0755},
-        {"bin/zavlin", "#!/bin/sh\n", 0755},
-        {"icons/icon.bin", noise(300 * 1024)},
+        {"./zavlin-gui", fmt::format("#!/bin/sh\necho zavlin-gui {}\n", version), 0755},
+        {"./zavlin", "#!/bin/sh\n", 0755},
+        {"./zavlin-shim", "#!/bin/sh\n", 0755},
+        {"./icons/icon.bin", noise(300 * 1024)},
     };
 }
 
@@ -203,11 +204,11 @@ TEST_P(UpdaterDownloadTest, CheckThenInstallMakesTheNewVersionCurrent) {
                               "versions/0.1.0",
                               "versions/0.1.0/zavlin-gui",
                               "versions/0.2.0",
-                              "versions/0.2.0/bin",
-                              "versions/0.2.0/bin/zavlin",
                               "versions/0.2.0/icons",
                               "versions/0.2.0/icons/icon.bin",
+                              "versions/0.2.0/zavlin",
                               "versions/0.2.0/zavlin-gui",
+                              "versions/0.2.0/zavlin-shim",
                           }));
     EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"),
               "#!/bin/sh\necho zavlin-gui 0.2.0\n");
@@ -308,11 +309,16 @@ TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
          "the update's signature is for version 0.1.0, but the feed offers version 0.2.0"},
         {"an archive that breaks off", sign_as(good_archive.substr(0, good_archive.size() * 2 / 3)),
          "archive error while unpacking "},
-        {"an archive without the program",
-         sign_as(testing::tar_gz_bytes({{"bin/zavlin", "x", 0755}})),
+        {"an archive without the app",
+         sign_as(testing::tar_gz_bytes({{"bin/zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
-        {"a program that cannot run", sign_as(testing::tar_gz_bytes({{"zavlin-gui", "x", 0644}})),
+        {"an app that cannot run",
+         sign_as(testing::tar_gz_bytes(
+             {{"zavlin-gui", "x", 0644}, {"zavlin", "x", 0755}, {"zavlin-shim", "x", 0755}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
+        {"an archive without the launcher",
+         sign_as(testing::tar_gz_bytes({{"zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
+         "the update's archive holds no zavlin-shim program at its top; nothing was installed"},
     };
     const std::vector<std::string> before = tree(root);
     for (const auto& c : cases) {
@@ -384,9 +390,9 @@ TEST_F(UpdaterTest, TheNextUpdateRemovesAllButThePreviousVersion) {
     EXPECT_EQ(check_and_install(updater(), first), "");
     EXPECT_EQ(tree(root), (std::vector<std::string>{
                               "current -> versions/0.2.0", "versions", "versions/0.1.0",
-                              "versions/0.1.0/zavlin-gui", "versions/0.2.0", "versions/0.2.0/bin",
-                              "versions/0.2.0/bin/zavlin", "versions/0.2.0/icons",
-                              "versions/0.2.0/icons/icon.bin", "versions/0.2.0/zavlin-gui"}));
+                              "versions/0.1.0/zavlin-gui", "versions/0.2.0", "versions/0.2.0/icons",
+                              "versions/0.2.0/icons/icon.bin", "versions/0.2.0/zavlin",
+                              "versions/0.2.0/zavlin-gui", "versions/0.2.0/zavlin-shim"}));
 
     // The stale folder of 0.3.0 from before is gone; this one is the verified archive's.
     testing::write_text(root / "versions" / "0.3.0" / "zavlin-gui", "stale");

@@ -14,8 +14,8 @@
 
 namespace zavlin::gui {
 
-// Rebuilds the tray's menu and title (main thread). Until the tray's builder exists it may be
-// empty, and then a rebuild does nothing.
+// Asks for the tray's menu and title to be rebuilt (main thread; the rebuild itself may finish
+// later). An empty one does nothing.
 using TrayRebuild = std::function<void(AppHandle)>;
 
 // The commands' view of the running app: events through the AppHandle, the tray through

@@ -101,6 +101,7 @@ Expected<void, std::string> App::build(const InvokeKey& key,
 
     m_window->load(std::string(k_app_start_url));
     m_window->present();
+    if (m_hooks.on_started) m_hooks.on_started(handle());
     return {};
 }
 

@@ -30,6 +30,8 @@ struct AppHooks {
     TrayMenuModel tray_menu = starting_tray_menu();
     // A chosen tray item other than "open", "audit" and "quit", on the main thread.
     std::function<void(AppHandle, const std::string& item_id)> on_tray_item;
+    // Called once, on the main thread, when the tray and the window exist.
+    std::function<void(AppHandle)> on_started;
 };
 
 class App : public std::enable_shared_from_this<App> {

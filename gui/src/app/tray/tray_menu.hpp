@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavlin::gui {
@@ -39,6 +40,8 @@ struct TrayMenuModel {
 inline constexpr const char* k_tray_open = "open";
 inline constexpr const char* k_tray_audit = "audit";
 inline constexpr const char* k_tray_quit = "quit";
+// "switch:<family>@<version>": make that installed version the family's default.
+inline constexpr std::string_view k_tray_switch_prefix = "switch:";
 
 // The menu before anything has computed one: "Open zavlin" and "Quit".
 TrayMenuModel starting_tray_menu();

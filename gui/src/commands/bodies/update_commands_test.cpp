@@ -44,7 +44,9 @@ protected:
         for (char& c : noise) c = static_cast<char>(rng());
         archive = zavlin::testing::tar_gz_bytes({
             {"zavlin-gui", "#!/bin/sh\necho " + version + "\n", 0755},
-            {"noise.bin", noise},
+            {"zavlin", "#!/bin/sh\n", 0755},
+            {"zavlin-shim", "#!/bin/sh\n", 0755},
+            {"icons/noise.bin", noise},
         });
         const std::string signature =
             signer.sign(archive, "version:" + version + " file:zavlin-gui.tar.gz");

@@ -10,6 +10,8 @@
 #include "testing/fixture_server.hpp"
 #include "testing/release_fixtures.hpp"
 #include "testing/test_home.hpp"
+#include "update/feed.hpp"
+#include "update/update_settings.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -128,6 +130,33 @@ TEST_F(InvokeHarness, SetupWithTheBuiltProgramsAndAFailingNodeInstall) {
     const auto view = nlohmann::json::parse(status.out)["ok"];
     EXPECT_EQ(view["shims_installed"], true);
     EXPECT_EQ(view["configured"], true);
+}
+
+TEST_F(InvokeHarness, UpdatesFromTheFeedUnderTheServiceBase) {
+    if (!compiled_update_settings().public_key.empty())
+        GTEST_SKIP() << "this build carries an update key";
+    FixtureServer server;
+    server.route("/releases/zavlin-gui.tar.gz", FixtureResponse::ok(std::string(4096, 'z')));
+    const nlohmann::json feed = {
+        {"version", "99.0.0"},
+        {"platforms",
+         {{feed_platform_key(),
+           {{"url", server.url("/releases/zavlin-gui.tar.gz")}, {"signature", "unused"}}}}}};
+    server.route("/updates/updates.json", FixtureResponse::ok(feed.dump(), "application/json"));
+    machine.service_base = server.base_url();
+
+    const ChildRun check = invoke({"check_update"});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(check.out,
+              "{\"ok\":{\"available\":true,\"version\":\"99.0.0\",\"notes\":null,"
+              "\"current\":\"0.1.0\"}}\n");
+
+    // A build without a key refuses before anything is downloaded or written.
+    const ChildRun install = invoke({"install_update"});
+    EXPECT_EQ(install.status, 1);
+    EXPECT_EQ(install.out, "{\"error\":\"updates are not configured for this build\"}\n");
+    EXPECT_EQ(server.request_count("/releases/zavlin-gui.tar.gz"), 0u);
+    EXPECT_FALSE(fs::exists(machine.user() / ".local"));
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#include "app/tray/tray_controller.hpp"
+
+#include <cstdio>
+
+#include "app/tray/tray_switch.hpp"
+
+namespace zavlin::gui {
+
+TrayController::TrayController(std::function<TrayMenuModel()> build)
+    : m_build(std::move(build)), m_rebuild([this] { apply_built_menu(); }) {}
+
+void TrayController::remember(const AppHandle& app) {
+    std::lock_guard lock(m_mutex);
+    m_app = app;
+}
+
+void TrayController::rebuild(const AppHandle& app) {
+    remember(app);
+    m_rebuild.request();
+}
+
+void TrayController::apply_built_menu() {
+    TrayMenuModel model = m_build();
+    std::lock_guard lock(m_mutex);
+    if (m_app) m_app->set_tray_menu(std::move(model));
+}
+
+void TrayController::choose(const AppHandle& app, const std::string& item_id) {
+    if (!item_id.starts_with(k_tray_switch_prefix)) return;
+    const std::string spec = item_id.substr(k_tray_switch_prefix.size());
+    auto submitted = m_switches.submit([this, app, spec] { switch_default(app, spec); });
+    if (!submitted)
+        std::fprintf(stderr, "zavlin-gui: cannot switch to %s: %s\n", spec.c_str(),
+                     submitted.error().c_str());
+}
+
+void TrayController::switch_default(const AppHandle& app, const std::string& spec) {
+    const TraySwitchOutcome outcome = switch_default_from_tray(spec);
+    if (outcome.error)
+        std::fprintf(stderr, "zavlin-gui: switching to %s: %s\n", spec.c_str(),
+                     outcome.error->c_str());
+    if (!outcome.reached_save) return;
+    app.emit("zavlin://changed", spec);
+    rebuild(app);
+}
+
+}  // namespace zavlin::gui

@@ -1,0 +1,123 @@
+// The tray of a running app, kept by a TrayController on a temporary home: the starting menu at
+// once, the home's menu once built, a switch from the menu reaching config.json and the page.
+
+#include <gtest/gtest.h>
+
+#include "app/icons/app_icons.hpp"
+#include "app/shell/app.hpp"
+#include "app/tray/tray_controller.hpp"
+#include "app/tray/tray_menu_builder.hpp"
+#include "model/config.hpp"
+#include "testing/audit_fixtures.hpp"
+#include "testing/fixture_assets.hpp"
+#include "testing/fixture_server.hpp"
+#include "testing/main_loop.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
+
+namespace zavlin::gui {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using testing::iterate_until;
+using testing::run_in_page;
+
+// The menu's items as "label" (disabled ones as "label (off)"), submenus as "label: [...]".
+Json shown(GtkMenu* menu) {
+    Json entries = Json::array();
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* it = children; it != nullptr; it = it->next) {
+        GtkMenuItem* item = GTK_MENU_ITEM(it->data);
+        if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
+            entries.push_back("-");
+        } else if (GtkWidget* submenu = gtk_menu_item_get_submenu(item)) {
+            entries.push_back({{gtk_menu_item_get_label(item), shown(GTK_MENU(submenu))}});
+        } else {
+            const std::string label = gtk_menu_item_get_label(item);
+            entries.push_back(gtk_widget_get_sensitive(GTK_WIDGET(item)) ? label
+                                                                         : label + " (off)");
+        }
+    }
+    g_list_free(children);
+    return entries;
+}
+
+// The item labelled `label` in `menu` or its submenus.
+GtkMenuItem* find_item(GtkMenu* menu, const std::string& label) {
+    GtkMenuItem* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
+        GtkMenuItem* item = GTK_MENU_ITEM(it->data);
+        if (GtkWidget* submenu = gtk_menu_item_get_submenu(item))
+            found = find_item(GTK_MENU(submenu), label);
+        else if (!GTK_IS_SEPARATOR_MENU_ITEM(item) && label == gtk_menu_item_get_label(item))
+            found = item;
+    }
+    g_list_free(children);
+    return found;
+}
+
+TEST(TrayController, BuildsTheHomesMenuAndSwitchesDefaultsFromIt) {
+    const zavlin::testing::TempDir root("zavlin-tray-app");
+    const fs::path home = root / ".zavlin";
+    const RefusingAddress nowhere;
+    ScopedEnvironment env;
+    env.set("ZAVLIN_HOME", home.string());
+    env.set("ZAVLIN_SERVICE_BASE", nowhere.url(""));
+    zavlin::testing::add_installed(home, RuntimeKind::node, "18.20.4");
+    zavlin::testing::add_installed(home, RuntimeKind::node, "22.11.0");
+    Config config;
+    config.defaults = {{RuntimeKind::node, "22.11.0"}};
+    ASSERT_TRUE(save_config(home, config));
+    zavlin::testing::write_cache_aged(home, {}, {}, std::chrono::seconds(0));
+
+    const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
+    auto tray = std::make_shared<TrayController>(build_tray_menu);
+    AppHooks hooks;
+    hooks.on_tray_item = [tray](const AppHandle& app, const std::string& id) {
+        tray->choose(app, id);
+    };
+    hooks.on_started = [tray](const AppHandle& app) { tray->rebuild(app); };
+    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(), std::move(hooks));
+    ASSERT_TRUE(created) << created.error();
+    const std::shared_ptr<App> app = std::move(*created);
+    tray.reset();
+
+    // The starting menu is there before the main loop ran at all.
+    EXPECT_EQ(shown(app->tray().menu()), Json({"Open zavlin", "Quit"}));
+    const Json built = Json::parse(R"J([{"node 22.11.0": ["✓ 22.11.0 (off)", "   18.20.4"]}, "-",
+                                        "No security findings", "-", "Open zavlin", "Quit"])J");
+    ASSERT_TRUE(iterate_until([&] { return shown(app->tray().menu()) == built; }))
+        << shown(app->tray().menu());
+
+    ASSERT_TRUE(iterate_until([&] {
+        return run_in_page(app->view(),
+                           "return document.readyState === 'complete' && !!window.__SHELL__;") ==
+               true;
+    }));
+    run_in_page(app->view(), R"JS(
+        window.got = [];
+        for (const name of ["zavlin://changed", "zavlin://navigate"])
+            await __SHELL__.event.listen(name, (e) => got.push([e.event, e.payload]));)JS");
+
+    gtk_menu_item_activate(find_item(app->tray().menu(), "   18.20.4"));
+    const Json switched = Json::parse(R"J([{"node 18.20.4": ["   22.11.0", "✓ 18.20.4 (off)"]},
+                                           "-", "No security findings", "-", "Open zavlin",
+                                           "Quit"])J");
+    ASSERT_TRUE(iterate_until([&] { return shown(app->tray().menu()) == switched; }))
+        << shown(app->tray().menu());
+    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 1; }));
+    EXPECT_EQ(run_in_page(app->view(), "return got;"),
+              Json::parse(R"([["zavlin://changed", "node@18.20.4"]])"));
+    EXPECT_EQ(configured_default(load_config(home)->defaults, RuntimeKind::node), "18.20.4");
+    EXPECT_TRUE(fs::is_regular_file(home / "shim.db"));
+
+    // The security line opens the security page.
+    gtk_menu_item_activate(find_item(app->tray().menu(), "No security findings"));
+    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 2; }));
+    EXPECT_EQ(run_in_page(app->view(), "return got[1];"), Json({"zavlin://navigate", "security"}));
+}
+
+}  // namespace
+}  // namespace zavlin::gui
