@@ -14,7 +14,8 @@ constexpr const char* k_passed_through[] = {"DISPLAY", "XAUTHORITY", "DBUS_SESSI
 
 }  // namespace
 
-DesktopFixture::DesktopFixture(const std::string& label, Automation automation)
+DesktopFixture::DesktopFixture(const std::string& label, Automation automation,
+                               const std::map<std::string, std::string>& environment)
     : m_root("zavlin-gui-display") {
     const fs::path home = m_root / "home";
     const fs::path runtime = m_root / "run";
@@ -30,7 +31,9 @@ DesktopFixture::DesktopFixture(const std::string& label, Automation automation)
     m_env["XDG_CONFIG_HOME"] = (home / ".config").string();
     m_env["XDG_CACHE_HOME"] = (home / ".cache").string();
     m_env["XDG_RUNTIME_DIR"] = runtime.string();
+    m_env["ZAVLIN_SERVICE_BASE"] = m_nowhere.url("");
     if (automation == Automation::Allowed) m_env["ZAVLIN_GUI_AUTOMATION"] = "1";
+    for (const auto& [name, value] : environment) m_env[name] = value;
 
     // The desktop's handler of web links: a script that notes each address it gets.
     const fs::path opener = m_root / "opener.sh";

@@ -1,8 +1,9 @@
 #pragma once
 // The fixture of the display tests that drive the built app: a home of its own (HOME,
-// ZAVLIN_HOME and the XDG folders, so the web view's data folder is inside it), a desktop handler
-// for web links that records what it was asked to open, and a WebKitWebDriver that starts the
-// app with automation allowed.
+// ZAVLIN_HOME and the XDG folders, so the web view's data folder is inside it), outside services
+// that refuse every connection unless the test serves them, a desktop handler for web links that
+// records what it was asked to open, and a WebKitWebDriver that starts the app with automation
+// allowed.
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/webdriver_server.hpp"
 #include "testing/webdriver_session.hpp"
@@ -20,8 +22,10 @@ class DesktopFixture {
 public:
     // `label` names the run's log in the artefacts folder ("{label}-webdriver.log"), which keeps
     // what the driver and the app wrote.
+    // `environment` adds to or replaces the app's variables (ZAVLIN_SERVICE_BASE, say).
     enum class Automation { Allowed, NotAsked };
-    explicit DesktopFixture(const std::string& label, Automation automation = Automation::Allowed);
+    explicit DesktopFixture(const std::string& label, Automation automation = Automation::Allowed,
+                            const std::map<std::string, std::string>& environment = {});
 
     // Starts the app as a new session and waits until its page has loaded with the bridge;
     // throws when that takes longer than `limit`.
@@ -32,12 +36,15 @@ public:
     std::string opened_addresses() const;
 
     const TempDir& root() const { return m_root; }
+    // zavlin's home folder (created, empty).
+    std::filesystem::path home() const { return m_root / "home/.zavlin"; }
 
     // Where the run keeps its artefacts: $ZAVLIN_GUI_ARTIFACTS, else a folder in the fixture.
     std::filesystem::path artifacts() const;
 
 private:
     TempDir m_root;
+    RefusingAddress m_nowhere;
     std::map<std::string, std::string> m_env;
     std::unique_ptr<WebDriverServer> m_driver;
 };
