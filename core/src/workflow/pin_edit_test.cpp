@@ -72,16 +72,16 @@ TEST(PinEdit, HostilePinFilesNeverHangAndNothingLargeIsLost) {
     TempDir dir;
     const fs::path path = dir / ".zavlinrc";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    ASSERT_TRUE(pin_runtimes(dir.path(), node20));
+    ASSERT_TRUE(pin_runtimes(dir.path(), node20, PinFileRead::lenient));
     EXPECT_EQ(read_text(path), "node 20.18.0\n");
 
     // A file larger than any pin file is refused and kept, byte for byte.
     write_text(path, big);
-    const auto pinned = pin_runtimes(dir.path(), node20);
+    const auto pinned = pin_runtimes(dir.path(), node20, PinFileRead::lenient);
     ASSERT_FALSE(pinned);
     EXPECT_EQ(pinned.error().message(), "io error at " + path.string() + ": larger than 64 KiB");
     const RuntimeKind node[] = {RuntimeKind::node};
-    EXPECT_FALSE(unpin_runtimes(dir.path(), node));
+    EXPECT_FALSE(unpin_runtimes(dir.path(), node, PinFileRead::lenient));
     EXPECT_EQ(read_text(path), big);
 }
 
