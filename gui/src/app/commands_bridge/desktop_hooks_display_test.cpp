@@ -1,11 +1,12 @@
-// The tray of a running app, kept by a TrayController on a temporary home: the starting menu at
-// once, the home's menu once built, a switch from the menu reaching config.json and the page.
+// The tray of a running app with the desktop hooks on a temporary home: the starting menu at
+// once, the home's menu once built, a switch from the menu reaching config.json and the page,
+// and the page's refresh_tray.
 
 #include <gtest/gtest.h>
 
+#include "app/commands_bridge/desktop_hooks.hpp"
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
-#include "app/tray/tray_controller.hpp"
 #include "app/tray/tray_menu_builder.hpp"
 #include "model/config.hpp"
 #include "testing/audit_fixtures.hpp"
@@ -58,7 +59,7 @@ GtkMenuItem* find_item(GtkMenu* menu, const std::string& label) {
     return found;
 }
 
-TEST(TrayController, BuildsTheHomesMenuAndSwitchesDefaultsFromIt) {
+TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
     const zavlin::testing::TempDir root("zavlin-tray-app");
     const fs::path home = root / ".zavlin";
     const RefusingAddress nowhere;
@@ -73,16 +74,10 @@ TEST(TrayController, BuildsTheHomesMenuAndSwitchesDefaultsFromIt) {
     zavlin::testing::write_cache_aged(home, {}, {}, std::chrono::seconds(0));
 
     const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
-    auto tray = std::make_shared<TrayController>(build_tray_menu);
-    AppHooks hooks;
-    hooks.on_tray_item = [tray](const AppHandle& app, const std::string& id) {
-        tray->choose(app, id);
-    };
-    hooks.on_started = [tray](const AppHandle& app) { tray->rebuild(app); };
-    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(), std::move(hooks));
+    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(),
+                               desktop_app_hooks(build_tray_menu));
     ASSERT_TRUE(created) << created.error();
     const std::shared_ptr<App> app = std::move(*created);
-    tray.reset();
 
     // The starting menu is there before the main loop ran at all.
     EXPECT_EQ(shown(app->tray().menu()), Json({"Open zavlin", "Quit"}));
@@ -117,6 +112,16 @@ TEST(TrayController, BuildsTheHomesMenuAndSwitchesDefaultsFromIt) {
     gtk_menu_item_activate(find_item(app->tray().menu(), "No security findings"));
     ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 2; }));
     EXPECT_EQ(run_in_page(app->view(), "return got[1];"), Json({"zavlin://navigate", "security"}));
+
+    // The page's refresh_tray rebuilds the menu from the home folder as it is now.
+    zavlin::testing::add_installed(home, RuntimeKind::bun, "1.1.30");
+    EXPECT_EQ(run_in_page(app->view(), "return await __SHELL__.core.invoke('refresh_tray');"),
+              nullptr);
+    const Json refreshed = Json::parse(R"J([{"node 18.20.4": ["   22.11.0", "✓ 18.20.4 (off)"]},
+                                            {"bun (no default)": ["   1.1.30"]}, "-",
+                                            "No security findings", "-", "Open zavlin", "Quit"])J");
+    ASSERT_TRUE(iterate_until([&] { return shown(app->tray().menu()) == refreshed; }))
+        << shown(app->tray().menu());
 }
 
 }  // namespace
