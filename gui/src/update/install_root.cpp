@@ -83,6 +83,15 @@ fs::path stable_program_path(const fs::path& root) {
     return root / k_current_link / k_app_program;
 }
 
+std::optional<fs::path> install_root_of(const fs::path& program) {
+    std::error_code error;
+    const fs::path real = fs::canonical(program, error);
+    if (error) return std::nullopt;
+    const fs::path versions = real.parent_path().parent_path();
+    if (versions.filename() != k_versions_folder) return std::nullopt;
+    return versions.parent_path();
+}
+
 Result<void> prepare_install_root(const fs::path& root) {
     std::error_code error;
     fs::create_directories(root, error);

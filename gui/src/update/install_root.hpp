@@ -40,6 +40,10 @@ inline constexpr std::string_view k_staging_prefix = ".staging-";
 // <root>/current/zavlin-gui: the path the app restarts through.
 std::filesystem::path stable_program_path(const std::filesystem::path& root);
 
+// The install root that holds `program` (followed through links) as <root>/versions/<v>/<name>;
+// nothing when the program lies elsewhere, as in a build folder or a plain install.
+std::optional<std::filesystem::path> install_root_of(const std::filesystem::path& program);
+
 // Creates `root` when it is missing and makes sure an update can be installed there before
 // anything is changed: the root and its versions folder must be writable, and `current` must be
 // missing or a link. CoreError::Config naming the folder that is not writable (or the `current`

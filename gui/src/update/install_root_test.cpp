@@ -42,5 +42,19 @@ TEST(InstallRoot, ACurrentThatIsNoLinkIsLeftAlone) {
                   " is not a link to a version folder; nothing was changed");
 }
 
+TEST(InstallRoot, IsFoundFromTheProgramsOwnFolder) {
+    const TempDir dir;
+    const fs::path root = dir / "lib" / "zavlin-gui";
+    write_text(root / "versions" / "0.1.0" / "zavlin-gui", "");
+    fs::create_directory_symlink("versions/0.1.0", root / "current");
+    write_text(dir / "build" / "gui" / "zavlin-gui", "");
+
+    EXPECT_EQ(install_root_of(root / "versions" / "0.1.0" / "zavlin-gui"), fs::canonical(root));
+    // Started through the stable link: the same root.
+    EXPECT_EQ(install_root_of(stable_program_path(root)), fs::canonical(root));
+    EXPECT_EQ(install_root_of(dir / "build" / "gui" / "zavlin-gui"), std::nullopt);
+    EXPECT_EQ(install_root_of(dir / "missing" / "zavlin-gui"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace zavlin

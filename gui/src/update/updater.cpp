@@ -19,6 +19,7 @@
 #include "update/release_version.hpp"
 #include "update/temp_path.hpp"
 #include "update/update_settings.hpp"
+#include "util/self_exe.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -32,6 +33,14 @@ struct Updater::State {
 };
 
 namespace {
+
+// The folder of versions the running app was started from, else the user's default.
+Result<fs::path> running_install_root() {
+    if (auto own = self_exe_path()) {
+        if (auto root = install_root_of(*own)) return *root;
+    }
+    return default_install_root();
+}
 
 // Downloads, verifies and unpacks the update, then makes it current. The root is locked and
 // writable. Answers the version `current` named before.
@@ -75,7 +84,9 @@ Result<std::optional<std::string>> install_locked(const HttpAgent& agent,
 }  // namespace
 
 Result<UpdateConfig> build_update_config(std::string current_version) {
-    auto root = default_install_root();
+    // An app started from a folder of versions updates that folder (and a system-wide one that
+    // is not writable is refused there); a copy started from elsewhere installs into the user's.
+    auto root = running_install_root();
     if (!root) return root.error();
     UpdateSettings settings = update_settings_from_environment();
     return UpdateConfig{

@@ -1,23 +1,20 @@
 #include "commands/bodies/bundled_programs.hpp"
 
 #include "update/install_root.hpp"
-#include "util/real_path.hpp"
 #include "workflow/install_files.hpp"
 
 namespace zavlin::gui {
 namespace fs = std::filesystem;
 namespace {
 
-// `cli` as reached through <root>/current when the app's folder is <root>/versions/<v> and the
-// tool lies in it; `cli` unchanged otherwise.
+// `cli` as reached through <root>/current when the app's folder is <root>/versions/<v>, the tool
+// lies in it and `current` names it; `cli` unchanged otherwise.
 fs::path through_current_link(const fs::path& cli, const fs::path& own_path) {
-    auto own = real_path(own_path);
-    if (!own) return cli;
-    const fs::path app_dir = own->parent_path();
-    if (app_dir.parent_path().filename() != "versions") return cli;
-    if (!same_real_path(cli.parent_path(), app_dir)) return cli;
-    const fs::path current = stable_program_path(app_dir.parent_path().parent_path()).parent_path();
-    if (!same_real_path(current, app_dir)) return cli;
+    const auto root = install_root_of(own_path);
+    if (!root) return cli;
+    const fs::path current = stable_program_path(*root).parent_path();
+    if (!same_real_path(cli.parent_path(), current)) return cli;
+    if (!same_real_path(own_path.parent_path(), current)) return cli;
     return current / cli.filename();
 }
 
