@@ -174,6 +174,8 @@ TEST(ManageViews, RuntimesInstallWithProgressThenSwitchTheDefaultAndRemove) {
     expect_toast(*app, "Installed node@20.18.0");
     expect_text(*app, q("#view table.runtimes tr[data-version=\"20.18.0\"] td:first-child"),
                 "20.18.0 LTS iron");
+    // Settled: the list is read again after the refresh, and nothing redraws under the clicks.
+    expect_text(*app, q("#view .picker tr[data-version=\"20.18.0\"] td:last-child"), "installed");
 
     // Make default, confirmed.
     click_text(*app, "#view table.runtimes tr[data-version=\"20.18.0\"] button", "Make default");
