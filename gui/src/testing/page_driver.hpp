@@ -35,6 +35,7 @@ public:
 
     // Waits for the first element matching `selector` whose text contains `part` (any element
     // of `selector` when `part` is empty) and clicks it through the driver, as the user would.
+    // WebKitWebDriver finds a table row itself not interactable: click one of its cells.
     void click(const std::string& selector, const std::string& part = "",
                std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Replaces the text of the field matching `selector` and tells the page, as typing does.

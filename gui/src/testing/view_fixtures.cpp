@@ -13,8 +13,7 @@
 namespace zavlin::testing {
 
 void serve_security_feeds(FixtureServer& server) {
-    const std::string ended =
-        format_iso_date(today_utc() - std::chrono::days(k_node16_ended_days_ago));
+    const std::string ended = days_ago(k_node16_ended_days_ago);
     server.route(
         "/eol/api/nodejs.json",
         FixtureResponse::ok(fmt::format(
@@ -29,6 +28,7 @@ void serve_security_feeds(FixtureServer& server) {
         FixtureResponse::ok(R"({"3": {"cve": ["CVE-2024-3"], "vulnerable": ">=22.0.0 <22.11.1",
                      "patched": ">=22.11.1", "description": "Path traversal", "cvss_score": 7.5,
                      "ref": "https://example.invalid/CVE-2024-3"}})"));
+    server.route("/osv/v1/query", FixtureResponse::ok("{}", "application/json"));
 }
 
 void install_nodes(const std::filesystem::path& home, const std::vector<std::string>& versions,
@@ -42,8 +42,8 @@ void install_nodes(const std::filesystem::path& home, const std::vector<std::str
         throw std::runtime_error(saved.error().message());
 }
 
-std::string today_text() {
-    return format_iso_date(today_utc());
+std::string days_ago(int days) {
+    return format_iso_date(today_utc() - std::chrono::days(days));
 }
 
 }  // namespace zavlin::testing

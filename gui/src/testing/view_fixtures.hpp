@@ -15,7 +15,8 @@ inline constexpr int k_node16_ended_days_ago = 30;
 
 // Serves the end-of-life and Node advisory feeds: node 22 and node 20 in support until 2099,
 // node 16 out of support since k_node16_ended_days_ago days before today; one high advisory for
-// node 22 below 22.11.1, fixed in 22.11.1; no schedules for bun and deno.
+// node 22 below 22.11.1, fixed in 22.11.1; no schedules for bun and deno, and no
+// OSV advisories for pnpm and yarn.
 void serve_security_feeds(FixtureServer& server);
 
 // Installs each of `versions` of node into `home` (with its metadata) and makes
@@ -23,7 +24,7 @@ void serve_security_feeds(FixtureServer& server);
 void install_nodes(const std::filesystem::path& home, const std::vector<std::string>& versions,
                    const std::string& default_version);
 
-// Today's date in UTC as YYYY-MM-DD.
-std::string today_text();
+// The UTC date `days` before today as YYYY-MM-DD.
+std::string days_ago(int days);
 
 }  // namespace zavlin::testing

@@ -25,8 +25,8 @@ TEST(DashboardView, ShowsHeadlineStatsAndTimelineOfAHomeWithAnEndedVersion) {
     install_nodes(fixture.home(), {"22.11.0", "16.20.2"}, "22.11.0");
     const auto dev = fixture.root() / "home/dev";
     register_projects(fixture.home(),
-                      {project_at(dev, "web", {{".nvmrc", "22"}}, today_text()),
-                       project_at(dev, "legacy", {{".nvmrc", "16"}}, today_text())});
+                      {project_at(dev, "web", {{".nvmrc", "22"}}, days_ago(0)),
+                       project_at(dev, "legacy", {{".nvmrc", "16"}}, days_ago(0))});
 
     const auto app = fixture.start_app();
     PageDriver page(*app);
