@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
 
 #include "model/config.hpp"
 #include "model/platform.hpp"
@@ -12,22 +13,34 @@
 
 namespace zavlin::testing {
 
+namespace {
+
+// Node's schedule; node 16's end of support is filled in relative to today.
+constexpr std::string_view k_node_schedule = R"([
+  {{"cycle": "22", "support": "2098-10-21", "eol": "2099-04-30", "lts": "2024-10-29",
+    "latest": "22.11.0"}},
+  {{"cycle": "20", "support": "2098-10-22", "eol": "2099-04-30", "lts": "2023-10-24",
+    "latest": "20.10.0"}},
+  {{"cycle": "16", "support": "2020-10-18", "eol": "{}", "lts": "2021-10-26",
+    "latest": "16.20.2"}}
+])";
+
+constexpr std::string_view k_node_advisories = R"({
+  "3": {"cve": ["CVE-2024-3"], "vulnerable": ">=22.0.0 <22.11.1", "patched": ">=22.11.1",
+        "description": "Path traversal", "cvss_score": 7.5,
+        "ref": "https://example.invalid/CVE-2024-3"}
+})";
+
+}  // namespace
+
 void serve_security_feeds(FixtureServer& server) {
-    const std::string ended = days_ago(k_node16_ended_days_ago);
-    server.route(
-        "/eol/api/nodejs.json",
-        FixtureResponse::ok(fmt::format(
-            R"([{{"cycle": "22", "support": "2098-10-21", "eol": "2099-04-30", "lts": "2024-10-29", "latest": "22.11.0"}},
-                         {{"cycle": "20", "support": "2098-10-22", "eol": "2099-04-30", "lts": "2023-10-24", "latest": "20.10.0"}},
-                         {{"cycle": "16", "support": "2020-10-18", "eol": "{}", "lts": "2021-10-26", "latest": "16.20.2"}}])",
-            ended)));
+    server.route("/eol/api/nodejs.json",
+                 FixtureResponse::ok(fmt::format(fmt::runtime(k_node_schedule),
+                                                 days_ago(k_node16_ended_days_ago))));
     server.route("/eol/api/bun.json", FixtureResponse::ok("[]"));
     server.route("/eol/api/deno.json", FixtureResponse::ok("[]"));
-    server.route(
-        "/raw/nodejs/security-wg/main/vuln/core/index.json",
-        FixtureResponse::ok(R"({"3": {"cve": ["CVE-2024-3"], "vulnerable": ">=22.0.0 <22.11.1",
-                     "patched": ">=22.11.1", "description": "Path traversal", "cvss_score": 7.5,
-                     "ref": "https://example.invalid/CVE-2024-3"}})"));
+    server.route("/raw/nodejs/security-wg/main/vuln/core/index.json",
+                 FixtureResponse::ok(std::string(k_node_advisories)));
     server.route("/osv/v1/query", FixtureResponse::ok("{}", "application/json"));
 }
 

@@ -70,8 +70,15 @@ TEST_F(ProjectsView, FiltersSortsLocksUnlocksAndScans) {
                      "pnpm 9.12.0", "0d"}));
 
     // Each filter alone, then back to none.
+    const auto set_filter = [&page](const std::string& focus_key, const std::string& value) {
+        const std::string control = "#view [data-focus='" + focus_key + "']";
+        if (focus_key == "project-filter")
+            page.type(control, value);
+        else
+            page.choose(control, value);
+    };
     struct Filter {
-        std::string field;  // the control's focus key
+        std::string focus_key;
         std::string value;
         Names shown;
     };
@@ -84,17 +91,10 @@ TEST_F(ProjectsView, FiltersSortsLocksUnlocksAndScans) {
         {"filter-activity", "dormant", {"beta"}},
     };
     for (const Filter& f : filters) {
-        SCOPED_TRACE(f.field + " = " + f.value);
-        const std::string control = "#view [data-focus='" + f.field + "']";
-        if (f.field == "project-filter")
-            page.type(control, f.value);
-        else
-            page.choose(control, f.value);
+        SCOPED_TRACE(f.focus_key + " = " + f.value);
+        set_filter(f.focus_key, f.value);
         EXPECT_EQ(page.texts("#view .project-name"), f.shown);
-        if (f.field == "project-filter")
-            page.type(control, "");
-        else
-            page.choose(control, "");
+        set_filter(f.focus_key, "");
     }
     page.type("#view [data-focus='project-filter']", "no such project");
     EXPECT_EQ(page.texts("#view .card.empty"), Names({"No project matches these filters."}));
@@ -158,6 +158,7 @@ TEST_F(ProjectsView, FiltersSortsLocksUnlocksAndScans) {
     page.click("#view .toolbar button", "Scan");
     page.wait_for_toast("4 projects in " + dev().string() + " (");
     page.wait_for_text("#view .project-name", "delta");
+    // The order chosen above holds across the refresh.
     EXPECT_EQ(page.texts("#view .project-name"), Names({"gamma", "delta", "beta", "alpha"}));
 }
 
