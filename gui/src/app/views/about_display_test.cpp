@@ -1,0 +1,38 @@
+// The about view in the real window: what the app is, in which version, and the diagnostics it
+// copies for a support request.
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "testing/desktop_fixture.hpp"
+#include "testing/page_driver.hpp"
+
+namespace zavlin::testing {
+namespace {
+
+TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
+    DesktopFixture fixture("about");
+    const auto app = fixture.start_app();
+    PageDriver page(*app);
+
+    page.open_view("about");
+    page.wait_for_text(".about-head .version", "Version " ZAVLIN_VERSION);
+    EXPECT_EQ(page.text(".about-head h1"), "zavlin");
+    EXPECT_EQ(page.text(".about-head .version"), "Version " ZAVLIN_VERSION);
+    EXPECT_EQ(page.text(".about .headline h3"), "What zavlin does not check");
+
+    // The version leads the diagnostics; an empty home has nothing set up and nothing listed.
+    page.click(".about .links button", "Copy diagnostics");
+    page.wait_for_toast("Copied");
+    gchar* copied = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(std::string(copied), "zavlin " ZAVLIN_VERSION "\nhome: " + fixture.home().string() +
+                                       "\nshims installed: false, on PATH: false\n"
+                                       "projects: 0\nruntimes: 0\nfindings: 0");
+    g_free(copied);
+}
+
+}  // namespace
+}  // namespace zavlin::testing
