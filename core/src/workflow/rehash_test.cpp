@@ -147,9 +147,9 @@ TEST_F(Rehash, ManyProjectsEachGetTheirOwnEntry) {
         const int i = std::stoi(fs::path(entry.path).filename().native().substr(1)) - 1000;
         ASSERT_EQ(entry.tools.size(), 1u) << entry.path;
         const char* version = i % 3 == 0 ? "18.20.0" : "20.11.0";
-        EXPECT_EQ(entry.tools[0].executable,
-                  (version_dir(m_context.home, RuntimeKind::node, version) / "bin" / "node")
-                      .native())
+        EXPECT_EQ(
+            entry.tools[0].executable,
+            (version_dir(m_context.home, RuntimeKind::node, version) / "bin" / "node").native())
             << entry.path;
         EXPECT_EQ(stamp_paths(entry).size(), 6u) << entry.path;
     }
