@@ -1,12 +1,13 @@
 #include "checksum/digest.hpp"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "checksum/crypto_library.hpp"
+#include "error/try.hpp"
 #include "util/file_descriptor.hpp"
 
 namespace zavlin {
@@ -16,20 +17,31 @@ EVP_MD_CTX* as_context(void* context) {
     return static_cast<EVP_MD_CTX*>(context);
 }
 
-const EVP_MD* evp_of(DigestAlgorithm algorithm) {
-    return algorithm == DigestAlgorithm::Sha512 ? EVP_sha512() : EVP_sha256();
+// The loaded library; only for a Hasher that holds a context, which proves it is loaded.
+const CryptoLibrary& crypto() {
+    return *load_crypto();
+}
+
+const EVP_MD* evp_of(const CryptoLibrary& f, DigestAlgorithm algorithm) {
+    return algorithm == DigestAlgorithm::Sha512 ? f.sha512() : f.sha256();
 }
 
 }  // namespace
 
 Hasher::Hasher(DigestAlgorithm algorithm) {
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    const auto& library = load_crypto();
+    if (!library) {
+        m_failed = true;
+        return;
+    }
+    EVP_MD_CTX* context = library->md_ctx_new();
     m_context = context;
-    m_failed = context == nullptr || EVP_DigestInit_ex(context, evp_of(algorithm), nullptr) != 1;
+    m_failed = context == nullptr ||
+               library->digest_init(context, evp_of(*library, algorithm), nullptr) != 1;
 }
 
 Hasher::~Hasher() {
-    EVP_MD_CTX_free(as_context(m_context));
+    if (m_context != nullptr) crypto().md_ctx_free(as_context(m_context));
 }
 
 Hasher::Hasher(Hasher&& other) noexcept
@@ -38,7 +50,7 @@ Hasher::Hasher(Hasher&& other) noexcept
 
 Hasher& Hasher::operator=(Hasher&& other) noexcept {
     if (this != &other) {
-        EVP_MD_CTX_free(as_context(m_context));
+        if (m_context != nullptr) crypto().md_ctx_free(as_context(m_context));
         m_context = std::exchange(other.m_context, nullptr);
         m_failed = std::exchange(other.m_failed, true);
     }
@@ -47,7 +59,8 @@ Hasher& Hasher::operator=(Hasher&& other) noexcept {
 
 void Hasher::update(std::span<const unsigned char> bytes) {
     if (m_failed || bytes.empty()) return;
-    if (EVP_DigestUpdate(as_context(m_context), bytes.data(), bytes.size()) != 1) m_failed = true;
+    if (crypto().digest_update(as_context(m_context), bytes.data(), bytes.size()) != 1)
+        m_failed = true;
 }
 
 void Hasher::update(std::string_view bytes) {
@@ -59,9 +72,18 @@ std::vector<unsigned char> Hasher::finish() {
     std::vector<unsigned char> digest(EVP_MAX_MD_SIZE);
     unsigned int length = 0;
     m_failed = true;  // a context cannot be finished twice
-    if (EVP_DigestFinal_ex(as_context(m_context), digest.data(), &length) != 1) return {};
+    if (crypto().digest_final(as_context(m_context), digest.data(), &length) != 1) return {};
     digest.resize(length);
     return digest;
+}
+
+Result<void> digests_available() {
+    const auto& library = load_crypto();
+    if (!library) {
+        return CoreError::PlainIo{
+            IoError{std::make_error_code(std::errc::not_supported), library.error()}};
+    }
+    return {};
 }
 
 std::string to_hex(std::span<const unsigned char> bytes) {
@@ -77,6 +99,7 @@ std::string to_hex(std::span<const unsigned char> bytes) {
 
 Result<std::vector<unsigned char>> file_digest(const std::filesystem::path& file,
                                                DigestAlgorithm algorithm) {
+    ZV_TRY(digests_available());
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) return io_error_at_errno(file);
     Hasher hasher(algorithm);

@@ -35,8 +35,13 @@ public:
 
 private:
     void* m_context = nullptr;  // EVP_MD_CTX, kept opaque so OpenSSL stays out of this header
+                                // (and non-null only when libcrypto is loaded)
     bool m_failed = false;
 };
+
+// Whether digests can be made: CoreError::PlainIo naming the crypto library and why it could not
+// be loaded otherwise. A Hasher made without it gives no digest.
+Result<void> digests_available();
 
 // Lower-case hexadecimal text of the bytes.
 std::string to_hex(std::span<const unsigned char> bytes);

@@ -9,11 +9,6 @@
 namespace zavlin {
 namespace {
 
-void global_init_once() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 void lock_shared(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<HttpAgent::Shared*>(user)->locks.at(static_cast<std::size_t>(data)).lock();
 }
@@ -25,25 +20,28 @@ void unlock_shared(CURL*, curl_lock_data data, void* user) {
 // Applies one option and tells whether libcurl accepted it.
 template <class Value>
 bool set(CURL* handle, CURLoption option, Value value) {
-    return curl_easy_setopt(handle, option, value) == CURLE_OK;
+    return curl().easy_setopt(handle, option, value) == CURLE_OK;
 }
 
 }  // namespace
 
-HttpAgent::Shared::Shared() {
-    global_init_once();
-    share = curl_share_init();
-    if (share == nullptr) return;
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, lock_shared);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, unlock_shared);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+CURLSH* HttpAgent::Shared::pool() {
+    std::call_once(m_made, [this] {
+        const CurlLibrary& f = curl();
+        m_share = f.share_init();
+        if (m_share == nullptr) return;
+        f.share_setopt(m_share, CURLSHOPT_LOCKFUNC, lock_shared);
+        f.share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, unlock_shared);
+        f.share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        f.share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        f.share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        f.share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    });
+    return m_share;
 }
 
 HttpAgent::Shared::~Shared() {
-    if (share != nullptr) curl_share_cleanup(share);
+    if (m_share != nullptr) curl().share_cleanup(m_share);
 }
 
 HttpAgent::HttpAgent() : m_shared(std::make_shared<Shared>()) {}
@@ -60,8 +58,8 @@ void HttpAgent::pause(std::chrono::milliseconds duration) const {
     }
 }
 
-CurlEasy make_configured_handle(const HttpAgent::Shared& shared) {
-    CurlEasy easy(curl_easy_init());
+CurlEasy make_configured_handle(HttpAgent::Shared& shared) {
+    CurlEasy easy(curl().easy_init());
     if (!easy) return nullptr;
     CURL* h = easy.get();
 
@@ -92,7 +90,8 @@ CurlEasy make_configured_handle(const HttpAgent::Shared& shared) {
         // what one read returned, up to that.
         set(h, CURLOPT_BUFFERSIZE, static_cast<long>(k_body_chunk_size));
     if (!ok) return nullptr;
-    if (shared.share != nullptr && !set(h, CURLOPT_SHARE, shared.share)) return nullptr;
+    CURLSH* pool = shared.pool();
+    if (pool != nullptr && !set(h, CURLOPT_SHARE, pool)) return nullptr;
     return easy;
 }
 

@@ -48,6 +48,7 @@ private:
 };
 
 Result<CurlEasy> open_handle(const HttpAgent& agent, std::string_view url) {
+    if (const auto& library = load_curl(); !library) return http_error(url, library.error());
     CurlEasy handle = make_configured_handle(*agent.shared());
     if (!handle) return http_error(url, "the HTTP client could not be set up");
     return handle;

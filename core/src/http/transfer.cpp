@@ -68,7 +68,7 @@ public:
         if (m_sink_error) return TransferSinkFailed{std::move(*m_sink_error)};
         if (m_failed_status) return TransferStatus{*m_failed_status};
         if (code != CURLE_OK) {
-            std::string text = *error_text != '\0' ? error_text : curl_easy_strerror(code);
+            std::string text = *error_text != '\0' ? error_text : curl().easy_strerror(code);
             if (m_started) return TransferBodyBroken{std::move(text)};
             return TransferFailed{std::move(text)};
         }
@@ -154,7 +154,7 @@ private:
 };
 
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 
 }  // namespace
@@ -163,7 +163,7 @@ TransferOutcome transfer(CURL* handle, const HttpRequest& request, BodySink& sin
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     bool post = request.method == HttpRequest::Method::post_json;
     if (post) {
-        headers.reset(curl_slist_append(nullptr, "Content-Type: application/json"));
+        headers.reset(curl().slist_append(nullptr, "Content-Type: application/json"));
         if (!headers) return TransferFailed{"out of memory"};
     }
     std::string url = request.url;
@@ -172,31 +172,31 @@ TransferOutcome transfer(CURL* handle, const HttpRequest& request, BodySink& sin
     for (int redirects = 0;; ++redirects) {
         HopState hop(sink);
         error_text[0] = '\0';
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HopState::on_header);
-        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &hop);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HopState::on_body);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HopState::on_progress);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &hop);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl().easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+        curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &HopState::on_header);
+        curl().easy_setopt(handle, CURLOPT_HEADERDATA, &hop);
+        curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &HopState::on_body);
+        curl().easy_setopt(handle, CURLOPT_WRITEDATA, &hop);
+        curl().easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &HopState::on_progress);
+        curl().easy_setopt(handle, CURLOPT_XFERINFODATA, &hop);
+        curl().easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         if (post) {
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(request.body.size()));
+            curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+            curl().easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+            curl().easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(request.body.size()));
         } else {
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            curl().easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+            curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         }
-        const CURLcode code = curl_easy_perform(handle);
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+        const CURLcode code = curl().easy_perform(handle);
+        curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
         if (auto outcome = hop.conclude(code, error_text)) return std::move(*outcome);
 
         // Follow the redirect: libcurl resolves the Location header against the current address.
         char* target = nullptr;
-        if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
+        if (curl().easy_getinfo(handle, CURLINFO_REDIRECT_URL, &target) != CURLE_OK ||
             target == nullptr) {
             return TransferFailed{fmt::format("HTTP {} without a usable location", hop.status())};
         }

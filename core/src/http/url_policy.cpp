@@ -1,28 +1,28 @@
 #include "http/url_policy.hpp"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <cstring>
 #include <memory>
 
+#include "http/curl_library.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {
 namespace {
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { curl().free(text); }
 };
 using CurlText = std::unique_ptr<char, CurlTextDeleter>;
 
 CurlText url_part(CURLU* url, CURLUPart part) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return nullptr;
+    if (curl().url_get(url, part, &text, 0) != CURLUE_OK) return nullptr;
     return CurlText(text);
 }
 
@@ -48,10 +48,13 @@ bool is_loopback_host(std::string_view host) {
 std::optional<std::string> url_refusal(std::string_view url) {
     // curl's own parser decides what the host is, so the check sees the address exactly as the
     // transfer will (user info, IPv6 brackets and numeric IPv4 forms included).
-    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (const auto& library = load_curl(); !library) {
+        return "the address cannot be checked: " + library.error();
+    }
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl().url());
     if (!parsed) return "out of memory while reading the address";
     const std::string text(url);
-    if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+    if (curl().url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
         return "not a valid absolute address";
     }
     const CurlText scheme = url_part(parsed.get(), CURLUPART_SCHEME);

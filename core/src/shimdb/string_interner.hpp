@@ -3,17 +3,26 @@
 // first use, and found again by its whole text.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "shimdb/layout.hpp"
 
 namespace zavlin {
 
+// Hashes texts however they are held, so a lookup by std::string_view makes no copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
 struct StringInterner {
-    std::string bytes;                                      // the string table so far
-    std::map<std::string, ShimDbText, std::less<>> stored;  // whole text -> its reference
+    std::string bytes;  // the string table so far
+    std::unordered_map<std::string, ShimDbText, TextHash, std::equal_to<>>
+        stored;  // whole text -> its reference
 };
 
 // The reference of `text`, appending it (cut to 65,535 bytes) on first use.

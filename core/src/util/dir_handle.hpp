@@ -1,11 +1,16 @@
 #pragma once
-// An open directory listing, closed when the owner goes away: the one owner of DIR handles in the
-// code base.
+// An open directory listing, closed when the owner goes away: the one reader of folder listings
+// in the code base.
+//
+// The listing is read with getdents64 into a buffer of the handle's own rather than through a
+// DIR stream: opening a stream checks the descriptor with three more system calls, which a walk
+// over a hundred thousand folders pays a hundred thousand times.
 
 #include <dirent.h>
 
+#include <cstddef>
 #include <filesystem>
-#include <utility>
+#include <memory>
 
 #include "util/file_descriptor.hpp"
 
@@ -15,28 +20,29 @@ class DirHandle {
 public:
     // The listing of `path`; not valid when it cannot be opened (errno tells why).
     static DirHandle open(const std::filesystem::path& path);
-    // The listing of the folder open at `folder`, which the handle takes over; not valid when that
-    // fails (the descriptor is then closed and errno tells why).
+    // The listing of the folder open at `folder` (opened for reading with O_DIRECTORY), which the
+    // handle takes over; not valid when the descriptor is not valid.
     static DirHandle adopt(FileDescriptor folder);
-
     DirHandle() = default;
-    ~DirHandle();
-    DirHandle(DirHandle&& other) noexcept : m_dir(std::exchange(other.m_dir, nullptr)) {}
-    DirHandle& operator=(DirHandle&& other) noexcept;
+    DirHandle(DirHandle&& other) noexcept = default;
+    DirHandle& operator=(DirHandle&& other) noexcept = default;
     DirHandle(const DirHandle&) = delete;
     DirHandle& operator=(const DirHandle&) = delete;
 
-    bool valid() const { return m_dir != nullptr; }
+    bool valid() const { return m_folder.valid(); }
     // The descriptor of the open folder, for the *at() calls.
-    int fd() const { return ::dirfd(m_dir); }
+    int fd() const { return m_folder.get(); }
     // The next entry, "." and ".." included; nullptr at the end or on a failed read, which errno
     // (cleared first) tells apart.
     const dirent* next();
 
 private:
-    explicit DirHandle(DIR* dir) : m_dir(dir) {}
+    explicit DirHandle(FileDescriptor folder) : m_folder(std::move(folder)) {}
 
-    DIR* m_dir = nullptr;
+    FileDescriptor m_folder;
+    std::unique_ptr<char[]> m_buffer;  // records as the kernel wrote them
+    std::size_t m_filled = 0;          // bytes of records in the buffer
+    std::size_t m_next = 0;            // offset of the next record to hand out
 };
 
 }  // namespace zavlin

@@ -127,10 +127,12 @@ struct RawEntry {
 
 class Walk {
 public:
-    Walk(const WalkOptions& options, const WalkFilter& filter, const WalkVisitor& visitor)
+    Walk(const WalkOptions& options, const WalkFilter& filter, const WalkVisitor& visitor,
+         const WalkListing& listing)
         : m_options(options),
           m_filter(filter),
           m_visitor(visitor),
+          m_listing(listing),
           m_ignore(
               IgnoreSettings{options.dot_ignore, options.git_ignore, options.global_excludes_file}),
           m_skip(options.skip_names.begin(), options.skip_names.end()) {
@@ -229,6 +231,20 @@ private:
         }
     }
 
+    void hand_over_listing(const fs::path& folder, int fd, const std::vector<RawEntry>& raw) {
+        if (!m_listing) return;
+        try {
+            std::vector<std::string_view> names;
+            names.reserve(raw.size());
+            for (const RawEntry& item : raw) names.emplace_back(item.name);
+            m_listing(folder, fd, names);
+        } catch (const std::exception& e) {
+            report(folder, e.what());
+        } catch (...) {
+            report(folder, "unknown error in the listing receiver");
+        }
+    }
+
     bool below_depth_limit(unsigned depth) const {
         return !m_options.max_depth || depth < *m_options.max_depth;
     }
@@ -261,7 +277,11 @@ private:
 
     void list(const Folder& folder) {
         FileDescriptor opened(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!opened.valid()) return report_errno(folder.path, errno);
+        if (!opened.valid()) {
+            const int error = errno;
+            hand_over_listing(folder.path, -1, {});
+            return report_errno(folder.path, error);
+        }
         DirHandle dir = DirHandle::adopt(std::move(opened));
         if (!dir.valid()) return report_errno(folder.path, errno);
         const int fd = dir.fd();
@@ -277,10 +297,14 @@ private:
         // The whole listing first: its ignore files apply to every entry beside them.
         std::vector<RawEntry> raw;
         FolderMarks marks;
+        bool whole = true;
         for (;;) {
             const dirent* d = dir.next();
             if (d == nullptr) {
-                if (errno != 0) report_errno(folder.path, errno);  // keep what was read
+                if (errno != 0) {
+                    whole = false;
+                    report_errno(folder.path, errno);  // keep what was read
+                }
                 break;
             }
             const std::string_view name = d->d_name;
@@ -290,6 +314,7 @@ private:
             if (name == ".ignore") marks.ignore = true;
             raw.push_back(RawEntry{std::string(name), d->d_type});
         }
+        hand_over_listing(folder.path, whole ? fd : -1, whole ? raw : std::vector<RawEntry>{});
         const IgnoreStack::Ptr ignore =
             IgnoreStack::enter(folder.ignore, folder.path,
                                below_root(folder.path, folder.root_length), marks, m_ignore);
@@ -359,6 +384,7 @@ private:
     const WalkOptions& m_options;
     const WalkFilter& m_filter;
     const WalkVisitor& m_visitor;
+    const WalkListing& m_listing;
     IgnoreContext m_ignore;
     std::unordered_set<std::string> m_skip;
     std::vector<std::string> m_exclude_list;
@@ -378,7 +404,13 @@ unsigned default_walk_threads() {
 
 WalkReport walk_dirs(const std::vector<fs::path>& roots, const WalkOptions& options,
                      const WalkFilter& filter, const WalkVisitor& visitor) {
-    Walk walk(options, filter, visitor);
+    return walk_dirs(roots, options, filter, visitor, {});
+}
+
+WalkReport walk_dirs(const std::vector<fs::path>& roots, const WalkOptions& options,
+                     const WalkFilter& filter, const WalkVisitor& visitor,
+                     const WalkListing& listing) {
+    Walk walk(options, filter, visitor, listing);
     return walk.run(roots);
 }
 

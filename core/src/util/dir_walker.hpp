@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavlin {
@@ -51,6 +52,12 @@ struct WalkOptions {
 using WalkFilter = std::function<bool(const WalkEntry&)>;
 // Receives every kept entry, the roots included.
 using WalkVisitor = std::function<void(const WalkEntry&)>;
+// Receives every folder the walk lists, once its whole listing is read: the folder's path, its
+// descriptor (open for reading, for the call only) and the names of all its entries ("." and
+// ".." aside), hidden ones too, before any rule leaves one out. A folder that could not be opened
+// or read whole comes with the descriptor -1 and no names.
+using WalkListing = std::function<void(const std::filesystem::path& folder, int fd,
+                                       const std::vector<std::string_view>& names)>;
 
 // What went wrong: the system refused something (an unreadable folder, a vanished root), a
 // symbolic link led back to a folder above it, or the walk itself failed (an exception thrown
@@ -76,5 +83,9 @@ unsigned default_walk_threads();
 // worker has finished. A root that does not exist is an error in the report.
 WalkReport walk_dirs(const std::vector<std::filesystem::path>& roots, const WalkOptions& options,
                      const WalkFilter& filter, const WalkVisitor& visitor);
+// The same, also handing each folder's listing to `listing` (on the walk's threads).
+WalkReport walk_dirs(const std::vector<std::filesystem::path>& roots, const WalkOptions& options,
+                     const WalkFilter& filter, const WalkVisitor& visitor,
+                     const WalkListing& listing);
 
 }  // namespace zavlin

@@ -207,6 +207,36 @@ TEST_F(DirWalkerTest, SkipsAFolderThatCannotBeListed) {
     EXPECT_EQ(report.errors[0].path, root / "gone");
 }
 
+TEST_F(DirWalkerTest, HandsOverEachListedFolderWithAllItsNames) {
+    const fs::path root = m_tmp / "root";
+    make(root, {".hidden", "a/x", "a/.y/z", "skipped/s", "gone/inner/f"});
+    WalkOptions options;
+    options.skip_names = {"skipped"};
+    std::mutex mutex;
+    std::map<std::string, Paths> listings;  // folder -> names, "-1" for a folder not read
+    const auto report = walk_dirs(
+        {root}, options, {},
+        [&](const WalkEntry& entry) {
+            if (entry.path.filename() == "gone") fs::remove_all(entry.path);
+        },
+        [&](const fs::path& folder, int fd, const std::vector<std::string_view>& names) {
+            Paths listed(names.begin(), names.end());
+            if (fd < 0) listed.insert("-1");
+            std::lock_guard lock(mutex);
+            EXPECT_TRUE(
+                listings.emplace(folder.lexically_relative(root).generic_string(), listed).second)
+                << folder;
+        });
+    // Hidden and skipped names are listed, though neither is walked into.
+    EXPECT_EQ(listings, (std::map<std::string, Paths>{
+                            {".", {".hidden", "a", "skipped", "gone"}},
+                            {"a", {"x", ".y"}},
+                            {"gone", {"-1"}},
+                        }));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].path, root / "gone");
+}
+
 TEST_F(DirWalkerTest, VisitsConcurrentlyEachEntryOnceAndContainsCallbackFailures) {
     const fs::path root = m_tmp / "root";
     std::size_t folders = 1;

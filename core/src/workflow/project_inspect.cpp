@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "model/installed.hpp"
 #include "util/dir_handle.hpp"
 #include "util/json_node.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/time.hpp"
@@ -98,9 +98,9 @@ Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundPr
                                                        const ProjectInspector& inspect) {
     try {
         // Each task fills its own slot and shares nothing else. A task that throws cancels the
-        // rest, and the pool rethrows its exception here.
+        // rest, and the loop rethrows its exception here.
         std::vector<ProjectRecord> records(found.size());
-        tbb::parallel_for(std::size_t{0}, found.size(), [&](std::size_t i) {
+        parallel_for(found.size(), [&](std::size_t i) {
             try {
                 records[i] = inspect(found[i]);
             } catch (const std::exception& e) {

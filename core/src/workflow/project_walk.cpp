@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -70,10 +71,29 @@ bool has_project_marker(int dir_fd) {
     return false;
 }
 
-std::optional<FoundProject> probe_folder(const fs::path& folder) {
-    FileDescriptor dir(::open(folder.c_str(), k_folder_open_flags));
-    if (!dir.valid() || !has_project_marker(dir.get())) return std::nullopt;
-    FoundProject project{folder, {}, read_text_at(dir.get(), "package.json")};
+bool has_project_marker(int dir_fd, const std::vector<std::string_view>& names) {
+    struct stat st {};
+    for (std::string_view name : names) {
+        if (std::find(k_project_markers.begin(), k_project_markers.end(), name) ==
+            k_project_markers.end())
+            continue;
+        if (::fstatat(dir_fd, std::string(name).c_str(), &st, 0) == 0) return true;
+    }
+    return false;
+}
+
+std::optional<FoundProject> probe_folder(const fs::path& folder, const FolderListing* listing) {
+    FileDescriptor opened;
+    int dir_fd = -1;
+    if (listing != nullptr) {
+        dir_fd = listing->fd;
+        if (!has_project_marker(dir_fd, listing->names)) return std::nullopt;
+    } else {
+        opened = FileDescriptor(::open(folder.c_str(), k_folder_open_flags));
+        dir_fd = opened.get();
+        if (!opened.valid() || !has_project_marker(dir_fd)) return std::nullopt;
+    }
+    FoundProject project{folder, {}, read_text_at(dir_fd, "package.json")};
     if (project.package_json) project.members = workspace_members(folder, *project.package_json);
     return project;
 }
@@ -92,24 +112,36 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
     std::vector<FoundProject> found;
     FailureSlot failure;
 
-    const WalkVisitor visitor = [&](const WalkEntry& entry) {
-        if (!entry.is_dir() || failure.failed()) return;
-        visited.fetch_add(1, std::memory_order_relaxed);
+    const auto look_at = [&](const fs::path& folder, const FolderListing* listing) {
+        if (failure.failed()) return;
         try {
-            auto project = probe(entry.path);
+            auto project = probe(folder, listing);
             if (!project) return;
             std::lock_guard lock(found_mutex);
             found.push_back(std::move(*project));
         } catch (const std::exception& e) {
-            failure.set(entry.path, e.what());
+            failure.set(folder, e.what());
         } catch (...) {
-            failure.set(entry.path, "unknown error");
+            failure.set(folder, "unknown error");
         }
+    };
+    // A folder the walk goes on to list is looked at with its listing, which names the markers
+    // it holds; the deepest folders, which the walk does not list, are looked at by path.
+    const WalkVisitor visitor = [&](const WalkEntry& entry) {
+        if (!entry.is_dir() || failure.failed()) return;
+        visited.fetch_add(1, std::memory_order_relaxed);
+        if (options.max_depth && entry.depth >= *options.max_depth) look_at(entry.path, nullptr);
+    };
+    const WalkListing listing = [&](const fs::path& folder, int fd,
+                                    const std::vector<std::string_view>& names) {
+        if (fd < 0) return look_at(folder, nullptr);
+        const FolderListing listed{fd, names};
+        look_at(folder, &listed);
     };
 
     WalkReport report;
     try {
-        report = walk_dirs(roots, options, {}, visitor);
+        report = walk_dirs(roots, options, {}, visitor, listing);
     } catch (const std::exception& e) {
         failure.set(roots.empty() ? fs::path() : roots.front(), e.what());
     }

@@ -38,8 +38,16 @@ struct ProjectWalk {
     std::uint64_t visited = 0;        // folders handed to the visitor, roots included
 };
 
-// What the walk does with each folder: the project it is, or none.
-using FolderProbe = std::function<std::optional<FoundProject>(const std::filesystem::path& folder)>;
+// A folder as the walk listed it: its descriptor and the names of its entries.
+struct FolderListing {
+    int fd;
+    const std::vector<std::string_view>& names;
+};
+
+// What the walk does with each folder (with its listing when the walk read one): the project it
+// is, or none.
+using FolderProbe = std::function<std::optional<FoundProject>(const std::filesystem::path& folder,
+                                                              const FolderListing* listing)>;
 
 // Walks `roots` with `options` (the skip names are added to them) and collects every project
 // folder. Unreadable folders and link loops are passed over. Fails with CoreError::ScanFailed when
@@ -51,9 +59,14 @@ Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& root
                                   WalkOptions options, const FolderProbe& probe);
 
 // The project at `folder` when it holds a marker: its workspace members and package.json text.
-std::optional<FoundProject> probe_folder(const std::filesystem::path& folder);
+// With the folder's listing only the listed markers are looked at; without, every marker.
+std::optional<FoundProject> probe_folder(const std::filesystem::path& folder,
+                                         const FolderListing* listing = nullptr);
 
 // Whether the folder open at `dir_fd` holds one of the markers, tried in order.
 bool has_project_marker(int dir_fd);
+// Whether one of `names`, listed in the folder open at `dir_fd`, is a marker that is there (a
+// link to nothing is not).
+bool has_project_marker(int dir_fd, const std::vector<std::string_view>& names);
 
 }  // namespace zavlin

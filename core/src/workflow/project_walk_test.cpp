@@ -135,12 +135,12 @@ TEST_F(ProjectWalkTest, LinkLoopsEndAndMissingRootsYieldNothing) {
 }
 
 TEST_F(ProjectWalkTest, AWorkerFailureFailsTheWalk) {
-    const auto result = walk_projects({root()}, options(),
-                                      [&](const fs::path& folder) -> std::optional<FoundProject> {
-                                          if (folder.filename() == "nvm")
-                                              throw std::runtime_error("out of luck");
-                                          return probe_folder(folder);
-                                      });
+    const auto result = walk_projects(
+        {root()}, options(),
+        [&](const fs::path& folder, const FolderListing* listing) -> std::optional<FoundProject> {
+            if (folder.filename() == "nvm") throw std::runtime_error("out of luck");
+            return probe_folder(folder, listing);
+        });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(),
               "the project scan failed at " + (root() / "nvm").string() + ": out of luck");

@@ -9,12 +9,20 @@
 #include "error/try.hpp"
 #include "model/home.hpp"
 #include "util/ancestors.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
+namespace {
+
+// The fewest projects one thread takes at a time: fewer would read the shared outer folders'
+// version files more often than threads gain.
+constexpr std::size_t k_rehash_run_length = 64;
+
+}  // namespace
 
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
     if (seconds < 0 || nanoseconds < 0 || nanoseconds >= 1'000'000'000) return 0;
@@ -144,16 +152,29 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
         return summary.dropped != 0 ? SaveChoice::save : SaveChoice::keep;
     });
     if (!registry) return std::move(registry).error();
-    // Projects share their outer folders (the user's home, a code folder); one cache lets each
-    // version file there be read once per rehash instead of once per project.
-    VersionFileCache version_files;
-    for (const ProjectRecord& project : registry->projects) {
-        auto real = real_path(project.path);
-        const fs::path folder = real ? std::move(*real) : project.path;
-        ShimEntry entry = build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files),
-                                           executables, watch);
+    // Each project's entry depends on nothing but its own folders, so runs of neighbouring
+    // projects are built on several threads. Neighbours share their outer folders (the user's
+    // home, a code folder): one cache per run lets each version file there be read once per run
+    // instead of once per project.
+    const std::vector<ProjectRecord>& projects = registry->projects;
+    std::vector<std::pair<std::string, ShimEntry>> built(projects.size());
+    const std::size_t run_length =
+        std::max<std::size_t>(k_rehash_run_length, projects.size() / (4 * usable_processors()));
+    parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
+        VersionFileCache version_files;
+        const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
+        for (std::size_t i = run * run_length; i < end; ++i) {
+            auto real = real_path(projects[i].path);
+            const fs::path folder = real ? std::move(*real) : projects[i].path;
+            built[i] = {path_to_text(folder),
+                        build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files),
+                                         executables, watch)};
+        }
+    });
+    // In registry order, so that of two projects with one real folder the later one counts.
+    for (auto& [folder, entry] : built) {
         summary.tool_paths += entry.tools.size();
-        entries.insert_or_assign(path_to_text(folder), std::move(entry));
+        entries.insert_or_assign(std::move(folder), std::move(entry));
     }
 
     // Write the cache, then clear the stale marker.

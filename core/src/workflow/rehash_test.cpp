@@ -121,6 +121,40 @@ TEST_F(Rehash, ProjectsGetTheirToolsAndStamps) {
     EXPECT_EQ(project.stamps[2].size, 2u);
 }
 
+TEST_F(Rehash, ManyProjectsEachGetTheirOwnEntry) {
+    // Enough projects to be built in several runs on several threads.
+    install(RuntimeKind::node, "18.20.0", {"node"});
+    install(RuntimeKind::node, "20.11.0", {"node"});
+    ProjectRegistry registry;
+    for (int i = 0; i < 300; ++i) {
+        ProjectRecord record;
+        record.path = m_context.user_home / ("group" + std::to_string(i / 50)) /
+                      ("p" + std::to_string(1000 + i));
+        record.name = record.path.filename().native();
+        write_text(record.path / ".nvmrc", i % 3 == 0 ? "18" : "20");
+        registry.projects.push_back(std::move(record));
+    }
+    ASSERT_TRUE(save_registry(m_context.home, registry));
+
+    const auto summary = rebuild_shim_db(m_context);
+    ASSERT_TRUE(summary) << summary.error().message();
+    EXPECT_EQ(summary->entries, 301u);
+    EXPECT_EQ(summary->tool_paths, 300u);
+    const DecodedShimDb db = read_db();
+    ASSERT_EQ(db.entries.size(), 301u);
+    for (const auto& entry : db.entries) {
+        if (entry.path.empty()) continue;
+        const int i = std::stoi(fs::path(entry.path).filename().native().substr(1)) - 1000;
+        ASSERT_EQ(entry.tools.size(), 1u) << entry.path;
+        const char* version = i % 3 == 0 ? "18.20.0" : "20.11.0";
+        EXPECT_EQ(
+            entry.tools[0].executable,
+            (version_dir(m_context.home, RuntimeKind::node, version) / "bin" / "node").native())
+            << entry.path;
+        EXPECT_EQ(stamp_paths(entry).size(), 6u) << entry.path;
+    }
+}
+
 TEST_F(Rehash, EntriesWatchTheWayUpToWhatDecidedThem) {
     install(RuntimeKind::node, "20.11.0", {"node"});
     install(RuntimeKind::bun, "1.1.0", {"bun"});
