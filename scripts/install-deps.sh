@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libarchive-dev libfmt-dev libtbb-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libarchive-dev libfmt-dev
   # the test fixture server, and gzip bodies for its scripted answers
   libcpp-httplib-dev zlib1g-dev
   # used by the end-to-end tests of shell setup
