@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace zavlin {
@@ -24,6 +26,9 @@ TEST(ParallelFor, AThrowStopsTheLoopAndIsRethrown) {
         parallel_for(100000, [&](std::size_t i) {
             ++calls;
             if (i == 10) throw std::runtime_error("index 10");
+            // Slow enough that the whole range would take seconds: a loop that goes on after
+            // the throw shows, even when the throwing thread is held up on a busy machine.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         });
     };
     EXPECT_THROW(
