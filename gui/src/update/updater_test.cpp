@@ -407,7 +407,9 @@ TEST_F(UpdaterTest, TheNextUpdateRemovesAllButThePreviousVersion) {
 }
 
 TEST_F(UpdaterTest, OneInstallAtATime) {
-    publish(signed_release());
+    // One archive for the feed and the held download: a second one made later may differ.
+    const Release release = signed_release();
+    publish(release);
     const Updater u = updater();
     auto update = u.check();
     ASSERT_TRUE(update && update->has_value());
@@ -415,11 +417,10 @@ TEST_F(UpdaterTest, OneInstallAtATime) {
     // The first install waits inside its download while a second one is asked for.
     std::promise<void> entered, release_download;
     std::shared_future<void> released = release_download.get_future().share();
-    const std::string archive = signed_release().archive;
     server.route(k_archive_path, [&](const LoggedRequest&) {
         entered.set_value();
         released.wait();
-        return FixtureResponse::ok(archive);
+        return FixtureResponse::ok(release.archive);
     });
     Progress progress;
     std::future<Result<void>> first = std::async(std::launch::async, [&] {
