@@ -55,27 +55,40 @@ const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const f
     return m_folders;
 }
 
-const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::string_view name,
-                                                const VersionFileFormat& format) {
+std::string VersionFileCache::key(std::size_t folder_index, std::string_view name) const {
     std::string key = m_folder_keys[folder_index];
     key += '/';
     key += name;
-    auto [it, inserted] = m_files.try_emplace(std::move(key));
+    return key;
+}
+
+const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::string_view name,
+                                                const VersionFileFormat& format) {
+    auto [it, inserted] = m_files.try_emplace(key(folder_index, name));
+    LoadedFile& file = it->second;
     if (inserted) {
         const fs::path path = m_folders[folder_index] / name;
-        const auto text = read_file_if_exists(path, {.max_bytes = version_file_limit(format)});
+        const auto text = read_file_if_exists(
+            path, {.max_bytes = version_file_limit(format), .seen = &file.seen});
         if (text && *text && is_valid_utf8(**text)) {
             ParsedVersionFile parsed = parse_version_file(format, **text);
             for (const std::string& message : parsed.warnings)
                 m_warnings.push_back({path, message});
-            it->second = std::move(parsed);
+            file.parsed = std::move(parsed);
         } else if (!text && is_unfit_file(text.error())) {
             // Absent like any unreadable file; but a pipe, a device or a giant file where a
             // version file belongs is worth a word.
             m_warnings.push_back({path, "skipped: " + text.error().message()});
         }
     }
-    return it->second ? &*it->second : nullptr;
+    return file.parsed ? &*file.parsed : nullptr;
+}
+
+std::optional<FileSeen> VersionFileCache::seen(std::size_t folder_index,
+                                               std::string_view name) const {
+    const auto it = m_files.find(key(folder_index, name));
+    if (it == m_files.end()) return std::nullopt;
+    return it->second.seen;
 }
 
 KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,

@@ -12,6 +12,7 @@
 
 #include "model/installed_index.hpp"
 #include "model/version_file.hpp"
+#include "util/read_file.hpp"
 
 namespace zavlin {
 
@@ -70,12 +71,21 @@ public:
     const ParsedVersionFile* load(std::size_t folder_index, std::string_view name,
                                   const VersionFileFormat& format);
     std::vector<FileWarning> take_warnings() { return std::move(m_warnings); }
+    // What the read of file `name` in the walk's i-th folder saw of it; nothing when that file
+    // was not looked at or the read could not tell (a file it could not open).
+    std::optional<FileSeen> seen(std::size_t folder_index, std::string_view name) const;
 
 private:
+    struct LoadedFile {
+        std::optional<ParsedVersionFile> parsed;
+        std::optional<FileSeen> seen;
+    };
+    std::string key(std::size_t folder_index, std::string_view name) const;
+
     std::filesystem::path m_dir, m_stop;
     std::vector<std::filesystem::path> m_folders;
     std::vector<std::string> m_folder_keys;  // the folders compared component by component
-    std::unordered_map<std::string, std::optional<ParsedVersionFile>> m_files;
+    std::unordered_map<std::string, LoadedFile> m_files;
     std::vector<FileWarning> m_warnings;
 };
 

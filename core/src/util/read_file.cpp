@@ -51,18 +51,27 @@ Expected<std::string, IoError> must_read_file(const char* path, const FileReadOp
     do {
         fd = FileDescriptor(::openat(options.dir_fd, path, flags));
     } while (!fd.valid() && errno == EINTR);
-    if (!fd.valid()) return IoError::from_errno(errno);
+    if (!fd.valid()) {
+        const int error = errno;
+        if (options.seen != nullptr && (error == ENOENT || error == ENOTDIR))
+            *options.seen = FileSeen{};
+        return IoError::from_errno(error);
+    }
 
     // Only a regular file is read, so nothing is ever read from a pipe or a device; O_NONBLOCK
     // does not change how a regular file reads.
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return IoError::from_errno(errno);
+    if (options.seen != nullptr)
+        *options.seen = FileSeen{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                                 static_cast<std::uint64_t>(st.st_size)};
     if (S_ISDIR(st.st_mode)) return IoError::from_errno(EISDIR);
     if (!S_ISREG(st.st_mode)) return not_regular(st.st_mode);
     const std::size_t limit = options.max_bytes;
     if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large(limit);
 
-    // The size, when known, lets the common case finish in one read. The loop still copes with a
+    // The size, when known, lets the common case finish in one read: a read that ends exactly at
+    // that size, short of the byte of room past it, has met the end. The loop still copes with a
     // file that grows or shrinks meanwhile, or reports no size until read (as /proc files do),
     // and stops one byte past the limit.
     const std::size_t cap = limit + 1;
@@ -82,6 +91,9 @@ Expected<std::string, IoError> must_read_file(const char* path, const FileReadOp
         }
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);
+        if (st.st_size > 0 && filled == static_cast<std::size_t>(st.st_size) &&
+            filled < bytes.size())
+            break;
     }
     bytes.resize(filled);
     return bytes;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,15 @@ inline constexpr std::size_t k_document_limit = 8 * 1024 * 1024;
 // What a program keeps for itself: JSON stores, downloaded indexes, binary caches.
 inline constexpr std::size_t k_store_limit = 64 * 1024 * 1024;
 
+// What a read saw of the file at its path: whether something was there and, if so, its
+// modification time and size (following links), as stat would tell.
+struct FileSeen {
+    bool present = false;
+    std::int64_t mtime_seconds = 0;
+    std::int64_t mtime_nanoseconds = 0;
+    std::uint64_t size = 0;
+};
+
 // How the file is opened.
 struct FileReadOptions {
     // When false, a symbolic link as the last component fails (ELOOP) instead of being followed.
@@ -37,6 +47,9 @@ struct FileReadOptions {
     std::size_t max_bytes = k_store_limit;
     // The folder a relative path counts from.
     int dir_fd = AT_FDCWD;
+    // When set, receives what the read saw of the file whenever that is certain: the file was
+    // opened, or nothing is at the path (ENOENT, ENOTDIR). Left alone after any other failure.
+    std::optional<FileSeen>* seen = nullptr;
 };
 
 // The file's bytes; the operating-system error otherwise (ENOENT for a missing file, EISDIR for

@@ -77,6 +77,43 @@ TEST_F(ReadFile, EachShapeOfTheOneReader) {
     }
 }
 
+// Whatever the read's answer, what it says it saw is what stat says of the path, or nothing when
+// it cannot tell.
+TEST_F(ReadFile, WhatTheReadSawIsWhatStatSees) {
+    struct Case {
+        std::string name;
+        FileReadOptions options;
+        bool told;
+    };
+    const Case cases[] = {
+        {"file", {}, true},
+        {"link", {}, true},
+        {"missing", {}, true},
+        {"dangling", {}, true},
+        {"file/inside", {}, true},  // ENOTDIR
+        {"folder", {}, true},
+        {"fifo", {}, true},
+        {"over-limit", {.max_bytes = 64}, true},
+        {"link", {.follow_links = false}, false},  // ELOOP: the path is there, but unread
+    };
+    for (const Case& c : cases) {
+        const fs::path path = m_tmp / c.name;
+        std::optional<FileSeen> seen;
+        FileReadOptions options = c.options;
+        options.seen = &seen;
+        (void)read_file(path, options);
+        ASSERT_EQ(seen.has_value(), c.told) << c.name;
+        if (!seen) continue;
+        struct stat st {};
+        const bool present = ::stat(path.c_str(), &st) == 0;
+        EXPECT_EQ(seen->present, present) << c.name;
+        if (!present) continue;
+        EXPECT_EQ(seen->mtime_seconds, st.st_mtim.tv_sec) << c.name;
+        EXPECT_EQ(seen->mtime_nanoseconds, st.st_mtim.tv_nsec) << c.name;
+        EXPECT_EQ(seen->size, static_cast<std::uint64_t>(st.st_size)) << c.name;
+    }
+}
+
 TEST_F(ReadFile, LimitsAreNamedInWholeUnits) {
     EXPECT_EQ(must_read_file(m_tmp / "over-limit", {.max_bytes = 0}).error().message(),
               "larger than 0 bytes");

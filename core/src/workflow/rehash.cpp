@@ -22,6 +22,17 @@ namespace {
 // version files more often than threads gain.
 constexpr std::size_t k_rehash_run_length = 64;
 
+// The stamp of version file `name` in the walk's i-th folder, from what reading it saw when it
+// was read.
+ShimStamp stamp_version_file(const VersionFileCache& files, const std::vector<fs::path>& walk,
+                             std::size_t i, std::string_view name) {
+    fs::path path = walk[i] / name;
+    const std::optional<FileSeen> seen = files.seen(i, name);
+    if (!seen) return stamp_file(path);
+    if (!seen->present) return {std::move(path), 0, 0};
+    return {std::move(path), mtime_nanos(seen->mtime_seconds, seen->mtime_nanoseconds), seen->size};
+}
+
 }  // namespace
 
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds) {
@@ -43,9 +54,9 @@ ShimStamp stamp_file(const fs::path& path) {
 }
 
 ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
-                           const EntryWatch& watch) {
+                           const EntryWatch& watch, VersionFileCache& files) {
     // The folders the kinds were looked up in, nearest first, as resolution walked them.
-    const std::vector<fs::path> walk = ancestors_up_to(resolution.dir, watch.stop_dir);
+    const std::vector<fs::path>& walk = files.walk(resolution.dir, watch.stop_dir);
     std::size_t farthest = 0;  // the last folder of the walk whose files decide a resolved kind
     bool took_default = false;
     ShimEntry entry;
@@ -83,7 +94,7 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
     // or not.
     for (std::size_t i = 0; i <= farthest && i < walk.size(); ++i) {
         for (std::string_view name : k_version_file_names)
-            entry.stamps.push_back(stamp_file(walk[i] / name));
+            entry.stamps.push_back(stamp_version_file(files, walk, i, name));
     }
 
     // Stamps in path order, each path once.
@@ -112,10 +123,24 @@ InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& 
 }
 
 std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
-    const auto removed = std::erase_if(registry.projects, [](const ProjectRecord& project) {
-        std::error_code ec;
-        return !fs::is_directory(project.path, ec);
+    // The folders are looked at on several threads, runs of neighbours each; the registry's lock
+    // is held meanwhile, so its other users wait no longer than they must.
+    std::vector<ProjectRecord>& projects = registry.projects;
+    std::vector<char> missing(projects.size());
+    const std::size_t runs = (projects.size() + k_rehash_run_length - 1) / k_rehash_run_length;
+    parallel_for(runs, [&](std::size_t run) {
+        const std::size_t end = std::min(projects.size(), (run + 1) * k_rehash_run_length);
+        for (std::size_t i = run * k_rehash_run_length; i < end; ++i) {
+            std::error_code ec;
+            missing[i] = !fs::is_directory(projects[i].path, ec);
+        }
     });
+    std::vector<ProjectRecord> kept;
+    kept.reserve(projects.size());
+    for (std::size_t i = 0; i < projects.size(); ++i)
+        if (!missing[i]) kept.push_back(std::move(projects[i]));
+    const std::size_t removed = projects.size() - kept.size();
+    projects = std::move(kept);
     return static_cast<std::uint64_t>(removed);
 }
 
@@ -140,7 +165,9 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     // The global defaults, watched through config.json alone.
     const EntryWatch watch{context.user_home, config_path(home)};
     ShimEntryMap entries;
-    ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/"), executables, watch);
+    VersionFileCache root_files;
+    ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/", root_files),
+                                        executables, watch, root_files);
     global.stamps = {stamp_file(config_path(home))};
     entries.emplace("", std::move(global));
 
@@ -168,7 +195,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
             const fs::path folder = real ? std::move(*real) : projects[i].path;
             built[i] = {path_to_text(folder),
                         build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files),
-                                         executables, watch)};
+                                         executables, watch, version_files)};
         }
     });
     // In registry order, so that of two projects with one real folder the later one counts.

@@ -43,8 +43,10 @@ struct EntryWatch {
 // It watches the six version files of the folder and of every folder above it up to the farthest
 // one a resolved kind was declared in, so that a version file appearing anywhere on that way is
 // noticed; up to the end of the walk and config.json as well when a kind took its global default.
+// `files` is the cache the resolution read through: a version file it read is stamped with what
+// that read saw instead of being looked at again.
 ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
-                           const EntryWatch& watch);
+                           const EntryWatch& watch, VersionFileCache& files);
 
 // The file's modification time and size (following links); both 0 when it cannot be read.
 ShimStamp stamp_file(const std::filesystem::path& path);
