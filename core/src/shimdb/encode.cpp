@@ -3,6 +3,7 @@
 #include "shimdb/layout.hpp"
 #include "shimdb/string_interner.hpp"
 #include "util/path_text.hpp"
+#include "util/utf8.hpp"
 
 namespace zavlin {
 
@@ -41,7 +42,7 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
             ++tools_written;
         }
         for (const ShimStamp& stamp : entry.stamps) {
-            append_shim_db_stamp(stamp_table, {intern_string(strings, path_to_text(stamp.path)),
+            append_shim_db_stamp(stamp_table, {intern_string(strings, utf8_lossy(stamp.path)),
                                                stamp.mtime_ns, stamp.size});
             ++stamps_written;
         }

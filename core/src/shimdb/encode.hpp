@@ -17,8 +17,9 @@ struct ShimTool {
 };
 
 // A watched file as it was when the cache was built; time and size both 0 when it was missing.
+// The path is kept as its bytes: a rehash makes thousands of these.
 struct ShimStamp {
-    std::filesystem::path path;
+    std::string path;
     std::uint64_t mtime_ns = 0;
     std::uint64_t size = 0;
 };

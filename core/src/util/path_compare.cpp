@@ -61,10 +61,14 @@ std::vector<std::string_view> path_components(const fs::path& path) {
 }
 
 std::strong_ordering compare_paths(const fs::path& a, const fs::path& b) {
-    const bool abs_a = is_absolute_text(a.native());
-    const bool abs_b = is_absolute_text(b.native());
+    return compare_path_texts(a.native(), b.native());
+}
+
+std::strong_ordering compare_path_texts(std::string_view a, std::string_view b) {
+    const bool abs_a = is_absolute_text(a);
+    const bool abs_b = is_absolute_text(b);
     if (abs_a != abs_b) return abs_a ? std::strong_ordering::less : std::strong_ordering::greater;
-    return compare_components(a.native(), b.native(), nullptr);
+    return compare_components(a, b, nullptr);
 }
 
 bool same_path(const fs::path& a, const fs::path& b) {

@@ -20,6 +20,9 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
 // one by one as bytes, a path before every longer path it begins (so /a/b sorts before /a-b).
 std::strong_ordering compare_paths(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// compare_paths for paths held as text, which it makes no path of.
+std::strong_ordering compare_path_texts(std::string_view a, std::string_view b);
+
 // compare_paths as a "less" for sorting.
 struct PathLess {
     bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const {

@@ -22,11 +22,21 @@ namespace {
 // version files more often than threads gain.
 constexpr std::size_t k_rehash_run_length = 64;
 
+// The text of `folder / name`, joined as std::filesystem would join them.
+std::string path_in_folder(const fs::path& folder, std::string_view name) {
+    std::string path;
+    path.reserve(folder.native().size() + 1 + name.size());
+    path = folder.native();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
 // The stamp of version file `name` in the walk's i-th folder, from what reading it saw when it
 // was read.
 ShimStamp stamp_version_file(const VersionFileCache& files, const std::vector<fs::path>& walk,
                              std::size_t i, std::string_view name) {
-    fs::path path = walk[i] / name;
+    std::string path = path_in_folder(walk[i], name);
     const std::optional<FileSeen> seen = files.seen(i, name);
     if (!seen) return stamp_file(path);
     if (!seen->present) return {std::move(path), 0, 0};
@@ -98,12 +108,14 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
     }
 
     // Stamps in path order, each path once.
-    std::stable_sort(
-        entry.stamps.begin(), entry.stamps.end(),
-        [](const ShimStamp& a, const ShimStamp& b) { return PathLess{}(a.path, b.path); });
-    const auto duplicate = std::unique(
-        entry.stamps.begin(), entry.stamps.end(),
-        [](const ShimStamp& a, const ShimStamp& b) { return same_path(a.path, b.path); });
+    std::stable_sort(entry.stamps.begin(), entry.stamps.end(),
+                     [](const ShimStamp& a, const ShimStamp& b) {
+                         return compare_path_texts(a.path, b.path) < 0;
+                     });
+    const auto duplicate = std::unique(entry.stamps.begin(), entry.stamps.end(),
+                                       [](const ShimStamp& a, const ShimStamp& b) {
+                                           return compare_path_texts(a.path, b.path) == 0;
+                                       });
     entry.stamps.erase(duplicate, entry.stamps.end());
     return entry;
 }
