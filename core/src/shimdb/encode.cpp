@@ -2,10 +2,18 @@
 
 #include "shimdb/layout.hpp"
 #include "shimdb/string_interner.hpp"
-#include "util/path_text.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin {
+namespace {
+
+// The reference of a path's bytes, with invalid UTF-8 replaced; a copy is made only to replace.
+ShimDbText intern_path(StringInterner& strings, std::string_view bytes) {
+    if (is_valid_utf8(bytes)) return intern_string(strings, bytes);
+    return intern_string(strings, utf8_lossy(bytes));
+}
+
+}  // namespace
 
 std::uint32_t shim_db_generation(std::int64_t unix_seconds) {
     if (unix_seconds <= 0) return 0;
@@ -37,13 +45,13 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
         for (const ShimTool& tool : entry.tools) {
             ShimDbTool t;
             t.name = intern_string(strings, tool.command);
-            t.executable = intern_string(strings, path_to_text(tool.executable));
+            t.executable = intern_path(strings, tool.executable);
             append_shim_db_tool(tool_table, t);
             ++tools_written;
         }
         for (const ShimStamp& stamp : entry.stamps) {
-            append_shim_db_stamp(stamp_table, {intern_string(strings, utf8_lossy(stamp.path)),
-                                               stamp.mtime_ns, stamp.size});
+            append_shim_db_stamp(stamp_table,
+                                 {intern_path(strings, stamp.path), stamp.mtime_ns, stamp.size});
             ++stamps_written;
         }
         record.tool_count = static_cast<std::uint16_t>(entry.tools.size());

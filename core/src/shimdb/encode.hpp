@@ -2,7 +2,6 @@
 // Turning the rebuilt cache entries into the bytes of shim.db (layout in shimdb/layout.hpp).
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,14 +9,15 @@
 
 namespace zavlin {
 
+// Paths below are kept as their bytes: a rehash makes thousands of these.
+
 // A command name and the executable it runs.
 struct ShimTool {
     std::string command;
-    std::filesystem::path executable;
+    std::string executable;
 };
 
 // A watched file as it was when the cache was built; time and size both 0 when it was missing.
-// The path is kept as its bytes: a rehash makes thousands of these.
 struct ShimStamp {
     std::string path;
     std::uint64_t mtime_ns = 0;
