@@ -3,6 +3,7 @@
 #include "model/release_match.hpp"
 #include "model/version_spec.hpp"
 #include "util/ancestors.hpp"
+#include "util/join_path.hpp"
 #include "util/path_compare.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
@@ -67,9 +68,9 @@ const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::s
     auto [it, inserted] = m_files.try_emplace(key(folder_index, name));
     LoadedFile& file = it->second;
     if (inserted) {
-        const fs::path path = m_folders[folder_index] / name;
+        const std::string path = join_path_text(m_folders[folder_index], name);
         const auto text = read_file_if_exists(
-            path, {.max_bytes = version_file_limit(format), .seen = &file.seen});
+            path.c_str(), {.max_bytes = version_file_limit(format), .seen = &file.seen});
         if (text && *text && is_valid_utf8(**text)) {
             ParsedVersionFile parsed = parse_version_file(format, **text);
             for (const std::string& message : parsed.warnings)

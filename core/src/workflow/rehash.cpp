@@ -9,6 +9,7 @@
 #include "error/try.hpp"
 #include "model/home.hpp"
 #include "util/ancestors.hpp"
+#include "util/join_path.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
@@ -22,21 +23,11 @@ namespace {
 // version files more often than threads gain.
 constexpr std::size_t k_rehash_run_length = 64;
 
-// The text of `folder / name`, joined as std::filesystem would join them.
-std::string path_in_folder(const fs::path& folder, std::string_view name) {
-    std::string path;
-    path.reserve(folder.native().size() + 1 + name.size());
-    path = folder.native();
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += name;
-    return path;
-}
-
 // The stamp of version file `name` in the walk's i-th folder, from what reading it saw when it
 // was read.
 ShimStamp stamp_version_file(const VersionFileCache& files, const std::vector<fs::path>& walk,
                              std::size_t i, std::string_view name) {
-    std::string path = path_in_folder(walk[i], name);
+    std::string path = join_path_text(walk[i], name);
     const std::optional<FileSeen> seen = files.seen(i, name);
     if (!seen) return stamp_file(path);
     if (!seen->present) return {std::move(path), 0, 0};
@@ -78,8 +69,9 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
         const auto* resolved = kind.resolved();
         if (resolved == nullptr) continue;
         if (const auto& source = resolved->declaration.source) {
+            const fs::path folder = source->parent_path();
             const auto in_walk = std::find_if(walk.begin(), walk.end(), [&](const fs::path& f) {
-                return source->has_parent_path() && same_path(f, source->parent_path());
+                return !folder.empty() && same_path(f, folder);
             });
             if (in_walk != walk.end()) {
                 farthest = std::max(farthest, static_cast<std::size_t>(in_walk - walk.begin()));
