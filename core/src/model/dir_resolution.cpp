@@ -56,16 +56,18 @@ const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const f
     return m_folders;
 }
 
-std::string VersionFileCache::key(std::size_t folder_index, std::string_view name) const {
-    std::string key = m_folder_keys[folder_index];
-    key += '/';
-    key += name;
-    return key;
+std::string_view VersionFileCache::key(std::size_t folder_index, std::string_view name) const {
+    m_key = m_folder_keys[folder_index];
+    m_key += '/';
+    m_key += name;
+    return m_key;
 }
 
 const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::string_view name,
                                                 const VersionFileFormat& format) {
-    auto [it, inserted] = m_files.try_emplace(key(folder_index, name));
+    auto it = m_files.find(key(folder_index, name));
+    const bool inserted = it == m_files.end();
+    if (inserted) it = m_files.emplace(m_key, LoadedFile{}).first;
     LoadedFile& file = it->second;
     if (inserted) {
         const std::string path = join_path_text(m_folders[folder_index], name);

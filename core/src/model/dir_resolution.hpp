@@ -13,6 +13,7 @@
 #include "model/installed_index.hpp"
 #include "model/version_file.hpp"
 #include "util/read_file.hpp"
+#include "util/text_hash.hpp"
 
 namespace zavlin {
 
@@ -80,12 +81,15 @@ private:
         std::optional<ParsedVersionFile> parsed;
         std::optional<FileSeen> seen;
     };
-    std::string key(std::size_t folder_index, std::string_view name) const;
+    // The map key of file `name` in the walk's i-th folder, built in m_key so that a look-up
+    // allocates nothing; valid until the next call.
+    std::string_view key(std::size_t folder_index, std::string_view name) const;
 
     std::filesystem::path m_dir, m_stop;
     std::vector<std::filesystem::path> m_folders;
     std::vector<std::string> m_folder_keys;  // the folders compared component by component
-    std::unordered_map<std::string, LoadedFile> m_files;
+    mutable std::string m_key;
+    std::unordered_map<std::string, LoadedFile, TextHash, std::equal_to<>> m_files;
     std::vector<FileWarning> m_warnings;
 };
 

@@ -8,16 +8,9 @@
 #include <unordered_map>
 
 #include "shimdb/layout.hpp"
+#include "util/text_hash.hpp"
 
 namespace zavlin {
-
-// Hashes texts however they are held, so a lookup by std::string_view makes no copy.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 
 struct StringInterner {
     std::string bytes;  // the string table so far
