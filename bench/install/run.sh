@@ -9,8 +9,7 @@
 # ZAVLIN_BENCH_BUILD_DIR moves that build). Needs python3 (the server), curl, sha256sum, tar.
 set -euo pipefail
 
-root_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${ZAVLIN_BENCH_BUILD_DIR:-$root_dir/build-bench}
+. "$(dirname "$0")/../release_build.sh"
 runs=7
 size_mb=40
 while [ $# -gt 0 ]; do
@@ -22,8 +21,7 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "${ZAVLIN:-}" ]; then
-  cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVLIN_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zavlin >/dev/null
+  release_build zavlin
   ZAVLIN="$build/cli/zavlin"
 fi
 

@@ -10,8 +10,7 @@
 # ZAVLIN_BENCH_BUILD_DIR moves that build). BASELINE names a second `zavlin` timed beside it.
 set -euo pipefail
 
-root_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${ZAVLIN_BENCH_BUILD_DIR:-$root_dir/build-bench}
+. "$(dirname "$0")/../release_build.sh"
 runs=30
 counts=()
 while [ $# -gt 0 ]; do
@@ -25,8 +24,7 @@ done
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 
 if [ -z "${ZAVLIN:-}" ]; then
-  cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVLIN_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zavlin >/dev/null
+  release_build zavlin
   ZAVLIN="$build/cli/zavlin"
 fi
 

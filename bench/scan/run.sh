@@ -13,8 +13,7 @@
 # `zavlin scan --json`); it is run with the tree as its last argument.
 set -euo pipefail
 
-root_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${ZAVLIN_BENCH_BUILD_DIR:-$root_dir/build-bench}  # a Release build of its own
+. "$(dirname "$0")/../release_build.sh"
 runs=7
 keep=0
 tree=""
@@ -27,8 +26,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVLIN_TESTS=OFF >/dev/null
-cmake --build "$build" --target zavlin walk_bench >/dev/null
+release_build zavlin walk_bench
 WALK_CMD=${WALK_CMD:-"$build/cli/zavlin scan --json"}
 walk_bench="$build/bench/walk_bench"
 
