@@ -1,10 +1,18 @@
 # Sourced by the benchmark scripts: `root_dir` (the project), `build` (a Release build of the
 # benchmarks' own, in build-bench unless ZAVLIN_BENCH_BUILD_DIR moves it) and `release_build
-# TARGET...`, which configures that build and brings the targets up to date.
+# TARGET...`, which configures that build and brings the targets up to date; `zavlin_under_test`
+# leaves ZAVLIN, the program timed, as given, else points it at that build's, made on demand.
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZAVLIN_BENCH_BUILD_DIR:-$root_dir/build-bench}
 
 release_build() {
   cmake -S "$root_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVLIN_TESTS=OFF >/dev/null
   cmake --build "$build" --target "$@" >/dev/null
+}
+
+zavlin_under_test() {
+  if [ -z "${ZAVLIN:-}" ]; then
+    release_build zavlin
+    ZAVLIN="$build/cli/zavlin"
+  fi
 }

@@ -20,10 +20,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if [ -z "${ZAVLIN:-}" ]; then
-  release_build zavlin
-  ZAVLIN="$build/cli/zavlin"
-fi
+zavlin_under_test
 
 case "$(uname -m)" in
   x86_64 | amd64) arch=x64 ;;

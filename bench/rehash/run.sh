@@ -23,10 +23,7 @@ done
 [ ${#counts[@]} -gt 0 ] || counts=(100 1000 10000)
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 
-if [ -z "${ZAVLIN:-}" ]; then
-  release_build zavlin
-  ZAVLIN="$build/cli/zavlin"
-fi
+zavlin_under_test
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-rehash-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

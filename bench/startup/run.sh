@@ -20,10 +20,7 @@ while [ $# -gt 0 ]; do
 done
 command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 
-if [ -z "${ZAVLIN:-}" ]; then
-  release_build zavlin
-  ZAVLIN="$build/cli/zavlin"
-fi
+zavlin_under_test
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-startup-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
