@@ -1,5 +1,8 @@
 #include "model/dir_resolution.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "model/release_match.hpp"
 #include "model/version_spec.hpp"
 #include "util/ancestors.hpp"
@@ -48,12 +51,28 @@ const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const f
     if (m_folders.empty() || dir != m_dir || stop != m_stop) {
         m_dir = dir;
         m_stop = stop;
+        m_dir_fd = -1;
         m_folders = ancestors_up_to(dir, stop);
         m_folder_keys.clear();
         for (const fs::path& folder : m_folders)
             m_folder_keys.push_back(normalize_lexically_keep_dotdot(folder).native());
     }
     return m_folders;
+}
+
+void VersionFileCache::enter(const fs::path& dir, const fs::path& stop, int dir_fd) {
+    walk(dir, stop);
+    m_dir_fd = dir_fd;
+}
+
+int VersionFileCache::locate(std::size_t folder_index, std::string_view name,
+                             std::string& path) const {
+    if (folder_index == 0 && m_dir_fd >= 0) {
+        path = name;
+        return m_dir_fd;
+    }
+    path = join_path_text(m_folders[folder_index], name);
+    return AT_FDCWD;
 }
 
 std::string_view VersionFileCache::key(std::size_t folder_index, std::string_view name) const {
@@ -70,28 +89,35 @@ const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::s
     if (inserted) it = m_files.emplace(m_key, LoadedFile{}).first;
     LoadedFile& file = it->second;
     if (inserted) {
-        const std::string path = join_path_text(m_folders[folder_index], name);
+        std::string path;
+        const int dir_fd = locate(folder_index, name, path);
         const auto text = read_file_if_exists(
-            path.c_str(), {.max_bytes = version_file_limit(format), .seen = &file.seen});
+            path.c_str(),
+            {.max_bytes = version_file_limit(format), .dir_fd = dir_fd, .seen = &file.seen});
         if (text && *text && is_valid_utf8(**text)) {
             ParsedVersionFile parsed = parse_version_file(format, **text);
             for (const std::string& message : parsed.warnings)
-                m_warnings.push_back({path, message});
+                m_warnings.push_back({join_path_text(m_folders[folder_index], name), message});
             file.parsed = std::move(parsed);
         } else if (!text && is_unfit_file(text.error())) {
             // Absent like any unreadable file; but a pipe, a device or a giant file where a
             // version file belongs is worth a word.
-            m_warnings.push_back({path, "skipped: " + text.error().message()});
+            m_warnings.push_back(
+                {join_path_text(m_folders[folder_index], name), "skipped: " + text.error().message()});
         }
     }
     return file.parsed ? &*file.parsed : nullptr;
 }
 
-std::optional<FileSeen> VersionFileCache::seen(std::size_t folder_index,
-                                               std::string_view name) const {
+FileSeen VersionFileCache::look(std::size_t folder_index, std::string_view name) const {
     const auto it = m_files.find(key(folder_index, name));
-    if (it == m_files.end()) return std::nullopt;
-    return it->second.seen;
+    if (it != m_files.end() && it->second.seen) return *it->second.seen;
+    std::string path;
+    const int dir_fd = locate(folder_index, name, path);
+    struct ::stat st {};
+    if (::fstatat(dir_fd, path.c_str(), &st, 0) != 0) return FileSeen{};
+    return FileSeen{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                    static_cast<std::uint64_t>(st.st_size)};
 }
 
 KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,

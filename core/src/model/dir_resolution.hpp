@@ -66,15 +66,20 @@ public:
     // The folders the kinds walk for `dir`, computed once per call.
     const std::vector<std::filesystem::path>& walk(const std::filesystem::path& dir,
                                                    const std::filesystem::path& stop);
+    // walk(dir, stop), with `dir` open at `dir_fd` (O_PATH will do), which the caller keeps open
+    // while it resolves `dir` through the cache: the files of `dir` itself are then opened and
+    // looked at through it, by name, instead of through a walk down the whole path each.
+    void enter(const std::filesystem::path& dir, const std::filesystem::path& stop, int dir_fd);
     // The parsed file `name` in `folder` (the walk's i-th folder), reading it on first use; nothing
     // when it cannot be read as UTF-8 text (missing, a folder, unreadable, not UTF-8). Something
     // other than a regular file, or a file over its kind's size limit, also gives a warning.
     const ParsedVersionFile* load(std::size_t folder_index, std::string_view name,
                                   const VersionFileFormat& format);
     std::vector<FileWarning> take_warnings() { return std::move(m_warnings); }
-    // What the read of file `name` in the walk's i-th folder saw of it; nothing when that file
-    // was not looked at or the read could not tell (a file it could not open).
-    std::optional<FileSeen> seen(std::size_t folder_index, std::string_view name) const;
+    // File `name` in the walk's i-th folder as its read saw it; when it was not read, or the read
+    // could not tell (a file it could not open), as stat sees it now (not present when stat
+    // fails).
+    FileSeen look(std::size_t folder_index, std::string_view name) const;
 
 private:
     struct LoadedFile {
@@ -84,10 +89,14 @@ private:
     // The map key of file `name` in the walk's i-th folder, built in m_key so that a look-up
     // allocates nothing; valid until the next call.
     std::string_view key(std::size_t folder_index, std::string_view name) const;
+    // The folder descriptor for the *at() calls that reach file `name` in the walk's i-th folder,
+    // with `path` set to the path relative to it.
+    int locate(std::size_t folder_index, std::string_view name, std::string& path) const;
 
     std::filesystem::path m_dir, m_stop;
     std::vector<std::filesystem::path> m_folders;
     std::vector<std::string> m_folder_keys;  // the folders compared component by component
+    int m_dir_fd = -1;                       // m_dir open, when the caller gave it
     mutable std::string m_key;
     std::unordered_map<std::string, LoadedFile, TextHash, std::equal_to<>> m_files;
     std::vector<FileWarning> m_warnings;

@@ -1,5 +1,7 @@
 #include "shimdb/encode.hpp"
 
+#include <algorithm>
+
 #include "shimdb/layout.hpp"
 #include "shimdb/string_interner.hpp"
 #include "util/utf8.hpp"
@@ -22,64 +24,71 @@ std::uint32_t shim_db_generation(std::int64_t unix_seconds) {
 
 std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation,
                            std::string_view cli_path) {
-    // The CLI path goes first, so its offset is 0.
-    StringInterner strings;
-    const ShimDbText cli = intern_string(strings, cli_path);
-
-    // Records in entry order; each entry's tools and stamps continue the previous runs.
-    std::size_t tool_count = 0, stamp_count = 0;
+    // The record counts fix where each table starts; the texts' lengths bound the string table.
+    std::size_t tool_count = 0, stamp_count = 0, text_bytes = cli_path.size();
     for (const auto& [dir, entry] : entries) {
         tool_count += entry.tools.size();
         stamp_count += entry.stamps.size();
+        text_bytes += dir.size();
+        for (const ShimTool& tool : entry.tools)
+            text_bytes += tool.command.size() + tool.executable.size();
+        for (const ShimStamp& stamp : entry.stamps) text_bytes += stamp.path.size();
     }
-    std::string entry_table, tool_table, stamp_table;
-    entry_table.reserve(k_shim_db_entry_size * entries.size());
-    tool_table.reserve(k_shim_db_tool_size * tool_count);
-    stamp_table.reserve(k_shim_db_stamp_size * stamp_count);
-    std::uint32_t tools_written = 0, stamps_written = 0;
-    for (const auto& [dir, entry] : entries) {
-        ShimDbEntry record;
-        record.path = intern_string(strings, dir);
-        record.first_tool = tools_written;
-        record.first_stamp = stamps_written;
-        for (const ShimTool& tool : entry.tools) {
-            ShimDbTool t;
-            t.name = intern_string(strings, tool.command);
-            t.executable = intern_path(strings, tool.executable);
-            append_shim_db_tool(tool_table, t);
-            ++tools_written;
-        }
-        for (const ShimStamp& stamp : entry.stamps) {
-            append_shim_db_stamp(stamp_table,
-                                 {intern_path(strings, stamp.path), stamp.mtime_ns, stamp.size});
-            ++stamps_written;
-        }
-        record.tool_count = static_cast<std::uint16_t>(entry.tools.size());
-        record.stamp_count = static_cast<std::uint16_t>(entry.stamps.size());
-        append_shim_db_entry(entry_table, record);
-    }
-
-    // Table positions follow from the table lengths.
     ShimDbHeader header;
     for (std::size_t i = 0; i < header.magic.size(); ++i) header.magic[i] = k_shim_db_magic[i];
     header.version = k_shim_db_version;
     header.entry_count = static_cast<std::uint32_t>(entries.size());
     header.entry_table = k_shim_db_header_size;
-    header.tool_table = header.entry_table + static_cast<std::uint32_t>(entry_table.size());
-    header.stamp_table = header.tool_table + static_cast<std::uint32_t>(tool_table.size());
-    header.string_table = header.stamp_table + static_cast<std::uint32_t>(stamp_table.size());
+    header.tool_table = header.entry_table + k_shim_db_entry_size * header.entry_count;
+    header.stamp_table =
+        header.tool_table + k_shim_db_tool_size * static_cast<std::uint32_t>(tool_count);
+    header.string_table =
+        header.stamp_table + k_shim_db_stamp_size * static_cast<std::uint32_t>(stamp_count);
     header.generation = generation;
-    header.cli_path = cli;
 
-    // One buffer sized for the whole file.
-    std::string out;
-    out.reserve(header.string_table + strings.bytes.size());
-    append_shim_db_header(out, header);
-    out += entry_table;
-    out += tool_table;
-    out += stamp_table;
-    out += strings.bytes;
-    return out;
+    // The whole file is written in one buffer: the header and the record tables, each record
+    // put in its place as it is made, then the string table behind them. Memory is only
+    // touched where bytes land, so the generous reservation costs nothing.
+    StringInterner strings;
+    strings.bytes.reserve(header.string_table + text_bytes);
+    strings.bytes.resize(header.string_table);
+    strings.base = header.string_table;
+    std::string record;
+    const auto put = [&](std::size_t at) {
+        std::copy(record.begin(), record.end(),
+                  strings.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        record.clear();
+    };
+
+    // The CLI path goes first, so its offset is 0.
+    header.cli_path = intern_string(strings, cli_path);
+    append_shim_db_header(record, header);
+    put(0);
+
+    // Records in entry order; each entry's tools and stamps continue the previous runs.
+    std::uint32_t entries_written = 0, tools_written = 0, stamps_written = 0;
+    for (const auto& [dir, entry] : entries) {
+        ShimDbEntry e;
+        e.path = intern_string(strings, dir);
+        e.first_tool = tools_written;
+        e.first_stamp = stamps_written;
+        for (const ShimTool& tool : entry.tools) {
+            const ShimDbTool t{intern_string(strings, tool.command),
+                               intern_path(strings, tool.executable)};
+            append_shim_db_tool(record, t);
+            put(header.tool_table + std::size_t{k_shim_db_tool_size} * tools_written++);
+        }
+        for (const ShimStamp& stamp : entry.stamps) {
+            append_shim_db_stamp(record,
+                                 {intern_path(strings, stamp.path), stamp.mtime_ns, stamp.size});
+            put(header.stamp_table + std::size_t{k_shim_db_stamp_size} * stamps_written++);
+        }
+        e.tool_count = static_cast<std::uint16_t>(entry.tools.size());
+        e.stamp_count = static_cast<std::uint16_t>(entry.stamps.size());
+        append_shim_db_entry(record, e);
+        put(header.entry_table + std::size_t{k_shim_db_entry_size} * entries_written++);
+    }
+    return std::move(strings.bytes);
 }
 
 }  // namespace zavlin

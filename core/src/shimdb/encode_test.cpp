@@ -117,6 +117,25 @@ TEST(StringInterner, StoresEachTextOnceAndCutsLongTexts) {
     EXPECT_EQ(strings.bytes.size(), 6u + 2 * 65535u);
 }
 
+TEST(StringInterner, FindsEveryTextAgainAsTheIndexGrows) {
+    // Texts that share long beginnings, asked for again in reverse after the index has grown
+    // several times, and a table that follows other bytes.
+    StringInterner strings;
+    strings.bytes = "header";
+    strings.base = strings.bytes.size();
+    std::vector<std::pair<std::string, ShimDbText>> first;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = "/home/user/code/project-" + std::to_string(i) + "/.nvmrc";
+        first.emplace_back(text, intern_string(strings, text));
+    }
+    for (auto it = first.rbegin(); it != first.rend(); ++it) {
+        const ShimDbText again = intern_string(strings, it->first);
+        EXPECT_EQ(again.offset, it->second.offset);
+        EXPECT_EQ(strings.bytes.substr(strings.base + again.offset, again.length), it->first);
+    }
+    EXPECT_EQ(strings.bytes.compare(0, 6, "header"), 0);
+}
+
 TEST(EncodeShimDb, GenerationAndCliPath) {
     EXPECT_EQ(shim_db_generation(-5), 0u);
     EXPECT_EQ(shim_db_generation(0), 0u);

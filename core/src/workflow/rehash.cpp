@@ -27,11 +27,10 @@ constexpr std::size_t k_rehash_run_length = 64;
 // was read.
 ShimStamp stamp_version_file(const VersionFileCache& files, const std::vector<fs::path>& walk,
                              std::size_t i, std::string_view name) {
+    const FileSeen seen = files.look(i, name);
     std::string path = join_path_text(walk[i], name);
-    const std::optional<FileSeen> seen = files.seen(i, name);
-    if (!seen) return stamp_file(path);
-    if (!seen->present) return {std::move(path), 0, 0};
-    return {std::move(path), mtime_nanos(seen->mtime_seconds, seen->mtime_nanoseconds), seen->size};
+    if (!seen.present) return {std::move(path), 0, 0};
+    return {std::move(path), mtime_nanos(seen.mtime_seconds, seen.mtime_nanoseconds), seen.size};
 }
 
 }  // namespace
@@ -195,8 +194,12 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
         VersionFileCache version_files;
         const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
         for (std::size_t i = run * run_length; i < end; ++i) {
-            auto real = real_path(projects[i].path);
+            // The folder stays open from finding its real path until its entry is built, and its
+            // own version files are read through it.
+            FileDescriptor opened;
+            auto real = real_path(projects[i].path, opened);
             const fs::path folder = real ? std::move(*real) : projects[i].path;
+            version_files.enter(folder, resolver.stop_dir, opened.get());
             built[i] = {path_to_text(folder),
                         build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files),
                                          executables, watch, version_files)};

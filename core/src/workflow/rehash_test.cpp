@@ -118,7 +118,9 @@ TEST_F(Rehash, ProjectsGetTheirToolsAndStamps) {
                   "code/.zavlinrc", "code/app/.bun-version", "code/app/.node-version",
                   "code/app/.nvmrc", "code/app/.tool-versions", "code/app/.zavlinrc",
                   "code/app/package.json", "code/package.json"}));
-    EXPECT_EQ(project.stamps[2].size, 2u);
+    EXPECT_EQ(project.stamps[2].size, 2u);  // read one folder up
+    EXPECT_EQ(project.stamps[8].size, 6u);  // read in the project's own folder, through the link
+    EXPECT_NE(project.stamps[8].mtime_ns, 0u);
 }
 
 TEST_F(Rehash, ManyProjectsEachGetTheirOwnEntry) {
