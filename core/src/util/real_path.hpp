@@ -2,9 +2,9 @@
 // Absolute paths with every symbolic link resolved.
 
 #include <filesystem>
+#include <optional>
 
 #include "util/expected.hpp"
-#include "util/file_descriptor.hpp"
 #include "util/io_error.hpp"
 
 namespace zavlin {
@@ -14,10 +14,8 @@ namespace zavlin {
 // path holds a NUL byte.
 Expected<std::filesystem::path, IoError> real_path(const std::filesystem::path& path);
 
-// real_path(path); when the system named the file through a descriptor opened on it (O_PATH), that
-// descriptor is handed over in `opened`, so that the caller can reach the file's neighbours by
-// name without walking the path again. `opened` is left closed otherwise.
-Expected<std::filesystem::path, IoError> real_path(const std::filesystem::path& path,
-                                                   FileDescriptor& opened);
+// The absolute path of the file open at `fd` (an O_PATH descriptor will do), every symbolic link
+// resolved, as the system names it; nothing when the system cannot tell.
+std::optional<std::filesystem::path> path_of_open_file(int fd);
 
 }  // namespace zavlin

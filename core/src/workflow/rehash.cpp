@@ -1,5 +1,6 @@
 #include "workflow/rehash.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "error/try.hpp"
 #include "model/home.hpp"
 #include "util/ancestors.hpp"
+#include "util/file_descriptor.hpp"
 #include "util/join_path.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
@@ -31,6 +33,52 @@ ShimStamp stamp_version_file(const VersionFileCache& files, const std::vector<fs
     std::string path = join_path_text(walk[i], name);
     if (!seen.present) return {std::move(path), 0, 0};
     return {std::move(path), mtime_nanos(seen.mtime_seconds, seen.mtime_nanoseconds), seen.size};
+}
+
+// Removes the elements whose flag is set, keeping the others in their order, in place; returns
+// how many went.
+template <class T>
+std::size_t erase_marked(std::vector<T>& items, const std::vector<char>& marked) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (marked[i]) continue;
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    const std::size_t removed = items.size() - kept;
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
+    return removed;
+}
+
+// A registered project's folder, opened once: whether it is still a folder, the real path its
+// entry goes under, and the handle its own version files are read through.
+struct ProjectFolder {
+    bool exists = false;
+    fs::path real;
+    FileDescriptor handle;
+};
+
+ProjectFolder open_project_folder(const fs::path& path) {
+    ProjectFolder folder;
+    // The system would read a path with a NUL byte only up to it; such a record is judged by that
+    // shorter path but keeps its own text.
+    if (path.native().find('\0') != std::string::npos) {
+        std::error_code ec;
+        folder.exists = fs::is_directory(path, ec);
+        folder.real = path;
+        return folder;
+    }
+    folder.handle = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    folder.exists = folder.handle.valid();
+    if (!folder.exists) return folder;
+    if (auto real = path_of_open_file(folder.handle.get())) {
+        folder.real = std::move(*real);
+    } else {
+        folder.handle.reset();
+        auto resolved = real_path(path);
+        folder.real = resolved ? std::move(*resolved) : path;
+    }
+    return folder;
 }
 
 }  // namespace
@@ -138,13 +186,7 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
             missing[i] = !fs::is_directory(projects[i].path, ec);
         }
     });
-    std::vector<ProjectRecord> kept;
-    kept.reserve(projects.size());
-    for (std::size_t i = 0; i < projects.size(); ++i)
-        if (!missing[i]) kept.push_back(std::move(projects[i]));
-    const std::size_t removed = projects.size() - kept.size();
-    projects = std::move(kept);
-    return static_cast<std::uint64_t>(removed);
+    return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
 
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
@@ -174,37 +216,42 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     global.stamps = {stamp_file(config_path(home))};
     entries.emplace("", std::move(global));
 
-    // The registered projects that still exist, each under its real path. Projects are dropped
-    // from projects.json under its lock, and the file is saved only when one was.
-    RehashSummary summary;
-    auto registry = update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        summary.dropped = prune_missing_projects(stored);
-        return summary.dropped != 0 ? SaveChoice::save : SaveChoice::keep;
-    });
-    if (!registry) return std::move(registry).error();
+    // The registered projects that still exist, each under its real path. Projects whose folder
+    // is gone are dropped from projects.json under its lock, and the file is saved only when one
+    // was. The entries are built under the lock too, from the registry as it stands: opening each
+    // folder once tells whether it exists, names its real path and reads its version files.
+    //
     // Each project's entry depends on nothing but its own folders, so runs of neighbouring
     // projects are built on several threads. Neighbours share their outer folders (the user's
     // home, a code folder): one cache per run lets each version file there be read once per run
     // instead of once per project.
-    const std::vector<ProjectRecord>& projects = registry->projects;
-    std::vector<std::pair<std::string, ShimEntry>> built(projects.size());
-    const std::size_t run_length =
-        std::max<std::size_t>(k_rehash_run_length, projects.size() / (4 * usable_processors()));
-    parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
-        VersionFileCache version_files;
-        const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
-        for (std::size_t i = run * run_length; i < end; ++i) {
-            // The folder stays open from finding its real path until its entry is built, and its
-            // own version files are read through it.
-            FileDescriptor opened;
-            auto real = real_path(projects[i].path, opened);
-            const fs::path folder = real ? std::move(*real) : projects[i].path;
-            version_files.enter(folder, resolver.stop_dir, opened.get());
-            built[i] = {path_to_text(folder),
-                        build_shim_entry(resolve_dir_runtimes(resolver, folder, version_files),
-                                         executables, watch, version_files)};
-        }
+    RehashSummary summary;
+    std::vector<std::pair<std::string, ShimEntry>> built;
+    auto registry = update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        const std::vector<ProjectRecord>& projects = stored.projects;
+        built.resize(projects.size());
+        std::vector<char> missing(projects.size());
+        const std::size_t run_length = std::max<std::size_t>(
+            k_rehash_run_length, projects.size() / (4 * usable_processors()));
+        parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
+            VersionFileCache version_files;
+            const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
+            for (std::size_t i = run * run_length; i < end; ++i) {
+                const ProjectFolder folder = open_project_folder(projects[i].path);
+                missing[i] = !folder.exists;
+                if (!folder.exists) continue;
+                version_files.enter(folder.real, resolver.stop_dir, folder.handle.get());
+                built[i] = {path_to_text(folder.real),
+                            build_shim_entry(resolve_dir_runtimes(resolver, folder.real,
+                                                                  version_files),
+                                             executables, watch, version_files)};
+            }
+        });
+        erase_marked(built, missing);
+        summary.dropped = erase_marked(stored.projects, missing);
+        return summary.dropped != 0 ? SaveChoice::save : SaveChoice::keep;
     });
+    if (!registry) return std::move(registry).error();
     // In registry order, so that of two projects with one real folder the later one counts.
     for (auto& [folder, entry] : built) {
         summary.tool_paths += entry.tools.size();

@@ -89,13 +89,15 @@ TEST_F(Rehash, ProjectsGetTheirToolsAndStamps) {
     write_text(app / ".tool-versions", "bun 1\n");   // not installed: no tools, stamps stay
     fs::create_directory_symlink(app, m_context.user_home / "link");
     const fs::path gone = m_context.user_home / "gone";
-    register_projects({m_context.user_home / "link", gone});
+    const fs::path file = m_context.user_home / "notes.txt";  // a file is no project folder
+    write_text(file, "notes");
+    register_projects({m_context.user_home / "link", gone, file});
 
     const auto summary = rebuild_shim_db(m_context);
     ASSERT_TRUE(summary) << summary.error().message();
     EXPECT_EQ(summary->entries, 2u);
     EXPECT_EQ(summary->tool_paths, 3u);
-    EXPECT_EQ(summary->dropped, 1u);
+    EXPECT_EQ(summary->dropped, 2u);
     EXPECT_EQ(load_registry(m_context.home)->projects.size(), 1u);
 
     const DecodedShimDb db = read_db();
