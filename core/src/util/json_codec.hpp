@@ -9,10 +9,12 @@
 // is written as its name. A map (std::map keyed by text or by such an enum) keeps the later value
 // of a repeated key. Any other type may specialize JsonCodec<T> with the two functions below.
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -25,6 +27,7 @@
 #include "util/expected.hpp"
 #include "util/json_error.hpp"
 #include "util/json_node.hpp"
+#include "util/parallel_for.hpp"
 
 namespace zavlin {
 
@@ -53,6 +56,9 @@ Expected<std::size_t, JsonError> read_enum(const JsonNode& node,
 // The index of the enum value that a map key names (the name form only).
 Expected<std::size_t, JsonError> read_enum_key(const JsonNode::Member& member,
                                                std::span<const std::string_view> names);
+
+// The length from which an array's items are read on several threads.
+inline constexpr std::size_t k_parallel_items = 256;
 
 template <class E>
 std::string_view enum_name(E value) {
@@ -137,9 +143,13 @@ struct JsonCodec<std::vector<T>> {
     static Expected<std::vector<T>, JsonError> read(const JsonNode& node) {
         if (node.type() != JsonNode::Type::array)
             return json_detail::invalid_type(node, "an array");
+        const std::vector<JsonNode>& items = node.items();
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (items.size() >= json_detail::k_parallel_items) return read_in_runs(items);
+        }
         std::vector<T> result;
-        result.reserve(node.items().size());
-        for (const JsonNode& item : node.items()) {
+        result.reserve(items.size());
+        for (const JsonNode& item : items) {
             auto value = JsonCodec<T>::read(item);
             if (!value) return std::move(value).error();
             result.push_back(std::move(*value));
@@ -150,6 +160,35 @@ struct JsonCodec<std::vector<T>> {
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const T& value : values) array.push_back(JsonCodec<T>::write(value));
         return array;
+    }
+
+private:
+    // A long array (the registry's projects, a release index) is read in runs on several
+    // threads, each item into its place; the error is the first item's in document order, as
+    // if the items were read one after another.
+    static Expected<std::vector<T>, JsonError> read_in_runs(const std::vector<JsonNode>& items) {
+        std::vector<T> result(items.size());
+        std::mutex error_mutex;
+        std::size_t first_bad = items.size();
+        std::optional<JsonError> error;
+        const std::size_t run = json_detail::k_parallel_items / 2;
+        parallel_for((items.size() + run - 1) / run, [&](std::size_t r) {
+            for (std::size_t i = r * run; i < std::min(items.size(), (r + 1) * run); ++i) {
+                auto value = JsonCodec<T>::read(items[i]);
+                if (value) {
+                    result[i] = std::move(*value);
+                    continue;
+                }
+                const std::lock_guard lock(error_mutex);
+                if (i < first_bad) {
+                    first_bad = i;
+                    error = std::move(value).error();
+                }
+                return;
+            }
+        });
+        if (error) return std::move(*error);
+        return result;
     }
 };
 

@@ -140,6 +140,31 @@ TEST(JsonRecord, ReadsByTheRecordRules) {
     for (const auto& c : cases) EXPECT_EQ(read_back(c.text), c.expected) << c.text;
 }
 
+TEST(JsonRecord, ReadsALongArrayInOrderAndNamesItsFirstBadItem) {
+    // Long enough to be read in runs on several threads; item i stands on line i + 2.
+    const auto document = [](int bad_a, int bad_b) {
+        std::string text = R"({"id": "a", "inners": [)";
+        for (int i = 0; i < 1000; ++i) {
+            const int port = i == bad_a || i == bad_b ? -1 : i;
+            text += (i == 0 ? "\n" : ",\n") + std::string(R"({"name": "n)") + std::to_string(i) +
+                    R"(", "port": )" + std::to_string(port) + "}";
+        }
+        return text + "]}";
+    };
+    const auto sample = read_json<Sample>(document(-1, -1));
+    ASSERT_TRUE(sample) << sample.error().message();
+    ASSERT_EQ(sample->inners.size(), 1000u);
+    for (std::size_t i = 0; i < sample->inners.size(); ++i) {
+        EXPECT_EQ(sample->inners[i].name, "n" + std::to_string(i));
+        EXPECT_EQ(sample->inners[i].port, i);
+    }
+    const auto bad = read_json<Sample>(document(700, 300));
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message(),
+              "invalid value: integer `-1`, expected an integer from 0 to 65535 at line 302 "
+              "column 27");
+}
+
 TEST(JsonRecord, WritesPrettyInFieldOrder) {
     Sample sample;
     sample.id = "caf\xC3\xA9 \"q\"\n";
