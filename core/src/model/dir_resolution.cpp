@@ -48,16 +48,40 @@ const Declaration* KindResolution::declaration() const {
 }
 
 const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const fs::path& stop) {
-    if (m_folders.empty() || dir != m_dir || stop != m_stop) {
+    if (!m_folders.empty() && dir == m_dir && stop == m_stop) return m_folders;
+    m_dir_fd = -1;
+    if (stop == m_stop && enter_sibling(dir)) {
         m_dir = dir;
-        m_stop = stop;
-        m_dir_fd = -1;
-        m_folders = ancestors_up_to(dir, stop);
-        m_folder_keys.clear();
-        for (const fs::path& folder : m_folders)
-            m_folder_keys.push_back(normalize_lexically_keep_dotdot(folder).native());
+        return m_folders;
     }
+    m_dir = dir;
+    m_stop = stop;
+    m_folders = ancestors_up_to(dir, stop);
+    m_folder_keys.clear();
+    for (const fs::path& folder : m_folders)
+        m_folder_keys.push_back(normalize_lexically_keep_dotdot(folder).native());
     return m_folders;
+}
+
+bool VersionFileCache::enter_sibling(const fs::path& dir) {
+    // The folders above the last walk's first one were worked out from its parent alone, and are
+    // written the way the walk writes them. A folder named by that parent's text, a slash and one
+    // plain name has the same parent, so the same folders above it.
+    if (m_folders.size() < 2 || same_path(m_folders[0], m_stop)) return false;
+    const std::string& parent = m_folders[1].native();
+    const std::string& text = dir.native();
+    const std::size_t name_start = parent.size() + (parent.ends_with('/') ? 0 : 1);
+    if (text.size() <= name_start || !text.starts_with(parent) || text[name_start - 1] != '/')
+        return false;
+    const std::string_view name = std::string_view(text).substr(name_start);
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return false;
+    if (same_path(dir, m_stop)) return false;
+    m_folders[0] = dir;
+    const std::string& parent_key = m_folder_keys[1];
+    m_folder_keys[0] = parent_key;
+    if (!parent_key.ends_with('/')) m_folder_keys[0] += '/';
+    m_folder_keys[0] += name;
+    return true;
 }
 
 void VersionFileCache::enter(const fs::path& dir, const fs::path& stop, int dir_fd) {
@@ -146,6 +170,7 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& 
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir,
                                    VersionFileCache& cache) {
     DirResolution out{dir, {}, {}};
+    out.runtimes.reserve(std::size(k_all_kinds));
     for (RuntimeKind kind : k_all_kinds)
         out.runtimes.push_back(resolve_kind(resolver, kind, dir, cache));
     out.warnings = cache.take_warnings();

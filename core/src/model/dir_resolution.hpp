@@ -89,6 +89,9 @@ private:
     // The map key of file `name` in the walk's i-th folder, built in m_key so that a look-up
     // allocates nothing; valid until the next call.
     std::string_view key(std::size_t folder_index, std::string_view name) const;
+    // Moves the walk to `dir` when it lies beside the last walk's first folder, keeping the
+    // folders above; false when it does not.
+    bool enter_sibling(const std::filesystem::path& dir);
     // The folder descriptor for the *at() calls that reach file `name` in the walk's i-th folder,
     // with `path` set to the path relative to it.
     int locate(std::size_t folder_index, std::string_view name, std::string& path) const;

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "testing/temp_dir.hpp"
+#include "util/ancestors.hpp"
+#include "util/path_compare.hpp"
 
 namespace zavlin {
 namespace {
@@ -196,6 +198,45 @@ TEST(DirResolution, StopFolderComparedComponentByComponent) {
     const DirResolver resolver(fs::path(tmp.path().native() + "//home/./"), index, {});
     EXPECT_EQ(describe(resolve_dir_runtimes(resolver, tmp / "home" / "p").runtimes[0], tmp.path()),
               "undeclared");
+}
+
+TEST(DirResolution, OneCacheOverNeighboursAnswersAsFreshOnes) {
+    // One cache walks from folder to folder, as the rehash does with neighbouring projects; each
+    // answer and each walk must be what a cache of its own gives, however the folder is written.
+    TempDir tmp;
+    write_text(tmp / "home" / "code" / ".nvmrc", "18");
+    write_text(tmp / "home" / "code" / "a" / ".nvmrc", "20");
+    write_text(tmp / "home" / "code" / "b" / ".bun-version", "1");
+    write_text(tmp / "home" / "code" / "b" / "c" / ".nvmrc", "20");
+    write_text(tmp / "home" / ".tool-versions", "bun 1\n");
+    const fs::path pipe = tmp / "home" / "code" / "b" / ".node-version";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const InstalledIndex index = make_index(
+        {{RuntimeKind::node, {"18.20.0", "20.11.0"}}, {RuntimeKind::bun, {"1.1.0"}}});
+    const fs::path home = tmp / "home";
+    const DirResolver resolver(home, index, {});
+    const std::string root = tmp.path().native();
+    const std::string dirs[] = {
+        root + "/home/code/a",   root + "/home/code/b",    root + "/home/code/b/c",
+        root + "/home/code/a",   root + "/home/code/b/",   root + "/home/code//a",
+        root + "/home/code/./b", root + "/home/code/a/..", root + "/home/code",
+        root + "/home",          root + "/home/x",         root + "/home/code/b/c",
+        root + "/elsewhere",     root + "/home/code/a",
+    };
+    VersionFileCache shared;
+    std::size_t pipe_warnings = 0;
+    for (const std::string& dir : dirs) {
+        const DirResolution got = resolve_dir_runtimes(resolver, dir, shared);
+        for (const FileWarning& warning : got.warnings)
+            pipe_warnings += same_path(warning.file, pipe) ? 1 : 0;
+        const DirResolution fresh = resolve_dir_runtimes(resolver, dir);
+        for (std::size_t k = 0; k < got.runtimes.size(); ++k)
+            EXPECT_EQ(describe(got.runtimes[k], tmp.path()),
+                      describe(fresh.runtimes[k], tmp.path()))
+                << dir << " kind " << k;
+        EXPECT_EQ(shared.walk(dir, home), ancestors_up_to(dir, home)) << dir;
+    }
+    EXPECT_EQ(pipe_warnings, 1u);  // each file is looked at once, however its folder was reached
 }
 
 }  // namespace
