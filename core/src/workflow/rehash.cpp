@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <limits>
 
@@ -24,6 +25,14 @@ namespace {
 // The fewest projects one thread takes at a time: fewer would read the shared outer folders'
 // version files more often than threads gain.
 constexpr std::size_t k_rehash_run_length = 64;
+
+// The folder part of a file's path text, as parent_path() names it when compared component by
+// component: "/a/b" for "/a/b/.nvmrc", "/" for "/.nvmrc", "" for a bare name.
+std::string_view folder_text(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return slash == 0 ? file.substr(0, 1) : file.substr(0, slash);
+}
 
 // The stamp of version file `name` in the walk's i-th folder, from what reading it saw when it
 // was read.
@@ -112,13 +121,15 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
     // The executables of each resolved kind, and how far up its declaration was found. A version
     // file created in any folder up to there, or earlier in the probing order in that folder,
     // would take the kind's place.
+    std::array<const std::vector<ShimTool>*, std::size(k_all_kinds)> kind_tools{};
+    std::size_t kinds_with_tools = 0, tool_count = 0;
     for (const KindResolution& kind : resolution.runtimes) {
         const auto* resolved = kind.resolved();
         if (resolved == nullptr) continue;
         if (const auto& source = resolved->declaration.source) {
-            const fs::path folder = source->parent_path();
+            const std::string_view folder = folder_text(source->native());
             const auto in_walk = std::find_if(walk.begin(), walk.end(), [&](const fs::path& f) {
-                return !folder.empty() && same_path(f, folder);
+                return !folder.empty() && compare_path_texts(f.native(), folder) == 0;
             });
             if (in_walk != walk.end()) {
                 farthest = std::max(farthest, static_cast<std::size_t>(in_walk - walk.begin()));
@@ -129,9 +140,14 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
             took_default = true;
         }
         const auto tools = executables.find({kind.kind, resolved->version});
-        if (tools != executables.end())
-            entry.tools.insert(entry.tools.end(), tools->second.begin(), tools->second.end());
+        if (tools != executables.end() && kinds_with_tools < kind_tools.size()) {
+            kind_tools[kinds_with_tools++] = &tools->second;
+            tool_count += tools->second.size();
+        }
     }
+    entry.tools.reserve(tool_count);
+    for (std::size_t k = 0; k < kinds_with_tools; ++k)
+        entry.tools.insert(entry.tools.end(), kind_tools[k]->begin(), kind_tools[k]->end());
     // A default holds only while no folder of the walk declares the kind, and while config.json
     // says the same.
     if (took_default) {
@@ -141,6 +157,8 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
 
     // The six version files of the folder itself and of the folders up to the farthest, present
     // or not.
+    entry.stamps.reserve(entry.stamps.size() +
+                         std::size(k_version_file_names) * std::min(farthest + 1, walk.size()));
     for (std::size_t i = 0; i <= farthest && i < walk.size(); ++i) {
         for (std::string_view name : k_version_file_names)
             entry.stamps.push_back(stamp_version_file(files, walk, i, name));
