@@ -67,17 +67,50 @@ struct ProjectFolder {
     FileDescriptor handle;
 };
 
-ProjectFolder open_project_folder(const fs::path& path) {
+// The real path of the folder that held the last project opened: the projects of one run are
+// neighbours, mostly in one folder, which is then looked up once for all of them.
+struct ParentRealPath {
+    std::string parent;  // as the records write it
+    std::optional<fs::path> real;
+};
+
+ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_parent) {
     ProjectFolder folder;
+    const std::string& text = path.native();
     // The system would read a path with a NUL byte only up to it; such a record is judged by that
     // shorter path but keeps its own text.
-    if (path.native().find('\0') != std::string::npos) {
+    if (text.find('\0') != std::string::npos) {
         std::error_code ec;
         folder.exists = fs::is_directory(path, ec);
         folder.real = path;
         return folder;
     }
-    folder.handle = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // A folder that is no symbolic link itself, named by a plain last name, really lies in its
+    // parent's real folder.
+    const std::size_t slash = text.rfind('/');
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view() : std::string_view(text).substr(slash + 1);
+    if (!name.empty() && name != "." && name != "..") {
+        folder.handle =
+            FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.handle.valid()) {
+            folder.exists = true;
+            const std::string_view parent =
+                slash == 0 ? std::string_view("/") : std::string_view(text).substr(0, slash);
+            if (parent != last_parent.parent) {
+                last_parent.parent = parent;
+                auto real = real_path(fs::path(last_parent.parent));
+                last_parent.real = real ? std::optional<fs::path>(std::move(*real)) : std::nullopt;
+            }
+            if (last_parent.real) {
+                folder.real = *last_parent.real / name;
+                return folder;
+            }
+        }
+    }
+    // A link, or a path written otherwise: the system names the folder it reaches.
+    if (!folder.handle.valid())
+        folder.handle = FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     folder.exists = folder.handle.valid();
     if (!folder.exists) return folder;
     if (auto real = path_of_open_file(folder.handle.get())) {
@@ -253,9 +286,10 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
             k_rehash_run_length, projects.size() / (4 * usable_processors()));
         parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
             VersionFileCache version_files;
+            ParentRealPath last_parent;
             const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
             for (std::size_t i = run * run_length; i < end; ++i) {
-                const ProjectFolder folder = open_project_folder(projects[i].path);
+                const ProjectFolder folder = open_project_folder(projects[i].path, last_parent);
                 missing[i] = !folder.exists;
                 if (!folder.exists) continue;
                 version_files.enter(folder.real, resolver.stop_dir, folder.handle.get());

@@ -125,6 +125,23 @@ TEST_F(Rehash, ProjectsGetTheirToolsAndStamps) {
     EXPECT_NE(project.stamps[8].mtime_ns, 0u);
 }
 
+TEST_F(Rehash, EntriesGoUnderTheRealFolderWhereverALinkStands) {
+    // A plain folder, one reached through a linked parent, a linked folder, and a path written
+    // with a dot: each entry is keyed by the folder the system really reaches.
+    const fs::path code = m_context.user_home / "code";
+    for (const char* name : {"a", "b", "c", "d"}) fs::create_directories(code / name);
+    fs::create_directory_symlink(code, m_context.user_home / "codelink");
+    fs::create_directory_symlink(code / "c", m_context.user_home / "clink");
+    register_projects({code / "a", m_context.user_home / "codelink" / "b",
+                       m_context.user_home / "clink", code / "d" / "."});
+
+    ASSERT_TRUE(rebuild_shim_db(m_context));
+    std::vector<std::string> keys;
+    for (const auto& entry : read_db().entries) keys.emplace_back(entry.path);
+    EXPECT_EQ(keys, (std::vector<std::string>{"", (code / "a").native(), (code / "b").native(),
+                                              (code / "c").native(), (code / "d").native()}));
+}
+
 TEST_F(Rehash, ManyProjectsEachGetTheirOwnEntry) {
     // Enough projects to be built in several runs on several threads.
     install(RuntimeKind::node, "18.20.0", {"node"});
