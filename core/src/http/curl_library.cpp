@@ -6,28 +6,26 @@ namespace zavlin {
 namespace {
 
 Expected<CurlLibrary, std::string> open_curl() {
-    auto library = SharedLibrary::open(ZAVLIN_CURL_LIBRARY);
-    if (!library) return Unexpected(std::move(library).error());
     decltype(&::curl_global_init) global_init = nullptr;
-    CurlLibrary f;
-    std::string error;
-    const auto bind = [&](auto*& function, const char* symbol) {
-        return library->bind(function, symbol, error);
-    };
-    const bool bound =
-        bind(global_init, "curl_global_init") && bind(f.easy_init, "curl_easy_init") &&
-        bind(f.easy_cleanup, "curl_easy_cleanup") && bind(f.easy_setopt, "curl_easy_setopt") &&
-        bind(f.easy_perform, "curl_easy_perform") && bind(f.easy_getinfo, "curl_easy_getinfo") &&
-        bind(f.easy_strerror, "curl_easy_strerror") && bind(f.share_init, "curl_share_init") &&
-        bind(f.share_setopt, "curl_share_setopt") && bind(f.share_cleanup, "curl_share_cleanup") &&
-        bind(f.slist_append, "curl_slist_append") &&
-        bind(f.slist_free_all, "curl_slist_free_all") && bind(f.url, "curl_url") &&
-        bind(f.url_cleanup, "curl_url_cleanup") && bind(f.url_get, "curl_url_get") &&
-        bind(f.url_set, "curl_url_set") && bind(f.free, "curl_free");
-    if (!bound) return Unexpected(std::move(error));
+    auto curl = SharedLibrary::open_table<CurlLibrary>(
+        ZAVLIN_CURL_LIBRARY, [&](CurlLibrary& f, const auto& bind) {
+            return bind(global_init, "curl_global_init") && bind(f.easy_init, "curl_easy_init") &&
+                   bind(f.easy_cleanup, "curl_easy_cleanup") &&
+                   bind(f.easy_setopt, "curl_easy_setopt") &&
+                   bind(f.easy_perform, "curl_easy_perform") &&
+                   bind(f.easy_getinfo, "curl_easy_getinfo") &&
+                   bind(f.easy_strerror, "curl_easy_strerror") &&
+                   bind(f.share_init, "curl_share_init") &&
+                   bind(f.share_setopt, "curl_share_setopt") &&
+                   bind(f.share_cleanup, "curl_share_cleanup") &&
+                   bind(f.slist_append, "curl_slist_append") &&
+                   bind(f.slist_free_all, "curl_slist_free_all") && bind(f.url, "curl_url") &&
+                   bind(f.url_cleanup, "curl_url_cleanup") && bind(f.url_get, "curl_url_get") &&
+                   bind(f.url_set, "curl_url_set") && bind(f.free, "curl_free");
+        });
     // Once per process, before any handle exists; a failure shows in the first handle instead.
-    global_init(CURL_GLOBAL_DEFAULT);
-    return f;
+    if (curl) global_init(CURL_GLOBAL_DEFAULT);
+    return curl;
 }
 
 }  // namespace

@@ -140,8 +140,7 @@ FileSeen VersionFileCache::look(std::size_t folder_index, std::string_view name)
     const int dir_fd = locate(folder_index, name, path);
     struct ::stat st {};
     if (::fstatat(dir_fd, path.c_str(), &st, 0) != 0) return FileSeen{};
-    return FileSeen{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                    static_cast<std::uint64_t>(st.st_size)};
+    return file_seen(st);
 }
 
 KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,

@@ -42,6 +42,11 @@ IoError too_large(std::size_t limit) {
 
 }  // namespace
 
+FileSeen file_seen(const struct stat& st) {
+    return FileSeen{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                    static_cast<std::uint64_t>(st.st_size)};
+}
+
 Expected<std::string, IoError> must_read_file(const char* path, const FileReadOptions& options) {
     // Opening never waits: a named pipe opens at once (and is refused below), and no terminal
     // becomes this process's controlling one.
@@ -62,9 +67,7 @@ Expected<std::string, IoError> must_read_file(const char* path, const FileReadOp
     // does not change how a regular file reads.
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return IoError::from_errno(errno);
-    if (options.seen != nullptr)
-        *options.seen = FileSeen{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                                 static_cast<std::uint64_t>(st.st_size)};
+    if (options.seen != nullptr) *options.seen = file_seen(st);
     if (S_ISDIR(st.st_mode)) return IoError::from_errno(EISDIR);
     if (!S_ISREG(st.st_mode)) return not_regular(st.st_mode);
     const std::size_t limit = options.max_bytes;

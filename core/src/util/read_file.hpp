@@ -8,6 +8,7 @@
 // A named pipe, a device or a socket in its place, or a file over the limit, is refused at once.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct FileSeen {
     std::int64_t mtime_nanoseconds = 0;
     std::uint64_t size = 0;
 };
+
+// What a stat of a present file tells of it.
+FileSeen file_seen(const struct stat& st);
 
 // How the file is opened.
 struct FileReadOptions {
