@@ -3,7 +3,12 @@
 # and `__exec node`, the launcher's slow path, of a trivial target) against `git --version`, and
 # prints each one's median, its ratio to git, and the shared libraries it loaded.
 #
-#   bench/startup/run.sh [--runs N]
+#   bench/startup/run.sh [--runs N] [--rounds R]
+#
+# The commands are timed in R rounds of N runs each (hyperfine), in a rotated order each round:
+# on a shared host whose speed drifts over seconds, short rounds side by side compare what one
+# long block per command would not. A command's figure is the median of its round medians, its
+# ratio the median of its per-round ratios to git.
 #
 # ZAVLIN overrides the program timed (default: a Release build in build-bench, made on demand;
 # ZAVLIN_BENCH_BUILD_DIR moves that build). BASELINE names a second `zavlin` to time beside it
@@ -11,10 +16,12 @@
 set -euo pipefail
 
 . "$(dirname "$0")/../release_build.sh"
-runs=200
+runs=30
+rounds=10
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -45,21 +52,46 @@ for program in "$ZAVLIN" ${BASELINE:+"$BASELINE"}; do
   "$program" __exec node -- || { echo "$program __exec node failed" >&2; exit 1; }
 done
 
-args=(-N --warmup 20 --runs "$runs" --export-csv "$work/times.csv" -n "git --version" "git --version")
+labels=("git --version")
+commands=("git --version")
 for program in "$ZAVLIN" ${BASELINE:+"$BASELINE"}; do
   label=zavlin
   [ "$program" = "$ZAVLIN" ] || label=baseline
-  args+=(-n "$label --version" "$program --version")
-  args+=(-n "$label which node" "$program which node")
-  args+=(-n "$label __exec node" "$program __exec node --")
+  labels+=("$label --version" "$label which node" "$label __exec node")
+  commands+=("$program --version" "$program which node" "$program __exec node --")
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-hyperfine "${args[@]}" >/dev/null 2>&1
 
-# Columns: command,mean,stddev,median,...; seconds. The first row is git.
-echo "start-up, $runs runs each (hyperfine), median and ratio to git --version:"
-awk -F, 'NR == 2 { git = $4 }
-  NR > 1 { printf "  %-22s %8.3f ms  %5.2fx\n", $1, $4 * 1000, $4 / git }' "$work/times.csv"
+# One line per command and round: round, label, median in seconds.
+: >"$work/medians"
+count=${#labels[@]}
+for ((round = 0; round < rounds; round++)); do
+  args=(-N --warmup 5 --runs "$runs" --export-csv "$work/round.csv")
+  for ((i = 0; i < count; i++)); do
+    j=$(((i + round) % count))
+    args+=(-n "${labels[j]}" "${commands[j]}")
+  done
+  hyperfine "${args[@]}" >/dev/null 2>&1
+  # Columns: command,mean,stddev,median,...
+  awk -F, -v round="$round" 'NR > 1 { print round "," $1 "," $4 }' "$work/round.csv" >>"$work/medians"
+done
+
+echo "start-up, $rounds rounds of $runs runs each (hyperfine): median, and ratio to git --version:"
+awk -F, -v labels="$(printf '%s\n' "${labels[@]}")" '
+  function median(values, n,    i, j, t) {
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && values[j - 1] > values[j]; j--) { t = values[j]; values[j] = values[j - 1]; values[j - 1] = t }
+    return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+  }
+  { time[$1, $2] = $3; rounds[$1] = 1 }
+  END {
+    count = split(labels, names, "\n")
+    for (i = 1; i <= count; i++) {
+      n = 0
+      for (r in rounds) { n++; times[n] = time[r, names[i]]; ratios[n] = time[r, names[i]] / time[r, names[1]] }
+      printf "  %-22s %8.3f ms  %5.2fx\n", names[i], median(times, n) * 1000, median(ratios, n)
+    }
+  }' "$work/medians"
 
 if command -v strace >/dev/null; then
   # Shared libraries opened by each program for `--version`.

@@ -59,7 +59,9 @@ fs::path cache_dir(const fs::path& home) {
 Result<void> ensure_home_dirs(const fs::path& home) {
     for (const fs::path& dir :
          {home, shims_dir(home), runtimes_dir(home), security_dir(home), cache_dir(home)}) {
+        // A folder already there, as on every run but the first, costs one status call.
         std::error_code ec;
+        if (fs::is_directory(dir, ec)) continue;
         fs::create_directories(dir, ec);
         if (ec) return io_error_at(dir, IoError{ec, {}});
         if (!fs::is_directory(dir, ec))

@@ -146,8 +146,12 @@ Result<std::vector<InstalledRuntime>> list_installed_with_sizes(const fs::path& 
 Result<InstalledIndex> build_installed_index(const fs::path& home) {
     auto all = list_all_installed(home);
     if (!all) return std::move(all).error();
+    return installed_index(*all);
+}
+
+InstalledIndex installed_index(const std::vector<InstalledRuntime>& installed) {
     InstalledIndex index;
-    for (const InstalledRuntime& runtime : *all) {
+    for (const InstalledRuntime& runtime : installed) {
         std::optional<std::string> lts;
         if (runtime.metadata) lts = runtime.metadata->lts.named;
         index[runtime.kind].push_back({runtime.version, std::move(lts)});

@@ -69,8 +69,9 @@ Result<std::vector<InstalledRuntime>> list_all_installed(const std::filesystem::
 // list_all_installed with disk_bytes measured for each version.
 Result<std::vector<InstalledRuntime>> list_installed_with_sizes(const std::filesystem::path& home);
 
-// Kind -> installed versions with their LTS codenames.
+// Kind -> installed versions with their LTS codenames, read from the home or from a listing.
 Result<InstalledIndex> build_installed_index(const std::filesystem::path& home);
+InstalledIndex installed_index(const std::vector<InstalledRuntime>& installed);
 
 // The apparent size of everything below `path`, however deep, symbolic links counted as links
 // and never entered. A missing folder, or an entry that vanishes meanwhile, counts as nothing.

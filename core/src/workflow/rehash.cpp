@@ -242,13 +242,13 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
 
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     const fs::path& home = context.home;
-    // The home skeleton, the resolver and the executables of every installed version.
+    // The home skeleton, then the resolver and the executables of every installed version, from
+    // one reading of the inventory.
     ZV_TRY(ensure_home_dirs(home));
-    auto index = build_installed_index(home);
-    if (!index) return std::move(index).error();
-    const DirResolver resolver(context.user_home, *index, context.config.defaults);
     auto installed = list_all_installed(home);
     if (!installed) return std::move(installed).error();
+    const InstalledIndex index = installed_index(*installed);
+    const DirResolver resolver(context.user_home, index, context.config.defaults);
     const InstalledExecutables executables = installed_executables(*installed);
 
     // The header's generation and the command-line tool the launcher hands over to.
