@@ -1,6 +1,10 @@
 // The `zavlin` program: run one command and turn its outcome into the exit status.
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,7 +12,30 @@
 #include "ui/cli_error.hpp"
 #include "ui/output.hpp"
 
+// Where the linker put the program's headers and code.
+extern "C" const char __executable_start[];
+extern "C" const char etext[];
+
+namespace {
+
+// Maps all of the program's code in one call. A command runs code from all over the binary, and
+// the first touch of each part would otherwise be a page fault of its own: the launcher's slow
+// path (`__exec`) takes a few dozen of them, which cost more than this one call. Only a hint:
+// where the system cannot do it, pages are mapped on first touch as before.
+void map_program_code() {
+#ifdef MADV_POPULATE_READ
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(__executable_start) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(etext);
+    (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_READ);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    map_program_code();
+
     // Writing into a closed pipe (`zavlin ls | head -1`) ends the process quietly, as the
     // signal's default does, instead of surfacing as a write error.
     std::signal(SIGPIPE, SIG_DFL);
