@@ -118,16 +118,18 @@ const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::s
         const auto text = read_file_if_exists(
             path.c_str(),
             {.max_bytes = version_file_limit(format), .dir_fd = dir_fd, .seen = &file.seen});
+        // Warnings name the file by its whole path, even when it was read through its folder.
+        const auto warn = [&](std::string message) {
+            m_warnings.push_back({join_path_text(m_folders[folder_index], name), std::move(message)});
+        };
         if (text && *text && is_valid_utf8(**text)) {
             ParsedVersionFile parsed = parse_version_file(format, **text);
-            for (const std::string& message : parsed.warnings)
-                m_warnings.push_back({join_path_text(m_folders[folder_index], name), message});
+            for (const std::string& message : parsed.warnings) warn(message);
             file.parsed = std::move(parsed);
         } else if (!text && is_unfit_file(text.error())) {
             // Absent like any unreadable file; but a pipe, a device or a giant file where a
             // version file belongs is worth a word.
-            m_warnings.push_back(
-                {join_path_text(m_folders[folder_index], name), "skipped: " + text.error().message()});
+            warn("skipped: " + text.error().message());
         }
     }
     return file.parsed ? &*file.parsed : nullptr;
