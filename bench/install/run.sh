@@ -5,7 +5,7 @@
 #
 #   bench/install/run.sh [--runs N] [--size-mb M]
 #
-# ZAVLIN overrides the program timed (default: a Release build in build-bench, made on demand;
+# ZAVLIN overrides the program timed (default: the optimised build in build-bench, made on demand;
 # ZAVLIN_BENCH_BUILD_DIR moves that build). Needs python3 (the server), curl, sha256sum, tar.
 set -euo pipefail
 

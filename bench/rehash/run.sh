@@ -6,7 +6,7 @@
 #
 #   bench/rehash/run.sh [--runs N] [COUNT...]      (default counts: 100 1000 10000)
 #
-# ZAVLIN overrides the program timed (default: a Release build in build-bench, made on demand;
+# ZAVLIN overrides the program timed (default: the optimised build in build-bench, made on demand;
 # ZAVLIN_BENCH_BUILD_DIR moves that build). BASELINE names a second `zavlin` timed beside it.
 set -euo pipefail
 

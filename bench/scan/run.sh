@@ -9,7 +9,7 @@
 #   bench/scan/run.sh [--runs N] [--keep] [--tree DIR]
 #
 # --tree reuses (or creates) the tree in DIR instead of a temporary folder; --keep leaves the
-# temporary tree in place. WALK_CMD overrides the timed command (default: the Release build's
+# temporary tree in place. WALK_CMD overrides the timed command (default: the optimised build's
 # `zavlin scan --json`); it is run with the tree as its last argument.
 set -euo pipefail
 

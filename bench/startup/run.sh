@@ -10,7 +10,7 @@
 # long block per command would not. A command's figure is the median of its round medians, its
 # ratio the median of its per-round ratios to git.
 #
-# ZAVLIN overrides the program timed (default: a Release build in build-bench, made on demand;
+# ZAVLIN overrides the program timed (default: the optimised build in build-bench, made on demand;
 # ZAVLIN_BENCH_BUILD_DIR moves that build). BASELINE names a second `zavlin` to time beside it
 # (another build, for a before/after in one run). Needs hyperfine; strace for the library counts.
 set -euo pipefail
