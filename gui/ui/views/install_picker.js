@@ -4,7 +4,7 @@
 import { installSpec, loadRemote } from "../flows/install.js";
 import { lineLabel, pickerRows, releaseLines } from "../page/helpers.js";
 import { FAMILIES, state } from "../page/state.js";
-import { add, badge, el, select, skeleton } from "../shell/dom.js";
+import { badge, el, select, skeleton } from "../shell/dom.js";
 import { render } from "../shell/render.js";
 
 export function togglePicker() {
