@@ -85,6 +85,16 @@ TEST_F(DesktopApp, ServesThePageWithItsContentSecurityPolicy) {
     EXPECT_TRUE(headers[1].is_null());
     EXPECT_TRUE(headers[2].is_null());
 
+    // The page's modules load from the app itself (a module loads only when served with a
+    // script's type) without a policy of their own; a module from anywhere else does not load.
+    EXPECT_EQ(s_app->execute(R"JS(
+        const load = (path) => import(path).then(() => "loaded", () => "refused");
+        const policy = async (path) => (await fetch(path)).headers.has("Content-Security-Policy");
+        return [await load("/page/helpers.js"), await load("/views/projects.js"),
+                await load("data:text/javascript,export default 1"),
+                await policy("/page/helpers.js")];)JS"),
+              Json::array({"loaded", "loaded", "refused", false}));
+
     // The policy is enforced: an inline script does not run.
     EXPECT_EQ(s_app->execute(R"JS(
         const script = document.createElement("script");
@@ -106,6 +116,24 @@ TEST_F(DesktopApp, PageHelpersPassTheirTablesInTheRealPage) {
     const std::string tests = read_text(ZAVLIN_GUI_PAGE_TESTS);
     ASSERT_FALSE(tests.empty());
     EXPECT_EQ(s_app->execute(tests + "\nreturn run();"), Json::array());
+}
+
+TEST_F(DesktopApp, TextMeetsTheContrastMinimumInBothThemes) {
+    const std::string table = read_text(ZAVLIN_GUI_CONTRAST_TABLE);
+    ASSERT_FALSE(table.empty());
+    const Json rows = s_app->execute(table + "\nreturn contrastTable();");
+    ASSERT_TRUE(rows.is_array() && !rows.empty()) << rows;
+    for (const Json& row : rows) EXPECT_GE(row[2].get<double>(), 4.5) << row[0] << " " << row[1];
+}
+
+TEST_F(DesktopApp, LeavesTheTopBandToTheWindowsHeaderBar) {
+    // The header bar above the page carries the window buttons and moves the window, so the
+    // page starts its sidebar and its view right at the top.
+    const Json tops = s_app->execute(
+        "return ['.brand', '#view h1'].map((s) => document.querySelector(s)"
+        ".getBoundingClientRect().top);");
+    EXPECT_LT(tops[0].get<double>(), 24) << tops;
+    EXPECT_LT(tops[1].get<double>(), 32) << tops;
 }
 
 TEST_F(DesktopApp, PageCanWriteToTheClipboard) {

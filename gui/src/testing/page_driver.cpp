@@ -1,6 +1,7 @@
 #include "testing/page_driver.hpp"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace zavlin::testing {
 namespace {
@@ -17,6 +18,17 @@ std::string find_element(const std::string& selector, const std::string& part) {
     return "[...document.querySelectorAll(" + literal(selector) +
            ")].find((e) => e.textContent.includes(" + literal(part) + "))";
 }
+
+// The WebDriver key codes of the keys the tests press.
+struct NamedKey {
+    std::string_view name;
+    std::string_view code;
+    bool shift;
+};
+constexpr NamedKey k_keys[] = {
+    {"Tab", "\uE004", false}, {"Shift+Tab", "\uE004", true}, {"Enter", "\uE007", false},
+    {"Space", " ", false},    {"Escape", "\uE00C", false},
+};
 
 }  // namespace
 
@@ -100,6 +112,56 @@ void PageDriver::choose(const std::string& selector, const std::string& value) {
         "if (list.value !== arguments[1]) throw new Error('no option ' + arguments[1]);"
         "list.dispatchEvent(new Event('change', { bubbles: true })); return null;",
         Json::array({selector, value}));
+}
+
+void PageDriver::press(const std::string& key) {
+    for (const NamedKey& named : k_keys) {
+        if (named.name != key) continue;
+        m_session.press_key(std::string(named.code), named.shift);
+        return;
+    }
+    throw std::invalid_argument("no key named " + key);
+}
+
+void PageDriver::tab_to(const std::string& selector, const std::string& part, Direction direction) {
+    std::string passed;
+    for (int i = 0; i < 40; ++i) {
+        press(direction == Direction::Forward ? "Tab" : "Shift+Tab");
+        const bool there =
+            m_session
+                .execute(
+                    "const e = document.activeElement; return e.matches(arguments[0])"
+                    " && e.textContent.includes(arguments[1]);",
+                    Json::array({selector, part}))
+                .get<bool>();
+        if (there) return;
+        passed += "\n  " + focused();
+    }
+    throw std::runtime_error("Tab never reached " + selector + " \"" + part +
+                             "\"; passed:" + passed);
+}
+
+void PageDriver::wait_for_focus(const std::string& selector, std::chrono::milliseconds limit) {
+    try {
+        m_session.wait_for("document.activeElement.matches(" + literal(selector) + ")", limit);
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error("the focus never came to " + selector + "; it is on " + focused());
+    }
+}
+
+bool PageDriver::has_focus(const std::string& selector) {
+    return m_session
+        .execute("return document.activeElement.matches(arguments[0]);", Json::array({selector}))
+        .get<bool>();
+}
+
+std::string PageDriver::focused() {
+    return m_session
+        .execute(
+            "const e = document.activeElement;"
+            "return [e.tagName.toLowerCase(), ...e.classList].join('.') + ' \"' +"
+            " e.textContent.trim().slice(0, 40) + '\"';")
+        .get<std::string>();
 }
 
 }  // namespace zavlin::testing

@@ -45,6 +45,23 @@ public:
     // Chooses the option with `value` in the drop-down matching `selector`.
     void choose(const std::string& selector, const std::string& value);
 
+    // Presses a key on the keyboard, as the user would: "Tab", "Shift+Tab", "Enter", "Space" or
+    // "Escape".
+    void press(const std::string& key);
+    // Presses Tab (Shift+Tab going `Backward`) until the focused element matches `selector` and
+    // its text contains `part`; throws, naming each element the focus passed, when it does not
+    // come within 40 presses.
+    enum class Direction { Forward, Backward };
+    void tab_to(const std::string& selector, const std::string& part = "",
+                Direction direction = Direction::Forward);
+    // Waits until the focused element matches `selector`.
+    void wait_for_focus(const std::string& selector,
+                        std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Whether the focused element matches `selector`.
+    bool has_focus(const std::string& selector);
+    // The focused element in a few words: its tag, classes and text.
+    std::string focused();
+
 private:
     WebDriverSession& m_session;
 };

@@ -111,6 +111,18 @@ void WebDriverSession::click(const std::string& selector) {
     command("POST", "/element/" + id + "/click");
 }
 
+void WebDriverSession::press_key(const std::string& key, bool shift) {
+    constexpr char k_shift[] = "\uE008";
+    Json presses = Json::array();
+    if (shift) presses.push_back({{"type", "keyDown"}, {"value", k_shift}});
+    presses.push_back({{"type", "keyDown"}, {"value", key}});
+    presses.push_back({{"type", "keyUp"}, {"value", key}});
+    if (shift) presses.push_back({{"type", "keyUp"}, {"value", k_shift}});
+    command(
+        "POST", "/actions",
+        {{"actions", Json::array({{{"type", "key"}, {"id", "keyboard"}, {"actions", presses}}})}});
+}
+
 void WebDriverSession::close_window() {
     command("DELETE", "/window");
 }

@@ -36,6 +36,9 @@ public:
     nlohmann::json set_window_size(int width, int height);
     // Clicks the first element that matches the CSS selector, as the user would.
     void click(const std::string& selector);
+    // Presses and releases `key` (a character, or a WebDriver key code such as "\uE004" for
+    // Tab) on the keyboard, with Shift held when `shift`.
+    void press_key(const std::string& key, bool shift = false);
     // The window as PNG bytes.
     std::vector<unsigned char> screenshot();
     // Closes the app's window, which ends the app.

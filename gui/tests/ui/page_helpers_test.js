@@ -1,13 +1,17 @@
 // Table tests of the desktop page's pure helpers, run inside the real page.
 //
-// The page exposes its pure helpers as `window.zavlinPage`. A WebDriver client
-// sends this file's text followed by "return run();" as the body of an
-// Execute Script request; run() returns the list of failures (empty when every
-// case passes), each a text naming the helper, the case and both values.
-// This file is not one of the page's assets and is never shipped.
+// The helpers are the page's module "page/helpers.js", with the Markdown
+// renderers of "shell/content.js". A WebDriver client sends this file's text
+// followed by "return run();" as the body of an Execute Script request; run()
+// imports the modules the page loaded and answers the list of failures (empty
+// when every case passes), each a text naming the helper, the case and both
+// values. This file is not one of the page's assets and is never shipped.
 
-function run() {
-  const page = window.zavlinPage;
+async function run() {
+  const module = (path) => import(new URL(path, document.baseURI).href);
+  const helpers = await module("page/helpers.js");
+  const { mdInline, renderMarkdown } = await module("shell/content.js");
+  const page = { ...helpers, mdInline, renderMarkdown };
   const failures = [];
 
   const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
@@ -27,8 +31,6 @@ function run() {
       check(name, input, actual, expected);
     }
   };
-
-  if (!page) return ["window.zavlinPage is missing"];
 
   table("humanSize", page.humanSize, [
     [0, "0 B"],
@@ -404,9 +406,6 @@ function run() {
       "zavlin 0.1.0\nhome: /h/.zavlin\nshims installed: true, on PATH: false\nprojects: 2\nruntimes: 1\nfindings: 3",
     ],
   ]);
-
-  // The hook offers helpers only: nothing on it may change the page.
-  check("zavlinPage frozen", "", Object.isFrozen(page), true);
 
   return failures;
 }

@@ -12,7 +12,7 @@ namespace {
 
 TEST(FindAsset, FindsEveryKeyAndOnlyExactKeys) {
     const EmbeddedAssetTable& table = fixture_ui_assets();
-    ASSERT_EQ(table.assets.size(), 6u);
+    ASSERT_EQ(table.assets.size(), 7u);
     for (const auto& asset : table.assets) {
         const EmbeddedAsset* found = find_asset(table, asset.key);
         ASSERT_NE(found, nullptr) << asset.key;

@@ -24,6 +24,7 @@ TEST(ServeAsset, TriesThePathThenHtmlThenFolderIndexThenThePage) {
         {"/", "/index.html"},
         {"/index.html", "/index.html"},
         {"/app.js", "/app.js"},
+        {"/modules/footer.js", "/modules/footer.js"},  // a module in a folder of its own
         {"/styles.css", "/styles.css"},
         {"/guide", "/guide.html"},   // ".html" before "/index.html"
         {"/guide/", "/guide.html"},  // one trailing "/" is dropped
@@ -74,6 +75,7 @@ TEST(ServeAsset, ContentTypesComeFromTheKey) {
     const Case cases[] = {
         {"/", "text/html"},
         {"/app.js", "text/javascript"},
+        {"/modules/footer.js", "text/javascript"},
         {"/styles.css", "text/css"},
         {"/guide", "text/html"},
     };

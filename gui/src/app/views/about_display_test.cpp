@@ -1,5 +1,5 @@
-// The about view in the real window: what the app is, in which version, and the diagnostics it
-// copies for a support request.
+// The about view in the real window: what the app is, in which version, the diagnostics it
+// copies for a support request, and a support address no application can open.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -32,6 +32,13 @@ TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
                                        "\nshims installed: false, on PATH: false\n"
                                        "projects: 0\nruntimes: 0\nfindings: 0");
     g_free(copied);
+
+    // The fixture's desktop opens web addresses only: a mail address fails in the app's words.
+    page.click(".about .links button", "Contact support");
+    page.wait_for_toast("support@zavlin.dev");
+    EXPECT_EQ(
+        page.text("#toast"),
+        "no application is set up to open mailto:support@zavlin.dev?subject=zavlin%20support");
 }
 
 }  // namespace

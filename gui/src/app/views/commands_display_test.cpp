@@ -52,6 +52,11 @@ TEST(CommandsView, FilterNarrowsTheReferenceAndAnExampleCopiesItself) {
     }
     page.type(".cmd-filter", " no such command ");
     EXPECT_EQ(page.texts("#view .card.empty"), Names({"Nothing matches “ no such command ”."}));
+    // The quote shows the spaces as typed, not collapsed.
+    page.type(".cmd-filter", "  zzq ");
+    EXPECT_EQ(app->execute("return document.querySelector('#view .card.empty').innerText;"),
+              "Nothing matches “  zzq ”.");
+    page.type(".cmd-filter", " no such command ");
 
     // The filter outlives a visit to another view.
     page.open_view("about");

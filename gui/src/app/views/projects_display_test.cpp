@@ -1,5 +1,6 @@
 // The projects view in the real window: filters, sorting, a version locked and unlocked through
-// the detail row (the pin file checked on disk), and a scan that finds a new project.
+// the detail row (the pin file checked on disk), and a scan that finds a new project; then the
+// same with the keyboard alone.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "model/platform.hpp"
+#include "model/registry.hpp"
 #include "testing/audit_fixtures.hpp"
 #include "testing/desktop_fixture.hpp"
 #include "testing/fixture_server.hpp"
@@ -160,6 +162,96 @@ TEST_F(ProjectsView, FiltersSortsLocksUnlocksAndScans) {
     page.wait_for_text("#view .project-name", "delta");
     // The order chosen above holds across the refresh.
     EXPECT_EQ(page.texts("#view .project-name"), Names({"gamma", "delta", "beta", "alpha"}));
+}
+
+TEST_F(ProjectsView, TheKeyboardAloneSortsLocksUnlocksAndExcludes) {
+    using Direction = PageDriver::Direction;
+    const auto app = m_fixture.start_app();
+    PageDriver page(*app);
+    page.wait_for_text("#view h1", "Security posture");
+    page.tab_to("nav button[data-view='projects']");
+    page.press("Enter");
+    page.wait_for_text("#view .project-name", "gamma");
+    page.wait_idle();
+
+    // A sortable header takes the focus with a visible ring; Enter sorts, Space reverses, and the
+    // focus stays on the header across the redraw.
+    const std::string name_header = "#view th[data-sort='name'] button";
+    page.tab_to(name_header);
+    EXPECT_EQ(app->execute("return getComputedStyle(document.activeElement).outlineStyle;"),
+              "solid");
+    page.press("Enter");
+    EXPECT_EQ(page.text(name_header), "Project ↑");
+    page.press("Space");
+    EXPECT_EQ(page.text(name_header), "Project ↓");
+    EXPECT_EQ(page.texts("#view .project-name"), Names({"gamma", "beta", "alpha"}));
+    EXPECT_TRUE(page.has_focus(name_header)) << page.focused();
+
+    // A row takes the focus with a visible ring, and Enter opens its detail.
+    page.tab_to(row("beta"));
+    EXPECT_NE(app->execute("return getComputedStyle(document.activeElement.cells[0]).boxShadow;"),
+              "none");
+    page.press("Enter");
+    page.wait_for_text("#view tr.detail .lock-picker button", "Lock this version");
+    EXPECT_TRUE(page.has_focus(row("beta"))) << page.focused();
+
+    // Lock what beta resolves to today.
+    const fs::path pin = dev() / "beta/.zavlinrc";
+    page.tab_to("#view tr.detail .lock-picker button", "Lock this version");
+    page.press("Enter");
+    page.wait_for_toast("beta locked to node@20.9.0");
+    page.wait_idle();
+    EXPECT_EQ(read_text(pin), "node 20.9.0\n");
+
+    // The dialog keeps Tab among its own buttons, and Escape gives the focus back to the button
+    // that opened it.
+    const std::string unlock = "#view tr.detail .lock-row button";
+    page.tab_to(unlock, "Unlock", Direction::Backward);
+    page.press("Enter");
+    page.wait_for_text("#modal-root .modal h2", "Unlock node for beta?");
+    EXPECT_TRUE(page.has_focus("#modal-root .modal .btn.primary")) << page.focused();
+    struct Step {
+        std::string key;
+        std::string focused;
+    };
+    const Step steps[] = {{"Tab", "Cancel"},
+                          {"Tab", "Unlock"},
+                          {"Tab", "Cancel"},
+                          {"Shift+Tab", "Unlock"},
+                          {"Shift+Tab", "Cancel"}};
+    for (const Step& step : steps) {
+        page.press(step.key);
+        EXPECT_TRUE(page.has_focus("#modal-root .modal .actions button")) << page.focused();
+        EXPECT_EQ(app->execute("return document.activeElement.textContent;"), step.focused);
+    }
+    page.press("Escape");
+    app->wait_for("!document.querySelector('#modal-root .modal')");
+    EXPECT_TRUE(page.has_focus(unlock)) << page.focused();
+    EXPECT_TRUE(fs::exists(pin));
+
+    // Enter confirms; the Unlock button goes with the lock, and the focus falls back to the row.
+    page.press("Enter");
+    page.wait_for_text("#modal-root .modal h2", "Unlock node for beta?");
+    page.press("Enter");
+    page.wait_for_toast("Unlocked node — now 20.9.0 from .nvmrc");
+    page.wait_idle();
+    EXPECT_FALSE(fs::exists(pin));
+    page.wait_for_focus(row("beta"));
+
+    // Space closes and opens the row; then the project is excluded.
+    page.press("Space");
+    app->wait_for("!document.querySelector('#view tr.detail')");
+    page.press("Space");
+    page.tab_to("#view tr.detail button", "Exclude this project");
+    page.press("Enter");
+    page.wait_for_text("#modal-root .modal h2", "Exclude beta?");
+    page.press("Enter");
+    page.wait_for_toast("beta excluded");
+    page.wait_idle();
+    EXPECT_EQ(page.texts("#view .project-name"), Names({"gamma", "alpha"}));
+    const auto registry = load_registry(home());
+    ASSERT_TRUE(registry) << registry.error().message();
+    EXPECT_EQ(registry->ignored, std::vector<fs::path>({dev() / "beta"}));
 }
 
 }  // namespace

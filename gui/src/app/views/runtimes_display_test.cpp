@@ -70,6 +70,11 @@ TEST(RuntimesView, InstallsWithProgressThenMakesADefaultAndRemovesAVersion) {
     }
     EXPECT_EQ(app->execute("return document.getElementById('progress').hidden;"), false);
     EXPECT_EQ(page.text("#p-label"), newer.file_name);
+    // The toast of the install sits above the panel: neither hides the other.
+    EXPECT_EQ(app->execute("const [t, p] = ['toast', 'progress'].map((id) =>"
+                           " document.getElementById(id).getBoundingClientRect());"
+                           "return t.bottom <= p.top || p.bottom <= t.top;"),
+              true);
     EXPECT_EQ(app->execute(
                   "return document.getElementById('p-fill').classList.contains('indeterminate');"),
               false);

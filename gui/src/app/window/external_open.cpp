@@ -14,16 +14,32 @@ namespace {
 
 using Done = std::function<void(std::optional<std::string>)>;
 
+// The failure in the app's own words, naming the address: GLib's bare "Operation not supported"
+// means no application handles the address's scheme.
+std::string open_failure(const std::string& uri, const GError& error) {
+    if (error.domain == G_IO_ERROR &&
+        (error.code == G_IO_ERROR_NOT_SUPPORTED || error.code == G_IO_ERROR_NOT_FOUND))
+        return fmt::format("no application is set up to open {}", uri);
+    std::string reason = error.message;
+    if (!reason.empty()) reason.front() = static_cast<char>(g_ascii_tolower(reason.front()));
+    return fmt::format("could not open {}: {}", uri, reason);
+}
+
+struct Launch {
+    std::string uri;
+    Done done;
+};
+
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Done> done(static_cast<Done*>(data));
+    std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
     GError* error = nullptr;
     std::optional<std::string> failure;
     if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-        failure = error->message;
+        failure = open_failure(launch->uri, *error);
         g_error_free(error);
     }
     try {
-        (*done)(std::move(failure));
+        launch->done(std::move(failure));
     } catch (const std::exception& exception) {
         std::fprintf(stderr, "zavlin-gui: %s\n", exception.what());
     }
@@ -35,7 +51,7 @@ void open_externally(const std::string& uri, Done done) {
     // The check is repeated here so that no caller can open anything but the four schemes.
     if (!is_openable_url(uri)) return done(fmt::format("not allowed to open {}", uri));
     g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, on_launched,
-                                            new Done(std::move(done)));
+                                            new Launch{uri, std::move(done)});
 }
 
 }  // namespace zavlin::gui

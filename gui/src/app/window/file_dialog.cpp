@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "util/path_text.hpp"
+#include "util/user_home.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -51,11 +52,14 @@ void open_file_dialog(GtkWindow* parent, const FolderDialogRequest& request,
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
     if (request.default_path) {
-        // A folder opens the chooser inside it; a file preselects that file.
-        if (g_file_test(request.default_path->c_str(), G_FILE_TEST_IS_DIR))
-            gtk_file_chooser_set_current_folder(chooser, request.default_path->c_str());
+        // "~" stands for the home folder, as in the scan field the path usually comes from. A
+        // folder opens the chooser inside it; a file preselects that file.
+        const std::filesystem::path start =
+            expand_user_home(*request.default_path, g_get_home_dir());
+        if (g_file_test(start.c_str(), G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_set_current_folder(chooser, start.c_str());
         else
-            gtk_file_chooser_set_filename(chooser, request.default_path->c_str());
+            gtk_file_chooser_set_filename(chooser, start.c_str());
     }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     auto* run = new DialogRun{request.multiple, std::move(done)};

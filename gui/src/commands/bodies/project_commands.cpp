@@ -7,6 +7,7 @@
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
+#include "util/user_home.hpp"
 #include "view/project_git_view.hpp"
 #include "view/project_view_json.hpp"
 #include "view/scan_summary.hpp"
@@ -36,12 +37,6 @@ ProjectGitView git_view_of(const ProjectRecord& record) {
 }
 
 }  // namespace
-
-fs::path expand_user_home(const std::string& text, const fs::path& user_home) {
-    if (text == "~") return user_home;
-    if (text.starts_with("~/")) return user_home / text.substr(2);
-    return fs::path(text);
-}
 
 CommandOutcome scan_body(const CommandCall& call) {
     const CommandArgs args(call);

@@ -2,9 +2,6 @@
 // The commands that maintain the project registry (projects.json): scan, the ignore list,
 // project_git, and rehash, which rebuilds shim.db from it.
 
-#include <filesystem>
-#include <string>
-
 #include "commands/frame/command_call.hpp"
 
 namespace zavlin::gui {
@@ -23,9 +20,5 @@ CommandOutcome ignored_projects_body(const CommandCall& call);
 CommandOutcome project_git_body(const CommandCall& call);
 // Rebuilds shim.db; answers the number of entries written.
 CommandOutcome rehash_body(const CommandCall& call);
-
-// `text` with a leading "~" (alone or before "/") replaced by `user_home`; other text unchanged.
-std::filesystem::path expand_user_home(const std::string& text,
-                                       const std::filesystem::path& user_home);
 
 }  // namespace zavlin::gui

@@ -49,15 +49,6 @@ protected:
     }
 };
 
-TEST_F(ProjectCommands, ExpandsTheUserHome) {
-    const fs::path home_dir("/home/ada");
-    EXPECT_EQ(expand_user_home("~", home_dir), home_dir);
-    EXPECT_EQ(expand_user_home("~/dev", home_dir), home_dir / "dev");
-    EXPECT_EQ(expand_user_home("~ada/dev", home_dir), fs::path("~ada/dev"));
-    EXPECT_EQ(expand_user_home("/srv/~/dev", home_dir), fs::path("/srv/~/dev"));
-    EXPECT_EQ(expand_user_home("dev", home_dir), fs::path("dev"));
-}
-
 TEST_F(ProjectCommands, ScanFindsTheProjectsBelowTheRoot) {
     make_project("dev/web");
     make_project("dev/api");

@@ -1,0 +1,2 @@
+// Fixture module in a folder of its own.
+export const footer = "fixture";

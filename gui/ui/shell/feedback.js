@@ -1,0 +1,38 @@
+// What the page says while it works: the one toast line at the bottom of the window, and the load
+// counter behind the load bar.
+
+import { state } from "../page/state.js";
+import { $ } from "./dom.js";
+
+const TOAST_MS = 2600;
+const TOAST_ERROR_MS = 6000;
+
+let toastTimer = 0;
+
+// Shows `message`, replacing the line showing and restarting its timer.
+export function toast(message, isError) {
+  const node = $("toast");
+  node.textContent = message;
+  node.classList.toggle("error", Boolean(isError));
+  node.classList.add("show");
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => node.classList.remove("show"), isError ? TOAST_ERROR_MS : TOAST_MS);
+}
+
+function showLoad() {
+  const busy = state.loading > 0;
+  $("loadbar").classList.toggle("active", busy);
+  const main = document.querySelector("main");
+  if (busy) main.setAttribute("aria-busy", "true");
+  else main.removeAttribute("aria-busy");
+}
+
+export function beginLoad() {
+  state.loading += 1;
+  showLoad();
+}
+
+export function endLoad() {
+  state.loading = Math.max(0, state.loading - 1);
+  showLoad();
+}
