@@ -5,7 +5,7 @@
 
 namespace zavlin {
 
-// The arguments of `dashboard`.
+// The arguments of `dashboard`: it takes none.
 struct Dashboard {
     bool operator==(const Dashboard&) const = default;
 };

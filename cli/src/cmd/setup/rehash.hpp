@@ -8,7 +8,7 @@
 
 namespace zavlin {
 
-// The arguments of `rehash`.
+// The arguments of `rehash`: it takes none.
 struct Rehash {
     bool operator==(const Rehash&) const = default;
 };
