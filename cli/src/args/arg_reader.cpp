@@ -32,7 +32,8 @@ std::optional<std::string> ArgReader::optional_text(std::string_view id) const {
 }
 
 std::vector<std::string> ArgReader::texts(std::string_view id) const {
-    return raw(id);
+    const auto* found = values(id);
+    return found == nullptr ? std::vector<std::string>{} : *found;
 }
 
 std::optional<std::filesystem::path> ArgReader::optional_path(std::string_view id) const {
@@ -59,11 +60,6 @@ std::optional<std::size_t> ArgReader::optional_count(std::string_view id) const 
     const auto* found = values(id);
     if (found == nullptr) return std::nullopt;
     return parse_count(found->front());
-}
-
-std::vector<std::string> ArgReader::raw(std::string_view id) const {
-    const auto* found = values(id);
-    return found == nullptr ? std::vector<std::string>{} : *found;
 }
 
 }  // namespace zavlin

@@ -22,13 +22,12 @@ public:
     bool flag(std::string_view id) const;
     std::string text(std::string_view id);
     std::optional<std::string> optional_text(std::string_view id) const;
+    // Every value, byte for byte (a raw argument's words are not checked for UTF-8).
     std::vector<std::string> texts(std::string_view id) const;
     std::optional<std::filesystem::path> optional_path(std::string_view id) const;
     std::vector<std::filesystem::path> paths(std::string_view id) const;
     std::size_t count(std::string_view id);
     std::optional<std::size_t> optional_count(std::string_view id) const;
-    // The words byte for byte.
-    std::vector<std::string> raw(std::string_view id) const;
     // The index of the value in `choices` as the enumeration `E`.
     template <class E>
     E choice(std::string_view id, std::span<const ChoiceDef> choices) {

@@ -1,9 +1,6 @@
 #include "main/run_cli.hpp"
 
-#include <fmt/format.h>
-
 #include "args/help.hpp"
-#include "main/command_table.hpp"
 #include "ui/output.hpp"
 
 namespace zavlin {
@@ -11,19 +8,13 @@ namespace {
 
 constexpr ExitStatus k_usage_status = 2;
 
-// The parsed values of the chosen row read back into its record. The name is matched against
-// the rows in dispatch order; the parser has already checked both, so the errors here only
-// guard against a definition that disagrees with its records.
+// The parsed values of the chosen row read back into its record. The parser has already checked
+// them, so the error here only guards against a definition that disagrees with its record.
 CliParse read_cli(const ParsedCommand& parsed) {
-    const std::string_view name = cli_program().commands.at(parsed.command).name;
-    for (const auto& row : command_table()) {
-        if (row.name != name) continue;
-        ArgReader reader(parsed);
-        Subcommand command = row.binding.read(reader);
-        if (reader.error()) return ArgError{*reader.error(), parsed.command};
-        return Cli{std::move(command)};
-    }
-    return ArgError{fmt::format("the subcommand '{}' wasn't recognized", name)};
+    ArgReader reader(parsed);
+    Subcommand command = read_subcommand(parsed.command, reader);
+    if (reader.error()) return ArgError{*reader.error(), parsed.command};
+    return Cli{std::move(command)};
 }
 
 }  // namespace
@@ -36,20 +27,10 @@ CliParse parse_cli(std::span<const std::string> args) {
     return std::get<ArgError>(std::move(outcome));
 }
 
-CommandResult dispatch(const Cli& cli) {
-    for (const auto& row : command_table()) {
-        if (row.binding.alternative == cli.command.index()) {
-            return row.binding.run(row.name, cli.command);
-        }
-    }
-    // Unreachable while every record has its row; the table tests hold that.
-    return CliError("the chosen subcommand has no handler");
-}
-
 CommandResult run_cli(std::span<const std::string> args) {
     const ProgramDef& program = cli_program();
     auto parsed = parse_cli(args);
-    if (const auto* cli = std::get_if<Cli>(&parsed)) return dispatch(*cli);
+    if (const auto* cli = std::get_if<Cli>(&parsed)) return dispatch(cli->command);
     if (std::holds_alternative<ShowVersion>(parsed)) {
         print_out(render_version(program));
         return ExitStatus{0};

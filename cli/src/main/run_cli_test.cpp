@@ -4,8 +4,6 @@
 
 #include <initializer_list>
 
-#include "main/command_table.hpp"
-
 namespace zavlin {
 namespace {
 
@@ -185,9 +183,9 @@ TEST(ParseCli, RejectedCommandLinesNameTheProblem) {
 
 TEST(ParseCli, HelpAndVersionRequests) {
     const auto index_of = [](std::string_view name) -> std::optional<std::size_t> {
-        const auto rows = command_table();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].name == name) return i;
+        const auto& commands = cli_program().commands;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i].name == name) return i;
         }
         return std::nullopt;
     };

@@ -9,6 +9,9 @@
 namespace zavlin {
 namespace {
 
+// The version is the build's, set once for the whole project.
+constexpr char k_user_agent[] = "zavlin/" ZAVLIN_VERSION " (+https://github.com/zavlin/zavlin)";
+
 void lock_shared(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<HttpAgent::Shared*>(user)->locks.at(static_cast<std::size_t>(data)).lock();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The HTTP agent: the one configured client through which the core reaches the network.
 //
-// Every request made through an agent carries the user agent below, gives up connecting after
-// 15 s and reading after 60 s without data (there is no overall time-out), follows up to 5
-// redirects, never uses a proxy, trusts only the built-in root certificates and accepts
-// gzip-compressed answers. Copies of an agent share one connection pool and may be used from
-// several threads at once.
+// Every request made through an agent carries the user agent "zavlin/{version}
+// (+https://github.com/zavlin/zavlin)" with the project's version, gives up connecting after 15 s
+// and reading after 60 s without data (there is no overall time-out), follows up to 5 redirects,
+// never uses a proxy, trusts only the built-in root certificates and accepts gzip-compressed
+// answers. Copies of an agent share one connection pool and may be used from several threads at
+// once.
 
 #include <chrono>
 #include <functional>
@@ -13,7 +14,6 @@
 
 namespace zavlin {
 
-inline constexpr char k_user_agent[] = "zavlin/0.1.0 (+https://github.com/zavlin/zavlin)";
 inline constexpr std::chrono::seconds k_connect_timeout{15};
 inline constexpr std::chrono::seconds k_read_timeout{60};
 inline constexpr int k_max_redirects = 5;

@@ -148,21 +148,32 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
 
 }  // namespace
 
-Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec& spec,
-                                         InstallProgress& progress) {
-    // The home's skeleton, runtimes included.
-    ZV_TRY(ensure_home_dirs(context.home));
-
+Result<ChosenRelease> choose_release(const CoreContext& context, const RuntimeSpec& spec) {
     // The family's releases, from the hour-long cache when it is fresh.
-    const auto source = release_source(context, spec.kind);
+    auto source = release_source(context, spec.kind);
     auto releases = cached_release_list(context, spec.kind);
     if (!releases) return releases.error();
 
     // The release the request picks and the archive to fetch for this build.
     auto resolved = source->resolve(*releases, spec.version, context.arch);
     if (!resolved) return resolved.error();
+    return ChosenRelease{std::move(source), std::move(*resolved)};
+}
 
-    return install_resolved_release(context, *source, *resolved, progress);
+Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
+                                         InstallProgress& progress) {
+    // The home's skeleton, runtimes included.
+    ZV_TRY(ensure_home_dirs(context.home));
+    return install_resolved_release(context, *chosen.source, chosen.resolved, progress);
+}
+
+Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec& spec,
+                                         InstallProgress& progress) {
+    // The home's skeleton first, so that the release index fetched next is kept in its cache.
+    ZV_TRY(ensure_home_dirs(context.home));
+    auto chosen = choose_release(context, spec);
+    if (!chosen) return chosen.error();
+    return install_resolved_release(context, *chosen->source, chosen->resolved, progress);
 }
 
 }  // namespace zavlin

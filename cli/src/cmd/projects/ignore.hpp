@@ -1,10 +1,27 @@
 #pragma once
 // `zv ignore` and `zv unignore`: the registry's list of folders that scans leave out.
 
-#include "args/cli_args.hpp"
+#include <filesystem>
+#include <vector>
+
 #include "ui/cli_error.hpp"
 
 namespace zavlin {
+
+// The arguments of `ignore`.
+struct Ignore {
+    std::vector<std::filesystem::path> paths;
+    bool list = false;
+    bool json = false;
+    bool clear = false;
+    bool operator==(const Ignore&) const = default;
+};
+
+// The arguments of `unignore`.
+struct Unignore {
+    std::vector<std::filesystem::path> paths;
+    bool operator==(const Unignore&) const = default;
+};
 
 // Lists the rules (`--list`, or no path without `--clear`), clears them all (`--clear`, no rehash),
 // or adds each path (made absolute, links resolved), dropping the narrower rules and the registered

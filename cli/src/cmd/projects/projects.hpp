@@ -5,11 +5,16 @@
 #include <span>
 #include <string>
 
-#include "args/cli_args.hpp"
 #include "ui/cli_error.hpp"
 #include "view/project_view.hpp"
 
 namespace zavlin {
+
+// The arguments of `projects`.
+struct Projects {
+    bool json = false;
+    bool operator==(const Projects&) const = default;
+};
 
 // The table of projects in registry order with the "registered · active" summary, or the
 // "Nothing registered yet" line.

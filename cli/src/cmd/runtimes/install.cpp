@@ -5,8 +5,6 @@
 #include <memory>
 
 #include "cmd/runtimes/spec_argument.hpp"
-#include "install/sources/release_index_cache.hpp"
-#include "install/sources/release_source.hpp"
 #include "model/home.hpp"
 #include "progress/json_line.hpp"
 #include "progress/json_lines_progress.hpp"
@@ -19,18 +17,9 @@
 #include "workflow/core_context.hpp"
 #include "workflow/install_runtime.hpp"
 #include "workflow/rehash.hpp"
-#include "workflow/release_list.hpp"
 
 namespace zavlin {
 namespace {
-
-// The release the pipeline is going to install, so it can be named before the download.
-Result<ResolvedRelease> resolve_release(const CoreContext& context, const RuntimeSpec& spec) {
-    const auto source = release_source(context, spec.kind);
-    auto releases = cached_release_list(context, spec.kind);
-    if (!releases) return releases.error();
-    return source->resolve(*releases, spec.version, context.arch);
-}
 
 // "arm64" or "x86_64" from the metadata; none without it.
 std::optional<std::string_view> shown_arch(const InstalledRuntime& installed) {
@@ -72,16 +61,16 @@ CommandResult run_install(const Install& args) {
     // Whether the family had a default before this install.
     const bool had_default = context->config.defaults.contains(spec->kind);
 
-    // Name the release before downloading it.
+    // Name the release before downloading it; the pipeline installs this very release.
     if (!args.json) print_err(fmt::format("Resolving {}\u2026\n", spec_text));
-    auto resolved = resolve_release(*context, *spec);
-    if (!resolved) {
-        return CliError(resolved.error()).context(fmt::format("could not resolve {}", spec_text));
+    auto chosen = choose_release(*context, *spec);
+    if (!chosen) {
+        return CliError(chosen.error()).context(fmt::format("could not resolve {}", spec_text));
     }
-    const std::string version = version_to_string(resolved->release.version);
+    const std::string version = version_to_string(chosen->resolved.release.version);
 
     // An arm64 machine about to get the x86-64 build.
-    if (resolved->rosetta && !args.json) {
+    if (chosen->resolved.rosetta && !args.json) {
         print_err(fmt::format(
             "  {} {} v{} has no {} arm64 build; installing the x86_64 build, which runs under "
             "Rosetta 2.\n",
@@ -96,7 +85,7 @@ CommandResult run_install(const Install& args) {
     } else {
         progress = std::make_unique<ProgressBar>();
     }
-    auto installed = install_runtime(*context, *spec, *progress);
+    auto installed = install_release(*context, *chosen, *progress);
     if (!installed) {
         return CliError(installed.error())
             .context(fmt::format("installing {} v{}", runtime_kind_name(spec->kind), version));

@@ -3,12 +3,19 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 
-#include "args/cli_args.hpp"
 #include "model/installed.hpp"
 #include "ui/cli_error.hpp"
 
 namespace zavlin {
+
+// The arguments of `install`.
+struct Install {
+    std::string spec;
+    bool json = false;
+    bool operator==(const Install&) const = default;
+};
 
 // The result line of `install --json` (keys in ascending byte order): arch, event "done",
 // is_default, path, rosetta, runtime, shim_entries, size_bytes, version.

@@ -5,11 +5,18 @@
 #include <span>
 #include <string>
 
-#include "args/cli_args.hpp"
 #include "ui/cli_error.hpp"
 #include "view/runtime_view.hpp"
 
 namespace zavlin {
+
+// The arguments of `ls`.
+struct Ls {
+    bool all = false;
+    bool unused = false;
+    bool json = false;
+    bool operator==(const Ls&) const = default;
+};
 
 // Per kind with versions: its name in bold and the indented table; with `all` also the kinds
 // without any, as "(none installed)"; then the "* = global default" footer. With no view at

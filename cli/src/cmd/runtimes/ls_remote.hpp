@@ -2,17 +2,28 @@
 // `zv ls-remote RUNTIME`: the releases a family's publisher offers, newest first, limited to the
 // newest few unless a line or `--all` is asked for.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "args/cli_args.hpp"
 #include "model/runtime_kind.hpp"
 #include "ui/cli_error.hpp"
 #include "view/remote_version_view.hpp"
 
 namespace zavlin {
+
+// The arguments of `ls-remote`.
+struct LsRemote {
+    std::string runtime;
+    bool lts = false;
+    std::optional<std::string> line;
+    bool all = false;
+    std::size_t limit = 20;
+    bool json = false;
+    bool operator==(const LsRemote&) const = default;
+};
 
 // The line `--line` asks for: every trailing ".x" removed, then ".x" ("18" and "18.x" give
 // "18.x").

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "install/sources/release_index_cache.hpp"
 #include "install/staging.hpp"
 #include "model/config.hpp"
 #include "model/home.hpp"
@@ -214,6 +215,25 @@ TEST_F(RuntimeCommands, ATamperedArchiveIsRefusedAndLeavesNothing) {
                   "or a compromised mirror.\n");
     EXPECT_TRUE(fs::is_empty(runtimes_dir(home())));
     EXPECT_FALSE(fs::exists(config_path(home())));
+}
+
+// The release named before the download is the one installed: the release list is read once,
+// so a cold cache costs one request for the index, even when the fetched index cannot be kept.
+TEST_F(RuntimeCommands, AnInstallFetchesTheReleaseIndexOnce) {
+    m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
+    m_releases.add({.kind = RuntimeKind::pnpm, .version = "9.12.0"});
+    // pnpm's cache entry is an hour-old folder: always stale, and never replaced by a file.
+    const fs::path unkeepable = release_index_path(home(), RuntimeKind::pnpm);
+    fs::create_directories(unkeepable);
+    fs::last_write_time(unkeepable, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    const std::pair<std::string, std::string> cases[] = {{"node@lts", "/node/index.json"},
+                                                         {"pnpm@9", "/npm/pnpm"}};
+    for (const auto& [spec, index] : cases) {
+        const ChildRun run = zavlin({"install", spec});
+        EXPECT_EQ(run.status, 0) << spec << run.err;
+        EXPECT_EQ(m_server.request_count(index), 1u) << spec;
+    }
 }
 
 TEST_F(RuntimeCommands, AKilledInstallLeavesNoVersionBehind) {

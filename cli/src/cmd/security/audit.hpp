@@ -5,12 +5,21 @@
 #include <span>
 #include <string>
 
-#include "args/cli_args.hpp"
+#include "args/value_choices.hpp"
 #include "security/audit_report.hpp"
 #include "security/security_data.hpp"
 #include "ui/cli_error.hpp"
 
 namespace zavlin {
+
+// The arguments of `audit`.
+struct Audit {
+    FailOn fail_on = FailOn::never;
+    bool json = false;
+    bool refresh = false;
+    bool all = false;
+    bool operator==(const Audit&) const = default;
+};
 
 // Whether some finding (dormant ones included) reaches `level`: its highest advisory severity
 // for critical to low (unknown never counts), its support state for eol; never for never.

@@ -3,10 +3,15 @@
 
 #include <string>
 
-#include "args/cli_args.hpp"
 #include "ui/cli_error.hpp"
 
 namespace zavlin {
+
+// The arguments of `commands`.
+struct Commands {
+    bool json = false;
+    bool operator==(const Commands&) const = default;
+};
 
 // Per group: its title in bold, then "  {usage padded to 48} {summary in dim}" per command, then
 // an empty line. Details and examples are left to the JSON form.

@@ -3,11 +3,16 @@
 
 #include <string>
 
-#include "args/cli_args.hpp"
 #include "ui/cli_error.hpp"
 #include "view/doctor_report.hpp"
 
 namespace zavlin {
+
+// The arguments of `doctor`.
+struct Doctor {
+    bool json = false;
+    bool operator==(const Doctor&) const = default;
+};
 
 // Prints the report, as JSON with --json. Exit 1 when a check failed, else 0.
 CommandResult run_doctor(const Doctor& args);

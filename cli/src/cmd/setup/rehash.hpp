@@ -3,11 +3,15 @@
 
 #include <string>
 
-#include "args/cli_args.hpp"
 #include "ui/cli_error.hpp"
 #include "workflow/rehash.hpp"
 
 namespace zavlin {
+
+// The arguments of `rehash`: it takes none.
+struct Rehash {
+    bool operator==(const Rehash&) const = default;
+};
 
 // Exit 0; a failed write or registry save is the error, with nothing printed before it.
 CommandResult run_rehash(const Rehash& args);

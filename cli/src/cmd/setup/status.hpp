@@ -3,11 +3,16 @@
 
 #include <string>
 
-#include "args/cli_args.hpp"
 #include "ui/cli_error.hpp"
 #include "view/setup_status_view.hpp"
 
 namespace zavlin {
+
+// The arguments of `status`.
+struct Status {
+    bool json = false;
+    bool operator==(const Status&) const = default;
+};
 
 // Prints the setup status, as JSON with --json. Exit 0.
 CommandResult run_status(const Status& args);
