@@ -4,7 +4,10 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "util/file_descriptor.hpp"
+#include "util/file_lock.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin::gui {
@@ -18,7 +21,18 @@ std::size_t utf8_sequence_length(std::string_view text) {
     return 0;
 }
 
+// The note of a wait for `lock_file`.
+void say_waiting(const std::filesystem::path& lock_file) {
+    const std::string shown = escape_for_terminal(fmt::format(
+        "zavlin-gui: waiting for another zavlin process, which holds {}\n", lock_file.native()));
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 }  // namespace
+
+void report_lock_waits() {
+    set_lock_wait_notice(say_waiting);
+}
 
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source) {
