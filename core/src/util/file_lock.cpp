@@ -57,7 +57,8 @@ Expected<void, IoError> wait_for(int fd, const fs::path& path) {
 
 }  // namespace
 
-// Members go in reverse order: the lock first, then the signals held back for it.
+// Members are destroyed in reverse order: the lock is released first, then the signals held
+// back for it have their effect.
 struct FileLock::Held {
     explicit Held(std::string lock_path) : path(std::move(lock_path)) {}
     ~Held() {

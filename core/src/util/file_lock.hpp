@@ -5,7 +5,7 @@
 //
 // A thread that already holds a lock file takes it again at once (the inner lock holds nothing):
 // a command whose writes must all happen or none takes the lock before its first write, and the
-// steps it calls take it again on their own.
+// steps it calls take it again on their own. A lock stays with the thread that took it.
 //
 // While a thread holds a lock (and while it waits for one), the signals that ask the program to
 // end are held back (util/interrupt_scope.hpp): a read-modify-write under the lock is finished,
