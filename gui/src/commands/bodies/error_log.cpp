@@ -68,7 +68,9 @@ std::string escape_for_terminal(std::string_view text) {
 
 void append_error_log(const std::filesystem::path& home, std::string_view line) {
     const std::filesystem::path path = home / k_error_log_name;
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    // Never through a link in its place, which may lead to anyone's file.
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) return;
     // One write, so that lines of several processes never mix within a line.
     [[maybe_unused]] const ssize_t written = ::write(fd.get(), line.data(), line.size());
