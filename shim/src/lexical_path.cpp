@@ -27,6 +27,11 @@ std::string lexical_prefix(const LexicalPath& path, std::size_t count) {
     return out;
 }
 
+std::string lexical_text(std::string_view path) {
+    const LexicalPath parsed = parse_lexical_path(path);
+    return lexical_prefix(parsed, parsed.components.size());
+}
+
 std::optional<std::string_view> file_name(std::string_view path) {
     const LexicalPath parsed = parse_lexical_path(path);
     if (parsed.components.empty() || parsed.components.back() == "..") return std::nullopt;

@@ -20,6 +20,9 @@ LexicalPath parse_lexical_path(std::string_view path);
 // "." for a relative one with none.
 std::string lexical_prefix(const LexicalPath& path, std::size_t count);
 
+// The path rebuilt from all its components: "/a/b" for "/a//b/./" (see lexical_prefix).
+std::string lexical_text(std::string_view path);
+
 // The last component; nothing for "", "/" or a path ending in "..".
 std::optional<std::string_view> file_name(std::string_view path);
 

@@ -32,7 +32,11 @@ TEST(LexicalPath, ComparesComponentByComponent) {
         {"/a/b", "/a/b/", true}, {"/a//b", "/a/./b", true}, {"/", "//", true},
         {"/a/b", "/a", false},   {"a/b", "/a/b", false},    {"/a/../b", "/b", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " " << c.b;
+    for (const auto& c : cases) {
+        EXPECT_EQ(same_path(c.a, c.b), c.same) << c.a << " " << c.b;
+        // Written out alike, the same paths are the same texts.
+        EXPECT_EQ(lexical_text(c.a) == lexical_text(c.b), c.same) << c.a << " " << c.b;
+    }
 }
 
 TEST(LexicalPath, ParentsEndAtTheRoot) {

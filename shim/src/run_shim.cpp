@@ -28,13 +28,26 @@ struct ChosenEntry {
 // slow path.
 std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocation& call,
                                         const std::string& cwd) {
+    const char* user_home_env = std::getenv("HOME");
+    const std::optional<std::string> user_home =
+        user_home_env && *user_home_env ? std::optional<std::string>(user_home_env) : std::nullopt;
+    // The home written as the walk writes folders (the system's working folder has no "." or
+    // doubled separators), so that each folder is compared by its text.
+    const std::optional<std::string> stop =
+        user_home ? std::optional<std::string>(lexical_text(*user_home)) : std::nullopt;
     for (std::optional<std::string> dir{cwd}; dir; dir = parent_folder(*dir)) {
-        const std::string key = utf8_lossy(*dir);
-        if (const auto entry = cache.lookup_entry(key)) {
-            trace(call.debug, "cache hit for " + key);
-            // The entry's own version files are its stamps.
-            return ChosenEntry{*entry, *dir, StopFolder::excluded};
+        // Entries are keyed by UTF-8 text: a name that is not UTF-8 has none, and its mended
+        // text could name another folder. The slow path resolves such a folder by its bytes.
+        if (is_valid_utf8(*dir)) {
+            if (const auto entry = cache.lookup_entry(*dir)) {
+                trace(call.debug, "cache hit for " + *dir);
+                // The entry's own version files are its stamps.
+                return ChosenEntry{*entry, *dir, StopFolder::excluded};
+            }
         }
+        // Resolution reads no folder above the user's home for the folders inside it, so no
+        // entry above it answers there.
+        if (*dir == stop) break;
     }
     const auto defaults = cache.lookup_entry("");
     if (!defaults) return std::nullopt;
@@ -42,9 +55,7 @@ std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocatio
     // A version file in the user's home folder decides for the folders below it, as resolution
     // reads the home too; the global defaults hold only where no folder up to and including it
     // declares anything.
-    const char* user_home = std::getenv("HOME");
-    return ChosenEntry{*defaults, user_home && *user_home ? std::string(user_home) : call.home,
-                       StopFolder::included};
+    return ChosenEntry{*defaults, user_home.value_or(call.home), StopFolder::included};
 }
 
 // Every watched file as recorded. Traces the first one that changed.

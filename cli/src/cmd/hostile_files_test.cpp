@@ -188,5 +188,51 @@ TEST_F(HostileFiles, TheHomesFilesAreErrorsNamingThem) {
     }
 }
 
+// Files the home's machinery creates or truncates are never written through a link in their
+// place, which may lead to anyone's file: the launcher goes on without its marker, and a command
+// names a lock file that is a symbolic link and stops. (A lock file is never written, so a hard
+// link in its place does no harm.)
+TEST_F(HostileFiles, LinksInTheHomeAreNeverWrittenThrough) {
+    const fs::path victim = m_zv.root() / "victim";
+    const fs::path gone = m_zv.root() / "gone";
+    const fs::path stale = m_zv.home() / "shim.stale";
+    const fs::path lock = registry_lock_path(m_zv.home());
+    const struct {
+        std::string name;
+        std::function<void(const fs::path&)> place;
+        bool symbolic;
+    } links[] = {
+        {"symbolic link", [&](const fs::path& p) { fs::create_symlink(victim, p); }, true},
+        {"dangling symbolic link", [&](const fs::path& p) { fs::create_symlink(gone, p); }, true},
+        {"hard link", [&](const fs::path& p) { fs::create_hard_link(victim, p); }, false},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        write_text(victim, "someone else's");
+
+        // The marker: without a cache the declared version runs through the tool.
+        fs::remove(shim_db_path(m_zv.home()));
+        link.place(stale);
+        const auto run = m_zv.launch("node", {}, m_app);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.fields().at(1), m_node20.native()) << run.err;
+        fs::remove(stale);
+
+        if (link.symbolic) {
+            fs::remove(lock);
+            link.place(lock);
+            const auto rehash = zv({"rehash"});
+            EXPECT_EQ(rehash.status, 1);
+            EXPECT_THAT(rehash.err, HasSubstr("error: io error at " + lock.native() +
+                                              ": Too many levels of symbolic links"));
+            fs::remove(lock);
+        }
+
+        EXPECT_EQ(testing::read_text(victim), "someone else's");
+        EXPECT_FALSE(fs::exists(gone));
+        fs::remove(victim);
+    }
+}
+
 }  // namespace
 }  // namespace zavlin

@@ -68,7 +68,8 @@ Result<DownloadedArchive> download_archive(const HttpAgent& agent, std::string_v
                                            const std::filesystem::path& file,
                                            std::string_view label, InstallProgress& progress) {
     ZV_TRY(digests_available());
-    FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor fd(
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return io_error_at_errno(file);
 
     ArchiveSink sink(fd.get(), label, progress);

@@ -46,7 +46,7 @@ Result<void> save_config(const std::filesystem::path& home, const Config& config
 
 Result<Config> update_config(const std::filesystem::path& home, const FileEdit<Config>& edit) {
     return locked_update<Config>(
-        config_lock_path(home), [&] { return load_config(home); },
+        config_lock_path(home), LockWait::wait, [&] { return load_config(home); },
         [&](const Config& config) { return save_config(home, config); }, edit);
 }
 

@@ -120,7 +120,8 @@ const ParsedVersionFile* VersionFileCache::load(std::size_t folder_index, std::s
             {.max_bytes = version_file_limit(format), .dir_fd = dir_fd, .seen = &file.seen});
         // Warnings name the file by its whole path, even when it was read through its folder.
         const auto warn = [&](std::string message) {
-            m_warnings.push_back({join_path_text(m_folders[folder_index], name), std::move(message)});
+            m_warnings.push_back(
+                {join_path_text(m_folders[folder_index], name), std::move(message)});
         };
         if (text && *text && is_valid_utf8(**text)) {
             ParsedVersionFile parsed = parse_version_file(format, **text);
@@ -145,9 +146,11 @@ FileSeen VersionFileCache::look(std::size_t folder_index, std::string_view name)
     return file_seen(st);
 }
 
-KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,
-                            VersionFileCache& cache) {
-    std::optional<Declaration> declaration = find_declaration(resolver, kind, dir, cache);
+namespace {
+
+// The installed version that answers `declaration` of `kind`.
+KindResolution resolve_declaration(const DirResolver& resolver, RuntimeKind kind,
+                                   std::optional<Declaration> declaration) {
     if (!declaration) return {kind, KindResolution::Undeclared{}};
 
     const auto spec = parse_version_spec(declaration->declared);
@@ -163,6 +166,13 @@ KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const
     return {kind, KindResolution::Resolved{std::move(*declaration), chosen->version}};
 }
 
+}  // namespace
+
+KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,
+                            VersionFileCache& cache) {
+    return resolve_declaration(resolver, kind, find_declaration(resolver, kind, dir, cache));
+}
+
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir) {
     VersionFileCache cache;
     return resolve_dir_runtimes(resolver, dir, cache);
@@ -175,6 +185,18 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& 
     for (RuntimeKind kind : k_all_kinds)
         out.runtimes.push_back(resolve_kind(resolver, kind, dir, cache));
     out.warnings = cache.take_warnings();
+    return out;
+}
+
+DirResolution resolve_defaults(const DirResolver& resolver, const fs::path& dir) {
+    DirResolution out{dir, {}, {}};
+    out.runtimes.reserve(std::size(k_all_kinds));
+    for (RuntimeKind kind : k_all_kinds) {
+        std::optional<Declaration> declaration;
+        if (const auto it = resolver.defaults.find(kind); it != resolver.defaults.end())
+            declaration = Declaration{it->second, std::nullopt, SourceKind::global_default};
+        out.runtimes.push_back(resolve_declaration(resolver, kind, std::move(declaration)));
+    }
     return out;
 }
 

@@ -113,6 +113,10 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::files
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir,
                                    VersionFileCache& cache);
 
+// All five kinds as the global defaults alone answer them, for `dir` where no version file
+// declares anything; no file is read.
+DirResolution resolve_defaults(const DirResolver& resolver, const std::filesystem::path& dir);
+
 // One kind for `dir`; the files read add their warnings to `cache`.
 KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind,
                             const std::filesystem::path& dir, VersionFileCache& cache);

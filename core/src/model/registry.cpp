@@ -100,11 +100,15 @@ Result<void> save_registry(const fs::path& home, const ProjectRegistry& registry
     return write_file_atomically_or_error(path, *text);
 }
 
-Result<ProjectRegistry> update_registry(const fs::path& home,
-                                        const FileEdit<ProjectRegistry>& edit) {
+Result<ProjectRegistry> update_registry(const fs::path& home, const FileEdit<ProjectRegistry>& edit,
+                                        LockWait wait) {
     return locked_update<ProjectRegistry>(
-        registry_lock_path(home), [&] { return load_registry(home); },
+        registry_lock_path(home), wait, [&] { return load_registry(home); },
         [&](const ProjectRegistry& registry) { return save_registry(home, registry); }, edit);
+}
+
+Result<FileLock> lock_registry(const fs::path& home) {
+    return hold_lock(registry_lock_path(home));
 }
 
 Result<std::string> encode_project_records(const std::vector<ProjectRecord>& records,

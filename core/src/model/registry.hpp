@@ -64,7 +64,14 @@ Result<void> save_registry(const std::filesystem::path& home, const ProjectRegis
 // and saves it when the edit asks to (see locked_update). Returns the registry as it stands
 // afterwards. Readers that only load it never wait.
 Result<ProjectRegistry> update_registry(const std::filesystem::path& home,
-                                        const FileEdit<ProjectRegistry>& edit);
+                                        const FileEdit<ProjectRegistry>& edit,
+                                        LockWait wait = LockWait::wait);
+
+// Holds projects.json.lock, waiting for it as writers do, for a command whose changes must all be
+// made or none: taken before its first write, it is held until the last, and the steps of this
+// thread take it again without waiting. The same lock keeps two edits of one project's
+// `.zavlinrc` apart. CoreError::Io naming the lock file when it cannot be taken.
+Result<FileLock> lock_registry(const std::filesystem::path& home);
 
 // The records as a pretty JSON array in the projects.json form (two-space indents, no final
 // newline); CoreError::Json with `what` for a path that is not valid UTF-8.

@@ -83,12 +83,13 @@ Expected<void, PathIoError> write_atomically(const fs::path& target, std::string
         folder = cwd / folder;
     }
 
-    // Exclusive creation of a fresh name.
+    // Exclusive creation of a fresh name; a symbolic link of that name is never followed, it
+    // only makes the name taken.
     fs::path temp;
     FileDescriptor fd;
     for (unsigned attempt = 0; attempt < k_atomic_write_attempts; ++attempt) {
         temp = folder / names(attempt);
-        fd = FileDescriptor(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+        fd = FileDescriptor(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                    static_cast<mode_t>(create_mode)));
         if (fd.valid()) break;
         if (errno != EEXIST && errno != EADDRINUSE)

@@ -1,17 +1,18 @@
 #include "util/atomic_file.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/temp_dir.hpp"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 
 class AtomicFile : public ::testing::Test {
 protected:
-
     static std::string read(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream out;
@@ -79,18 +79,28 @@ TEST_F(AtomicFile, RelativeTargetIsWrittenBesideTheWorkingFolder) {
     EXPECT_EQ(read(m_dir / "bare.txt"), "b");
 }
 
+// A name that is taken, by a file or by a symbolic link (never followed, dangling or not), is
+// passed over.
 TEST_F(AtomicFile, ExistingTemporaryNameIsSkipped) {
     put(m_dir / ".tmpAAAAAA", "someone else's");
+    put(m_dir / "victim", "someone else's");
+    fs::create_symlink(m_dir / "victim", m_dir / ".tmpLINKED");
+    fs::create_symlink(m_dir / "gone", m_dir / ".tmpGONE00");
+    const std::vector<std::string> taken = {".tmpAAAAAA", ".tmpGONE00", ".tmpLINKED"};
     std::vector<unsigned> asked;
     const auto names = [&](unsigned attempt) {
         asked.push_back(attempt);
-        return attempt == 0 ? std::string(".tmpAAAAAA") : std::string(".tmpBBBBBB");
+        return attempt < taken.size() ? taken[attempt] : std::string(".tmpBBBBBB");
     };
     ASSERT_TRUE(write_file_atomically_with_names(m_dir / "f", "mine", names));
     EXPECT_EQ(read(m_dir / "f"), "mine");
     EXPECT_EQ(read(m_dir / ".tmpAAAAAA"), "someone else's");
-    EXPECT_EQ(asked, (std::vector<unsigned>{0, 1}));
-    EXPECT_EQ(temporaries(m_dir), std::vector<std::string>{".tmpAAAAAA"});
+    EXPECT_EQ(read(m_dir / "victim"), "someone else's");
+    EXPECT_FALSE(fs::exists(m_dir / "gone"));
+    EXPECT_EQ(asked, (std::vector<unsigned>{0, 1, 2, 3}));
+    std::vector<std::string> left = temporaries(m_dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, taken);
 }
 
 TEST_F(AtomicFile, GivesUpAfterEveryNameExists) {

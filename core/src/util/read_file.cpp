@@ -30,17 +30,17 @@ std::string size_text(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-IoError not_regular(mode_t mode) {
-    return IoError{std::make_error_code(std::errc::invalid_argument),
-                   std::string("not a regular file (") + file_type_name(mode) + ")"};
-}
-
 IoError too_large(std::size_t limit) {
     return IoError{std::make_error_code(std::errc::file_too_large),
                    "larger than " + size_text(limit)};
 }
 
 }  // namespace
+
+IoError not_regular_file_error(mode_t mode) {
+    return IoError{std::make_error_code(std::errc::invalid_argument),
+                   std::string("not a regular file (") + file_type_name(mode) + ")"};
+}
 
 FileSeen file_seen(const struct stat& st) {
     return FileSeen{true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
@@ -69,7 +69,7 @@ Expected<std::string, IoError> must_read_file(const char* path, const FileReadOp
     if (::fstat(fd.get(), &st) != 0) return IoError::from_errno(errno);
     if (options.seen != nullptr) *options.seen = file_seen(st);
     if (S_ISDIR(st.st_mode)) return IoError::from_errno(EISDIR);
-    if (!S_ISREG(st.st_mode)) return not_regular(st.st_mode);
+    if (!S_ISREG(st.st_mode)) return not_regular_file_error(st.st_mode);
     const std::size_t limit = options.max_bytes;
     if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large(limit);
 

@@ -43,6 +43,10 @@ struct FileSeen {
 // What a stat of a present file tells of it.
 FileSeen file_seen(const struct stat& st);
 
+// The refusal of a file of type `mode` where a regular file was expected: EINVAL with the text
+// "not a regular file (a named pipe)" (or a device, a socket).
+IoError not_regular_file_error(mode_t mode);
+
 // How the file is opened.
 struct FileReadOptions {
     // When false, a symbolic link as the last component fails (ELOOP) instead of being followed.

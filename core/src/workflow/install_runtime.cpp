@@ -15,6 +15,7 @@
 #include "install/sources/release_source.hpp"
 #include "install/staging.hpp"
 #include "install/unpack.hpp"
+#include "model/config.hpp"
 #include "model/home.hpp"
 #include "util/interrupt_scope.hpp"
 #include "workflow/release_list.hpp"
@@ -122,6 +123,17 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     };
     ZV_TRY(write_runtime_metadata(root, metadata));
 
+    // The first version of a family becomes its default. config.json's lock is taken only then,
+    // and before the version appears, so that a wait that a signal stops leaves nothing behind.
+    auto config = load_config(context.home);
+    if (!config) return std::move(config).error();
+    std::optional<FileLock> config_lock;
+    if (!config->defaults.contains(kind)) {
+        auto lock = hold_lock(config_lock_path(context.home));
+        if (!lock) return std::move(lock).error();
+        config_lock = std::move(*lock);
+    }
+
     // One rename puts the whole version in place; readers never see half of it. Once it is
     // there, a signal waits for the install to end.
     if (interrupt_requested()) return interrupted_error();
@@ -133,14 +145,16 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     if (!installed) return installed.error();
     if (!*installed) return CoreError::NotInstalled{runtime_kind_to_string(kind), version};
 
-    // The first version of a family becomes its default, decided on config.json as it stands
-    // under its lock, so that a default stored meanwhile by another command is kept.
-    auto config = update_config(context.home, [&](Config& stored) -> Result<SaveChoice> {
-        if (stored.defaults.contains(kind)) return SaveChoice::keep;
-        stored.defaults[kind] = version;
-        return SaveChoice::save;
-    });
-    if (!config) return std::move(config).error();
+    // The default, decided on config.json as it stands under its lock, so that a default stored
+    // meanwhile by another command is kept.
+    if (config_lock) {
+        config = update_config(context.home, [&](Config& stored) -> Result<SaveChoice> {
+            if (stored.defaults.contains(kind)) return SaveChoice::keep;
+            stored.defaults[kind] = version;
+            return SaveChoice::save;
+        });
+        if (!config) return std::move(config).error();
+    }
     context.config = std::move(*config);
 
     return std::move(**installed);

@@ -12,6 +12,7 @@
 #include "model/registry.hpp"
 #include "model/text_file.hpp"
 #include "util/text.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -36,8 +37,8 @@ fs::path pin_file_path(const fs::path& folder) {
     return folder / k_pin_file_name;
 }
 
-Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pins,
-                          PinFileRead mode) {
+Result<std::vector<std::string>> pin_runtimes(const fs::path& folder,
+                                              std::span<const PinRequest> pins, PinFileRead mode) {
     const fs::path path = pin_file_path(folder);
     // The current text. Read leniently, a file that cannot be read counts as empty, except a
     // file too large to be a pin file: replacing it would lose whatever it holds.
@@ -57,7 +58,8 @@ Result<void> pin_runtimes(const fs::path& folder, std::span<const PinRequest> pi
     for (const PinRequest& pin : pins) lines.push_back(pin_line(pin.kind, pin.version));
 
     // Replace the file.
-    return write_pin_file(path, lines);
+    ZV_TRY(write_pin_file(path, lines));
+    return lines;
 }
 
 Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const RuntimeKind> kinds,
@@ -88,16 +90,30 @@ Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const Runt
     return outcome;
 }
 
-Result<void> register_pinned_project(const fs::path& home, const fs::path& folder) {
-    auto registry = update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+Result<std::vector<std::string>> pin_project(const CoreContext& context, const fs::path& folder,
+                                             std::span<const PinRequest> pins, PinFileRead read) {
+    const auto lock = lock_registry(context.home);
+    if (!lock) return lock.error();
+    auto lines = pin_runtimes(folder, pins, read);
+    if (!lines) return lines;
+    ZV_TRY(update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
         const ProjectRecord* found = find_project_by_path(stored.projects, folder);
         ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
         record.pinned = true;
         upsert_project(stored.projects, std::move(record));
         return SaveChoice::save;
-    });
-    if (!registry) return std::move(registry).error();
-    return {};
+    }));
+    ZV_TRY(rebuild_shim_db(context));
+    return lines;
+}
+
+Result<UnpinOutcome> unpin_project(const CoreContext& context, const fs::path& folder,
+                                   std::span<const RuntimeKind> kinds, PinFileRead read) {
+    const auto lock = lock_registry(context.home);
+    if (!lock) return lock.error();
+    auto outcome = unpin_runtimes(folder, kinds, read);
+    if (outcome && outcome->file_existed) ZV_TRY(rebuild_shim_db(context));
+    return outcome;
 }
 
 }  // namespace zavlin

@@ -17,6 +17,7 @@
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
+#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -240,7 +241,7 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
     return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
 
-Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait) {
     const fs::path& home = context.home;
     // The home skeleton, then the resolver and the executables of every installed version, from
     // one reading of the inventory.
@@ -258,12 +259,14 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     const std::uint32_t generation = shim_db_generation(now);
     const fs::path cli = cli_binary_path(home);
 
-    // The global defaults, watched through config.json alone.
+    // The global defaults, watched through config.json alone. The launcher takes them only where
+    // no folder up to the user's home (or up to the root, outside it) holds a version file, so
+    // no version file decides them, not even one in "/".
     const EntryWatch watch{context.user_home, config_path(home)};
     ShimEntryMap entries;
     VersionFileCache root_files;
-    ShimEntry global = build_shim_entry(resolve_dir_runtimes(resolver, "/", root_files),
-                                        executables, watch, root_files);
+    ShimEntry global =
+        build_shim_entry(resolve_defaults(resolver, "/"), executables, watch, root_files);
     global.stamps = {stamp_file(config_path(home))};
     entries.emplace("", std::move(global));
 
@@ -278,12 +281,12 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
     // instead of once per project.
     RehashSummary summary;
     std::vector<std::pair<std::string, ShimEntry>> built;
-    auto registry = update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+    const auto build_entries = [&](ProjectRegistry& stored) -> Result<SaveChoice> {
         const std::vector<ProjectRecord>& projects = stored.projects;
         built.resize(projects.size());
         std::vector<char> missing(projects.size());
-        const std::size_t run_length = std::max<std::size_t>(
-            k_rehash_run_length, projects.size() / (4 * usable_processors()));
+        const std::size_t run_length =
+            std::max<std::size_t>(k_rehash_run_length, projects.size() / (4 * usable_processors()));
         parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
             VersionFileCache version_files;
             ParentRealPath last_parent;
@@ -291,21 +294,25 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
             for (std::size_t i = run * run_length; i < end; ++i) {
                 const ProjectFolder folder = open_project_folder(projects[i].path, last_parent);
                 missing[i] = !folder.exists;
-                if (!folder.exists) continue;
+                // A folder whose name is not UTF-8 gets no entry: the launcher never looks such a
+                // folder up, and a key mended with U+FFFD would name another folder.
+                if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;
                 version_files.enter(folder.real, resolver.stop_dir, folder.handle.get());
-                built[i] = {path_to_text(folder.real),
-                            build_shim_entry(resolve_dir_runtimes(resolver, folder.real,
-                                                                  version_files),
-                                             executables, watch, version_files)};
+                built[i] = {
+                    path_to_text(folder.real),
+                    build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files),
+                                     executables, watch, version_files)};
             }
         });
         erase_marked(built, missing);
         summary.dropped = erase_marked(stored.projects, missing);
         return summary.dropped != 0 ? SaveChoice::save : SaveChoice::keep;
-    });
+    };
+    auto registry = update_registry(home, build_entries, wait);
     if (!registry) return std::move(registry).error();
     // In registry order, so that of two projects with one real folder the later one counts.
     for (auto& [folder, entry] : built) {
+        if (folder.empty()) continue;  // left without an entry
         summary.tool_paths += entry.tools.size();
         entries.insert_or_assign(std::move(folder), std::move(entry));
     }

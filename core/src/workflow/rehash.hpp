@@ -29,8 +29,9 @@ using InstalledExecutables = std::map<std::pair<RuntimeKind, Version>, std::vect
 // The executables of every installed version.
 InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& installed);
 
-// Rebuilds shim.db. On failure the old cache and shim.stale stay as they were.
-Result<RehashSummary> rebuild_shim_db(const CoreContext& context);
+// Rebuilds shim.db, taking projects.json.lock as `wait` says (the launcher's slow path gives up
+// when another process holds it). On failure the old cache and shim.stale stay as they were.
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait = LockWait::wait);
 
 // What an entry watches besides its own folder: the folders resolution walked on the way to a
 // declaration, and the file of the global defaults.

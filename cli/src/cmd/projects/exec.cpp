@@ -20,14 +20,16 @@ CommandResult run_exec(const Exec& args) {
     auto answer = resolve_runnable_command(*context, args.executable, *dir);
     if (!answer) return std::move(answer).error();
 
-    // The enclosing project joins the registry, so the rebuilt cache covers it.
+    // The enclosing project joins the registry, so the rebuilt cache covers it. A `node` call
+    // never waits for another zavlin process: while one holds the registry's lock, the
+    // registration and the rebuild are left to a later call, and the tool runs all the same.
     if (const auto project = nearest_project_folder(*dir, context->user_home)) {
         if (auto registered = register_project_folder(context->home, *project); !registered)
             return CliError(registered.error());
     }
 
     // The next call takes the fast path; the tool runs whether or not this worked.
-    (void)rebuild_shim_db(*context);
+    (void)rebuild_shim_db(*context, LockWait::skip_when_busy);
 
     // Become the tool.
     return replace_process(*answer->executable, args.args);

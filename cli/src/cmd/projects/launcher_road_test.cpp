@@ -203,5 +203,45 @@ TEST(LauncherRoad, RunsWhatWhichNamesAfterChangesAboveTheProject) {
     }
 }
 
+// Where resolution stops short of a cached folder, the launcher runs what `zv which` names too:
+// inside the user's home no folder above it decides, not even a registered project enclosing it
+// (which still answers outside the home); and a folder whose name is not UTF-8 never takes the
+// entry of a registered folder whose name is that text mended with U+FFFD.
+TEST(LauncherRoad, RunsWhatWhichNamesWhereResolutionStops) {
+    testing::TestHome h;
+    h.install("node", "18.20.4", {"node"});
+    h.install("node", "20.18.0", {"node"});
+    h.set_defaults({{"node", "18"}});
+    h.install_launcher({"node"});
+    const fs::path above = h.root();  // encloses the user's home
+    const fs::path mended = h.folder("dev/a\xEF\xBF\xBD");
+    for (const fs::path& project : {above, mended})
+        ASSERT_EQ(h.zavlin({"pin", "node@20", "--dir", project.native()}).status, 0);
+    const fs::path outside = above / "srv/app";
+    fs::create_directories(outside);
+
+    const std::string node18 = h.executable("node", "18.20.4", "node").native();
+    const std::string node20 = h.executable("node", "20.18.0", "node").native();
+    const struct {
+        fs::path cwd;
+        std::string runs;
+    } cases[] = {
+        {h.user(), node18},
+        {h.folder("dev/app"), node18},
+        {h.folder("dev/a\xff"), node18},
+        {outside, node20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cwd.native());
+        const testing::ChildRun which = h.zavlin({"which", "node"}, c.cwd);
+        EXPECT_EQ(which.out, c.runs + "\n") << which.err;
+        // Twice: the second call may be answered from the cache the first one rebuilt.
+        for (int call = 0; call < 2; ++call) {
+            const testing::ChildRun run = h.launch("node", {}, c.cwd);
+            EXPECT_EQ(run.fields().at(1), c.runs) << run.err;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zavlin

@@ -2,13 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
-
 #include "cmd/projects/command_resolution.hpp"
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
 #include "model/installed.hpp"
-#include "model/pin_file.hpp"
 #include "model/version_spec.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
@@ -16,7 +13,6 @@
 #include "util/path_text.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/pin_edit.hpp"
-#include "workflow/rehash.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -44,17 +40,6 @@ Expected<std::vector<PinRequest>, CliError> match_specs(const CoreContext& conte
     return pins;
 }
 
-// "  {line}\n" for each line of the pin file as it is now.
-Expected<std::string, CliError> pin_file_listing(const fs::path& path) {
-    auto text = read_pin_file(path);
-    if (!text) return CliError(text.error());
-    if (!*text) return CliError(io_error_at(path, IoError::from_errno(ENOENT)));
-    std::string out;
-    PinLines lines(**text);
-    while (const auto line = lines.next()) out += fmt::format("  {}\n", *line);
-    return out;
-}
-
 }  // namespace
 
 CommandResult run_pin(const Pin& args) {
@@ -67,18 +52,14 @@ CommandResult run_pin(const Pin& args) {
     if (!pins) return std::move(pins).error();
 
     // The file, the registry, the cache.
-    if (auto pinned = pin_runtimes(*folder, *pins, PinFileRead::lenient); !pinned)
-        return CliError(pinned.error());
-    if (auto registered = register_pinned_project(context->home, *folder); !registered)
-        return CliError(registered.error());
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
+    auto lines = pin_project(*context, *folder, *pins, PinFileRead::lenient);
+    if (!lines) return CliError(lines.error());
 
-    // The file as it now reads.
-    const fs::path path = pin_file_path(*folder);
-    print_out(fmt::format("{} {}\n", green("pinned"), path_to_text(path)));
-    auto listing = pin_file_listing(path);
-    if (!listing) return std::move(listing).error();
-    print_out(*listing);
+    // The file as written: another command may change it any time after.
+    std::string listing =
+        fmt::format("{} {}\n", green("pinned"), path_to_text(pin_file_path(*folder)));
+    for (const std::string& line : *lines) listing += fmt::format("  {}\n", line);
+    print_out(listing);
     print_out(
         fmt::format("{}\n", dim("  Commit this file and your team lands on the same versions.")));
     return ExitStatus{0};
@@ -99,11 +80,8 @@ CommandResult run_unpin(const Unpin& args) {
 
     // The edit, and the cache when there was a file to edit.
     const fs::path path = pin_file_path(*folder);
-    auto outcome = unpin_runtimes(*folder, kinds, PinFileRead::lenient);
+    auto outcome = unpin_project(*context, *folder, kinds, PinFileRead::lenient);
     if (!outcome) return CliError(outcome.error());
-    if (outcome->file_existed) {
-        if (auto rehashed = rebuild_shim_db(*context); !rehashed) return CliError(rehashed.error());
-    }
 
     // What went.
     if (outcome->removed.empty()) {

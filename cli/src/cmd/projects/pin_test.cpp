@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 
 #include "model/home.hpp"
@@ -157,6 +158,31 @@ TEST_F(PinCommand, UnpinReportsWhatWent) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err,
               "error: unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)\n");
+}
+
+// A pin and an unpin of one file at the same time: each edit is made whole on the file as the
+// other left it, and a pin reports the lines it wrote, whatever the file holds by then.
+TEST_F(PinCommand, PinAndUnpinAtOnceEachSucceedAndPinTellsWhatItWrote) {
+    const std::string dir = project().string();
+    const std::string pinned = "pinned " + rc_path() +
+                               "\n  node 20.18.0\n"
+                               "  Commit this file and your team lands on the same versions.\n";
+    for (int round = 0; round < 8; ++round) {
+        auto pin = std::async(std::launch::async, [&] {
+            return zv({"pin", "node@20", "--dir", dir});
+        });
+        auto unpin = std::async(std::launch::async, [&] { return zv({"unpin", "--dir", dir}); });
+        const auto pin_run = pin.get();
+        const auto unpin_run = unpin.get();
+        ASSERT_EQ(pin_run.status, 0) << "round " << round << ": " << pin_run.err;
+        ASSERT_EQ(unpin_run.status, 0) << "round " << round << ": " << unpin_run.err;
+        EXPECT_EQ(pin_run.out, pinned) << "round " << round;
+        // The unpin came last and removed the line, or first and found nothing.
+        if (fs::exists(project() / ".zavlinrc")) {
+            EXPECT_EQ(rc_text(), "node 20.18.0\n");
+        }
+        fs::remove(project() / ".zavlinrc");
+    }
 }
 
 }  // namespace

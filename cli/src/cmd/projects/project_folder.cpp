@@ -34,13 +34,14 @@ Result<void> register_project_folder(const fs::path& home, const fs::path& folde
     auto registry = load_registry(home);
     if (!registry) return std::move(registry).error();
     if (find_project_by_path(registry->projects, folder) != nullptr) return {};
-    // Registering only speeds up later calls: the tool runs without it, so a lock or a save that
-    // fails is ignored.
-    (void)update_registry(home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+    // Registering only speeds up later calls: the tool runs without it, so a lock that is busy or
+    // fails, or a save that fails, is ignored.
+    const auto add = [&](ProjectRegistry& stored) -> Result<SaveChoice> {
         if (find_project_by_path(stored.projects, folder) != nullptr) return SaveChoice::keep;
         upsert_project(stored.projects, new_project_record(folder));
         return SaveChoice::save;
-    });
+    };
+    (void)update_registry(home, add, LockWait::skip_when_busy);
     return {};
 }
 

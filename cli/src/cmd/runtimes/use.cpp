@@ -8,7 +8,7 @@
 #include "ui/paint.hpp"
 #include "ui/rehash_line.hpp"
 #include "workflow/core_context.hpp"
-#include "workflow/rehash.hpp"
+#include "workflow/default_switch.hpp"
 
 namespace zavlin {
 
@@ -31,9 +31,7 @@ CommandResult run_use(const Use& args) {
     const std::string version = version_to_string(runtime.version);
 
     // The default names the exact version, not the request.
-    if (auto stored = store_default(*context, runtime.kind, runtime.version); !stored)
-        return CliError(stored.error());
-    auto summary = rebuild_shim_db(*context);
+    auto summary = switch_default(*context, runtime.kind, runtime.version);
     if (!summary) return CliError(summary.error());
     print_out(fmt::format("{} global default for {} is now v{}\n", green("ok"),
                           runtime_kind_name(runtime.kind), version));

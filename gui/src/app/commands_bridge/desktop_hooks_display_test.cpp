@@ -1,20 +1,24 @@
 // The tray of a running app with the desktop hooks on a temporary home: the starting menu at
-// once, the home's menu once built, a switch from the menu reaching config.json and the page,
-// and the page's refresh_tray.
+// once, the home's menu once built, a switch from the menu reaching config.json and the page
+// (waiting off the main loop while another process holds a lock), and the page's refresh_tray.
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "app/commands_bridge/desktop_hooks.hpp"
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
 #include "app/tray/tray_menu_builder.hpp"
 #include "model/config.hpp"
+#include "model/home.hpp"
 #include "testing/audit_fixtures.hpp"
 #include "testing/fixture_assets.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/main_loop.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/file_lock.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -96,7 +100,13 @@ TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
         for (const name of ["zavlin://changed", "zavlin://navigate"])
             await __SHELL__.event.listen(name, (e) => got.push([e.event, e.payload]));)JS");
 
+    // While another holds the registry's lock the switch waits on its own thread: the main loop
+    // goes on, and nothing is stored until the lock is free.
+    std::optional<FileLock> held(*FileLock::acquire(registry_lock_path(home)));
     gtk_menu_item_activate(find_item(app->tray().menu(), "   18.20.4"));
+    EXPECT_EQ(run_in_page(app->view(), "return 'answered';"), "answered");
+    EXPECT_EQ(configured_default(load_config(home)->defaults, RuntimeKind::node), "22.11.0");
+    held.reset();
     const Json switched = Json::parse(R"J([{"node 18.20.4": ["   22.11.0", "✓ 18.20.4 (off)"]},
                                            "-", "No security findings", "-", "Open zavlin",
                                            "Quit"])J");

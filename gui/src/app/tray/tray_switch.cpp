@@ -5,7 +5,7 @@
 #include "model/installed.hpp"
 #include "model/version_spec.hpp"
 #include "workflow/core_context.hpp"
-#include "workflow/rehash.hpp"
+#include "workflow/default_switch.hpp"
 
 namespace zavlin::gui {
 
@@ -19,10 +19,8 @@ TraySwitchOutcome switch_default_from_tray(std::string_view spec) {
     if (!match) return {false, error_string(match.error())};
     if (!*match) return {false, fmt::format("{} is not installed", spec)};
 
-    if (auto stored = store_default(*context, (*match)->kind, (*match)->version); !stored)
-        return {true, error_string(stored.error())};
-    if (auto rehashed = rebuild_shim_db(*context); !rehashed)
-        return {true, error_string(rehashed.error())};
+    if (auto switched = switch_default(*context, (*match)->kind, (*match)->version); !switched)
+        return {true, error_string(switched.error())};
     return {true, std::nullopt};
 }
 

@@ -14,8 +14,8 @@ struct TraySwitchOutcome {
     std::optional<std::string> error;  // why the switch stopped, or what failed after the match
 };
 
-// Makes the installed version `spec` ("<family>@<version>") its family's global default under
-// config.json's lock (as `zv use` and set_default do), then rebuilds shim.db.
+// Makes the installed version `spec` ("<family>@<version>") its family's global default and
+// rebuilds shim.db, as `zv use` and set_default do (workflow/default_switch.hpp).
 // Nothing is written when the core context cannot be opened, the spec does not parse or no
 // installed version matches it. A failed save skips the rehash; a failed rehash leaves the
 // default saved. Blocks: call it off the main loop.

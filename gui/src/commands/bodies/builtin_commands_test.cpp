@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 using zavlin::testing::read_text;
+using zavlin::testing::write_text;
 
 class BuiltinCommands : public testing::CommandFixture {};
 
@@ -62,6 +63,15 @@ TEST_F(BuiltinCommands, LogErrorAppendsToAPrivateFile) {
     EXPECT_NE(err.find("zavlin-gui: interface error: ["), std::string::npos);
     EXPECT_NE(err.find("] first\\x1b[0m (at projects)\n"), std::string::npos) << err;
     EXPECT_EQ(err.find('\x1b'), std::string::npos);
+
+    // A link in the log's place is not written through.
+    fs::remove(log);
+    write_text(user() / "victim", "someone else's");
+    fs::create_symlink(user() / "victim", log);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(value_of("log_error", {{"message", "third"}}), nullptr);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_text(user() / "victim"), "someone else's");
 }
 
 TEST_F(BuiltinCommands, RevealNeedsAnAbsolutePathThatExists) {

@@ -7,8 +7,8 @@
 #include "model/installed.hpp"
 #include "model/version_spec.hpp"
 #include "util/path_text.hpp"
+#include "workflow/default_switch.hpp"
 #include "workflow/pin_edit.hpp"
-#include "workflow/rehash.hpp"
 
 namespace zavlin::gui {
 namespace fs = std::filesystem;
@@ -57,9 +57,8 @@ CommandOutcome set_default_body(const CommandCall& call) {
     if (!match) return std::move(match).error();
     if (!*match) return CommandError(fmt::format("no installed runtime matches {}", *text));
     const InstalledRuntime& runtime = **match;
-    ZV_TRY(command_step(store_default(*context, runtime.kind, runtime.version)));
     // The default stays saved when the rehash fails.
-    ZV_TRY(command_step(rebuild_shim_db(*context)));
+    ZV_TRY(command_step(switch_default(*context, runtime.kind, runtime.version)));
     return runtime_at(runtime.kind, runtime.version);
 }
 
@@ -78,9 +77,7 @@ CommandOutcome pin_body(const CommandCall& call) {
     if (!pins) return std::move(pins).error();
 
     // The file (read strictly: one that is not text is left alone), the record, the cache.
-    ZV_TRY(command_step(pin_runtimes(folder, *pins, PinFileRead::strict)));
-    ZV_TRY(command_step(register_pinned_project(context->home, folder)));
-    ZV_TRY(command_step(rebuild_shim_db(*context)));
+    ZV_TRY(command_step(pin_project(*context, folder, *pins, PinFileRead::strict)));
     return path_to_text(pin_file_path(folder));
 }
 
@@ -99,12 +96,9 @@ CommandOutcome unpin_body(const CommandCall& call) {
         if (!kind) return std::move(kind).error();
         kinds.push_back(*kind);
     }
-    auto outcome = command_step(unpin_runtimes(fs::path(*project), kinds, PinFileRead::strict));
+    auto outcome =
+        command_step(unpin_project(*context, fs::path(*project), kinds, PinFileRead::strict));
     if (!outcome) return std::move(outcome).error();
-    // Without a file nothing changed, so the cache needs no rebuild.
-    if (outcome->file_existed) {
-        ZV_TRY(command_step(rebuild_shim_db(*context)));
-    }
     nlohmann::ordered_json removed = nlohmann::ordered_json::array();
     for (RuntimeKind kind : outcome->removed) removed.push_back(runtime_kind_to_string(kind));
     return removed;

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+
 #include "commands/testing/command_fixture.hpp"
 #include "model/config.hpp"
 #include "model/home.hpp"
 #include "model/registry.hpp"
 #include "testing/audit_fixtures.hpp"
+#include "testing/child_process.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/file_lock.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -146,6 +151,43 @@ TEST_F(DefaultAndPins, UnpinRemovesLinesInFileOrder) {
     EXPECT_EQ(read_text(rc()), not_utf8);
     EXPECT_EQ(error_of("unpin", {{"project", project.string()}, {"runtimes", {"node", "npm"}}}),
               "unknown runtime `npm` (expected one of: node, bun, deno, pnpm, yarn)");
+}
+
+// The desktop and the command line editing one `.zavlinrc` at the same time: one edit after the
+// other, each on the file as the other left it, so neither is lost.
+TEST_F(DefaultAndPins, EditsOfOnePinFileFromBothProgramsTakeTurns) {
+    zavlin::testing::ChildSpec cli;
+    cli.exe = ZAVLIN_CLI_PATH;
+    cli.args = {"pin", "node@20", "--dir", project.string()};
+    cli.env = zavlin::testing::inherited_environment([](std::string_view) { return false; });
+    for (int round = 0; round < 8; ++round) {
+        fs::remove(rc());
+        auto command_line =
+            std::async(std::launch::async, [&] { return zavlin::testing::run_child(cli); });
+        EXPECT_EQ(value_of("pin", {{"project", project.string()}, {"specs", {"bun@1"}}}),
+                  rc().string());
+        const auto run = command_line.get();
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string text = read_text(rc());
+        EXPECT_TRUE(text == "node 20.18.0\nbun 1.1.0\n" || text == "bun 1.1.0\nnode 20.18.0\n")
+            << "round " << round << ": " << text;
+    }
+}
+
+// A command that waits for a lock another holds keeps only its own worker: the dispatcher answers
+// the others meanwhile, and the waiting one once the lock is free.
+TEST_F(DefaultAndPins, AWaitingCommandHoldsUpNoOther) {
+    std::optional<FileLock> held(*FileLock::acquire(registry_lock_path(home())));
+    std::promise<CommandAnswer> pinned;
+    ASSERT_TRUE(m_dispatcher.dispatch(
+        "pin", {{"project", project.string()}, {"specs", {"node@22"}}},
+        [&pinned](CommandAnswer answer) { pinned.set_value(std::move(answer)); }));
+    EXPECT_TRUE(invoke("command_reference").ok());
+    EXPECT_EQ(error_of("set_default", {{"spec", "deno@1"}}), "no installed runtime matches deno@1");
+    held.reset();
+    const CommandAnswer answer = pinned.get_future().get();
+    EXPECT_TRUE(answer.ok()) << answer.text;
+    EXPECT_EQ(read_text(rc()), "node 22.11.0\n");
 }
 
 }  // namespace

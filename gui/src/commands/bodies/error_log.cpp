@@ -4,7 +4,10 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "util/file_descriptor.hpp"
+#include "util/file_lock.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin::gui {
@@ -18,7 +21,18 @@ std::size_t utf8_sequence_length(std::string_view text) {
     return 0;
 }
 
+// The note of a wait for `lock_file`.
+void say_waiting(const std::filesystem::path& lock_file) {
+    const std::string shown = escape_for_terminal(fmt::format(
+        "zavlin-gui: waiting for another zavlin process, which holds {}\n", lock_file.native()));
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 }  // namespace
+
+void report_lock_waits() {
+    set_lock_wait_notice(say_waiting);
+}
 
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source) {
@@ -54,7 +68,9 @@ std::string escape_for_terminal(std::string_view text) {
 
 void append_error_log(const std::filesystem::path& home, std::string_view line) {
     const std::filesystem::path path = home / k_error_log_name;
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    // Never through a link in its place, which may lead to anyone's file.
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.valid()) return;
     // One write, so that lines of several processes never mix within a line.
     [[maybe_unused]] const ssize_t written = ::write(fd.get(), line.data(), line.size());

@@ -1,6 +1,7 @@
 #pragma once
-// The interface error log: every error the page reports becomes one line on standard error and
-// in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n".
+// What the desktop writes to standard error: the interface error log (every error the page
+// reports becomes one line on standard error and in <home>/gui-errors.log, "[{RFC 3339 time}]
+// {message}{ (at {source})}\n"), and the note of a wait for another zavlin process.
 
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,10 @@ std::string error_log_line(TimePoint time, std::string_view message,
 // controls and bytes that are not UTF-8 are written as "\xNN" or "\u{NN}", so a message cannot
 // move the cursor or change the terminal's state.
 std::string escape_for_terminal(std::string_view text);
+
+// Has the desktop say on standard error, shown safely, when a command has waited a moment for a
+// lock that another zavlin process holds. Called once at start.
+void report_lock_waits();
 
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
 // hold paths and texts of the user's projects). The home folder is not created; every failure is
