@@ -110,19 +110,23 @@ TEST_F(InvokeHarness, PrintsInstallProgressBeforeTheAnswer) {
     EXPECT_EQ(rows[0]["is_default"], true);
 }
 
-TEST_F(InvokeHarness, SetupWithTheBuiltProgramsAndAFailingNodeInstall) {
+TEST_F(InvokeHarness, SetupFindsTheProgramsOfTheBuildBesideItself) {
+    // The build keeps its programs together, so what the harness finds beside itself, the app
+    // started from the build finds too.
+    const fs::path programs = fs::path(ZAVLIN_GUI_INVOKE_PATH).parent_path();
+    EXPECT_EQ(fs::path(ZAVLIN_GUI_PATH).parent_path(), programs);
     FixtureServer server;
     server.route("/node/index.json", FixtureResponse::status_only(404));
     machine.service_base = server.base_url();
+    machine.with_shim = false;
 
-    const ChildRun run =
-        invoke({"setup_now", R"({"writeRc":true})"}, {{"ZAVLIN_CLI", ZAVLIN_CLI_PATH}});
+    const ChildRun run = invoke({"setup_now", R"({"writeRc":true})"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "{\"error\":\"the shims are installed, but Node could not be: unexpected "
               "response from " +
                   server.url("/node/index.json") + ": HTTP 404\"}\n");
-    EXPECT_TRUE(fs::is_symlink(machine.home() / "libexec" / "zavlin"));
+    EXPECT_TRUE(fs::equivalent(machine.home() / "libexec" / "zavlin", programs / "zavlin"));
     EXPECT_TRUE(fs::exists(machine.bin() / "npx"));
 
     // Everything before the Node install is in place.
