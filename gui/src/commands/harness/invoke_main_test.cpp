@@ -8,6 +8,7 @@
 
 #include "testing/child_process.hpp"
 #include "testing/fixture_server.hpp"
+#include "testing/refusing_proxy.hpp"
 #include "testing/release_fixtures.hpp"
 #include "testing/test_home.hpp"
 #include "update/feed.hpp"
@@ -161,6 +162,34 @@ TEST_F(InvokeHarness, UpdatesFromTheFeedUnderTheServiceBase) {
     EXPECT_EQ(install.out, "{\"error\":\"updates are not configured for this build\"}\n");
     EXPECT_EQ(server.request_count("/releases/zavlin-gui.tar.gz"), 0u);
     EXPECT_FALSE(fs::exists(machine.user() / ".local"));
+}
+
+TEST_F(InvokeHarness, UpdateChecksGoThroughTheEnvironmentsProxy) {
+    const RefusingProxy proxy;
+    const std::map<std::string, std::string> through_proxy = {{"https_proxy", proxy.url()}};
+
+    // A feed elsewhere is asked for through the proxy, which here refuses.
+    machine.service_base = "https://updates.example.invalid";
+    const ChildRun refused = invoke({"check_update"}, through_proxy);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("CONNECT tunnel failed, response 403"), std::string::npos)
+        << refused.out;
+    const auto lines = proxy.request_lines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "CONNECT updates.example.invalid:443 HTTP/1.1");
+
+    // A feed on this machine is fetched directly.
+    FixtureServer server;
+    const nlohmann::json feed = {
+        {"version", "0.1.0"},
+        {"platforms",
+         {{feed_platform_key(), {{"url", server.url("/a.tar.gz")}, {"signature", "unused"}}}}}};
+    server.route("/updates/updates.json", FixtureResponse::ok(feed.dump(), "application/json"));
+    machine.service_base = server.base_url();
+    const ChildRun direct = invoke({"check_update"}, through_proxy);
+    EXPECT_EQ(direct.status, 0) << direct.out << direct.err;
+    EXPECT_EQ(proxy.request_lines().size(), lines.size());
 }
 
 }  // namespace
