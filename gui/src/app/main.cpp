@@ -13,6 +13,6 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
 
     return zavlin::gui::run_desktop_app(
-        zavlin::gui::ui_assets(), {zavlin::app_icon_png(), zavlin::tray_icon_png()},
+        zavlin::gui::ui_assets(), {zavlin::app_icon_png(), zavlin::tray_icon_svg()},
         zavlin::gui::desktop_app_hooks(zavlin::gui::build_tray_menu));
 }

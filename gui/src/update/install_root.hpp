@@ -7,7 +7,7 @@
 //     zavlin-gui    the desktop app
 //     zavlin        the command-line tool  } the app's setup installs these two into the home
 //     zavlin-shim   the launcher           }
-//     icons/        the app's icons (icon.png, tray.png)
+//     icons/        the app's icons (icon.png, tray-symbolic.svg)
 //
 // The install root holds the versions and the link the app is started through:
 //
