@@ -15,6 +15,6 @@ release_build() {
 zavlin_under_test() {
   if [ -z "${ZAVLIN:-}" ]; then
     release_build zavlin
-    ZAVLIN="$build/cli/zavlin"
+    ZAVLIN="$build/bin/zavlin"
   fi
 }

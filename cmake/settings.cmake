@@ -19,3 +19,11 @@ function(zavlin_add_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ZAVLIN_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# zavlin_program(<target>): one of the programs people run (zavlin, zavlin-shim, zavlin-gui and
+# the harness zavlin-gui-invoke). They land together in bin/ of the build, as an install lays
+# them out, so each finds its siblings there: the desktop app started from the build sets up
+# the zavlin and zavlin-shim beside it.
+function(zavlin_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

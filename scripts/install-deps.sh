@@ -15,6 +15,8 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libbrotli-dev
   # its tests in the real window: a virtual display, a session bus, the WebDriver service
   xvfb xauth dbus-x11 webkit2gtk-driver
+  # the check of the menu entry that scripts/install-app.sh writes
+  desktop-file-utils
 )
 
 missing=()

@@ -4,4 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" >&2
 "$root/scripts/build.sh" -DZAVLIN_TESTS=OFF >&2
-exec "${ZAVLIN_BUILD_DIR:-$root/build}/cli/zavlin" "$@"
+exec "${ZAVLIN_BUILD_DIR:-$root/build}/bin/zavlin" "$@"

@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
 done
 
 release_build zavlin walk_bench
-WALK_CMD=${WALK_CMD:-"$build/cli/zavlin scan --json"}
+WALK_CMD=${WALK_CMD:-"$build/bin/zavlin scan --json"}
 walk_bench="$build/bench/walk_bench"
 
 # The scan's own home, so that no real registry is touched.

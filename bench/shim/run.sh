@@ -13,7 +13,7 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 node_bin=${NODE:-/usr/bin/node}
 runs=${RUNS:-300}
-launcher=${LAUNCHER:-$build/shim/zavlin-shim}
+launcher=${LAUNCHER:-$build/bin/zavlin-shim}
 writer=$build/shim/shim_db_writer
 for f in "$node_bin" "$launcher" "$writer"; do
   [ -x "$f" ] || { echo "missing $f (build first: cmake --build $build)" >&2; exit 1; }

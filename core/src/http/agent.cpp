@@ -47,7 +47,10 @@ HttpAgent::Shared::~Shared() {
     if (m_share != nullptr) curl().share_cleanup(m_share);
 }
 
-HttpAgent::HttpAgent() : m_shared(std::make_shared<Shared>()) {}
+HttpAgent::HttpAgent() : HttpAgent(HttpAgentOptions{}) {}
+
+HttpAgent::HttpAgent(HttpAgentOptions options)
+    : m_shared(std::make_shared<Shared>(std::move(options))) {}
 
 void HttpAgent::set_pause(Pause pause) {
     m_pause = std::move(pause);
@@ -61,34 +64,56 @@ void HttpAgent::pause(std::chrono::milliseconds duration) const {
     }
 }
 
+namespace {
+
+// Which roots a server's certificate must lead to.
+bool set_trust(CURL* h, HttpAgentOptions::Trust trust) {
+    if (trust == HttpAgentOptions::Trust::system) {
+        // The hashed folder that update-ca-certificates keeps, local additions included.
+        return set(h, CURLOPT_CAINFO, static_cast<char*>(nullptr)) &&
+               set(h, CURLOPT_CAPATH, k_system_trust_folder);
+    }
+    // The bundle lives in static storage, so libcurl may use it without a copy.
+    static const std::span<const unsigned char> bundle = builtin_ca_bundle();
+    curl_blob ca_blob{const_cast<unsigned char*>(bundle.data()), bundle.size(), CURL_BLOB_NOCOPY};
+    // Only the built-in roots: the compiled-in default file and folder are switched off.
+    return set(h, CURLOPT_CAINFO_BLOB, &ca_blob) &&
+           set(h, CURLOPT_CAINFO, static_cast<char*>(nullptr)) &&
+           set(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
+}
+
+}  // namespace
+
 CurlEasy make_configured_handle(HttpAgent::Shared& shared) {
     CurlEasy easy(curl().easy_init());
     if (!easy) return nullptr;
     CURL* h = easy.get();
-
-    // The bundle lives in static storage, so libcurl may use it without a copy.
-    static const std::span<const unsigned char> bundle = builtin_ca_bundle();
-    curl_blob ca_blob{const_cast<unsigned char*>(bundle.data()), bundle.size(), CURL_BLOB_NOCOPY};
+    const HttpAgentOptions& options = shared.options;
 
     const bool ok =
         set(h, CURLOPT_NOSIGNAL, 1L) && set(h, CURLOPT_USERAGENT, k_user_agent) &&
         set(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(k_connect_timeout.count() * 1000)) &&
-        // libcurl has no per-read time-out: less than one byte a second for 60 s is the same.
-        set(h, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
-        set(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(k_read_timeout.count())) &&
-        set(h, CURLOPT_TIMEOUT_MS, 0L) &&
+        // libcurl has no per-read time-out: the core's, 60 s without data, is less than one byte
+        // a second for 60 s.
+        set(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.min_speed)) &&
+        set(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.min_speed_time.count())) &&
+        set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.deadline.count())) &&
         // Redirects are followed by the request code, which checks every target first.
         set(h, CURLOPT_FOLLOWLOCATION, 0L) && set(h, CURLOPT_PROTOCOLS_STR, "http,https") &&
         set(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") &&
-        // An empty proxy and "*" keep the environment's proxy variables out of every request.
-        set(h, CURLOPT_PROXY, "") && set(h, CURLOPT_NOPROXY, "*") &&
-        // Only the built-in roots: the compiled-in default file and folder are switched off.
-        set(h, CURLOPT_CAINFO_BLOB, &ca_blob) &&
-        set(h, CURLOPT_CAINFO, static_cast<char*>(nullptr)) &&
-        set(h, CURLOPT_CAPATH, static_cast<char*>(nullptr)) && set(h, CURLOPT_SSL_VERIFYPEER, 1L) &&
+        // Set either way, so the environment's proxy variables never reach a request: an empty
+        // proxy means none.
+        set(h, CURLOPT_PROXY, options.proxy.c_str()) &&
+        set(h, CURLOPT_NOPROXY, options.proxy.empty() ? "*" : options.no_proxy.c_str()) &&
+        // The proxy's answer to CONNECT is not the server's: a refusal there is a transport
+        // failure, not an HTTP status of the address asked for.
+        set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) &&
+        set_trust(h, options.trust) && set(h, CURLOPT_SSL_VERIFYPEER, 1L) &&
         set(h, CURLOPT_SSL_VERIFYHOST, 2L) &&
-        // Every encoding libcurl can decode is offered, gzip among them.
-        set(h, CURLOPT_ACCEPT_ENCODING, "") &&
+        // Every encoding libcurl can decode is offered, gzip among them; or none is asked for
+        // and nothing is decoded.
+        set(h, CURLOPT_ACCEPT_ENCODING,
+            options.decode_content ? "" : static_cast<char*>(nullptr)) &&
         // The connection is read through one buffer of this size: a body arrives in chunks of
         // what one read returned, up to that.
         set(h, CURLOPT_BUFFERSIZE, static_cast<long>(k_body_chunk_size));

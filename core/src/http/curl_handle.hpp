@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "http/agent.hpp"
 #include "http/curl_library.hpp"
@@ -13,7 +14,7 @@ namespace zavlin {
 // One connection pool, name cache and TLS session cache, guarded for use from several threads.
 // Made with the first handle, so an agent that never sends a request never loads libcurl.
 struct HttpAgent::Shared {
-    Shared() = default;
+    explicit Shared(HttpAgentOptions agent_options) : options(std::move(agent_options)) {}
     ~Shared();
     Shared(const Shared&) = delete;
     Shared& operator=(const Shared&) = delete;
@@ -22,6 +23,7 @@ struct HttpAgent::Shared {
     // one: requests then pool nothing.
     CURLSH* pool();
 
+    const HttpAgentOptions options;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 
 private:

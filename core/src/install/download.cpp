@@ -10,6 +10,7 @@
 #include "http/body_sink.hpp"
 #include "http/fetch.hpp"
 #include "util/file_descriptor.hpp"
+#include "util/write_all.hpp"
 
 namespace zavlin {
 namespace {
@@ -31,15 +32,7 @@ public:
     }
 
     Result<void> write(std::span<const char> piece) override {
-        std::span<const char> rest = piece;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(m_fd, rest.data(), rest.size());
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return plain_io_error(errno);
-            }
-            rest = rest.subspan(static_cast<std::size_t>(n));
-        }
+        if (const int error = write_all(m_fd, piece); error != 0) return plain_io_error(error);
         m_hasher.update(std::string_view(piece.data(), piece.size()));
         m_bytes += piece.size();
         m_progress.advance(m_bytes);

@@ -5,17 +5,13 @@
 
 #include "install/unpack_formats.hpp"
 #include "util/interrupt_scope.hpp"
+#include "util/write_all.hpp"
 
 namespace zavlin {
 
-Result<void> write_all(int file, std::string_view bytes, const std::filesystem::path& target) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(file, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return io_error_at_errno(target);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+Result<void> write_whole(int file, std::string_view bytes, const std::filesystem::path& target) {
+    if (const int error = write_all(file, bytes); error != 0) {
+        return io_error_at(target, IoError::from_errno(error));
     }
     return {};
 }
@@ -29,7 +25,8 @@ Result<void> copy_entry_data(ArchiveReader& reader, int file, const std::filesys
         auto n = reader.read(buffer);
         if (!n) return std::move(n).error();
         if (*n == 0) return {};
-        if (auto written = write_all(file, std::string_view(buffer.data(), *n), target); !written) {
+        if (auto written = write_whole(file, std::string_view(buffer.data(), *n), target);
+            !written) {
             return written;
         }
     }

@@ -21,6 +21,6 @@ Result<void> unpack_zip(ArchiveReader& reader, StagingTree& tree,
 Result<void> copy_entry_data(ArchiveReader& reader, int file, const std::filesystem::path& target,
                              std::size_t buffer_size);
 // Writes all of `bytes` to `file`; CoreError::Io naming `target` on failure.
-Result<void> write_all(int file, std::string_view bytes, const std::filesystem::path& target);
+Result<void> write_whole(int file, std::string_view bytes, const std::filesystem::path& target);
 
 }  // namespace zavlin

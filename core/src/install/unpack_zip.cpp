@@ -20,7 +20,7 @@ Result<void> write_file(ArchiveReader& reader, StagingTree& tree, const ArchiveE
     // A link stored in a zip becomes a plain file holding its target text: links are never
     // created from zip entries.
     auto copied = entry.type == ArchiveEntry::Type::Symlink
-                      ? write_all(file->get(), entry.link, target)
+                      ? write_whole(file->get(), entry.link, target)
                       : copy_entry_data(reader, file->get(), target, k_zip_copy_buffer_size);
     if (!copied) return copied;
     // The reader gives 0775/0664 (less write bits when read-only) for DOS entries and 0664 where

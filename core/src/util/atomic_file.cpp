@@ -9,6 +9,7 @@
 
 #include "util/file_descriptor.hpp"
 #include "util/path_text.hpp"
+#include "util/write_all.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -28,18 +29,6 @@ std::string temp_name(std::mt19937_64& rng) {
     std::string name = ".tmp";
     for (int i = 0; i < 6; ++i) name += k_name_chars[pick(rng)];
     return name;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 PathIoError failure(const fs::path& at, IoError source) {
@@ -102,8 +91,7 @@ Expected<void, PathIoError> write_atomically(const fs::path& target, std::string
     }
 
     // Write and rename; any failure removes the temporary file.
-    if (!write_all(fd.get(), bytes)) {
-        const int err = errno;
+    if (const int err = write_all(fd.get(), bytes); err != 0) {
         fd.reset();
         ::unlink(temp.c_str());
         return failure(target, IoError::from_errno_at(err, temp));

@@ -155,17 +155,15 @@ TEST_F(DesktopApp, PageCanWriteToTheClipboard) {
     g_free(text);
 }
 
-TEST_F(DesktopApp, BridgeIsFrozenAndRequiresTheInvokeKey) {
+TEST_F(DesktopApp, BridgeIsFrozenAndTheOnlyWayToTheShell) {
     EXPECT_EQ(s_app->execute(R"JS(
         const shell = window.__SHELL__;
         window.__SHELL__ = null;
         try { shell.core.invoke = null; } catch (e) {}
+        const handlers = window.webkit && window.webkit.messageHandlers;
         return [window.__SHELL__ === shell, Object.isFrozen(shell), Object.isFrozen(shell.core),
-                typeof shell.core.invoke];)JS"),
-              Json({true, true, true, "function"}));
-    EXPECT_EQ(settle("window.webkit.messageHandlers.zavlin.postMessage({op: 'app.getVersion'})"
-                     ".then((text) => JSON.parse(text))"),
-              Json({{"ok", {{"error", "the bridge request does not carry the invoke key"}}}}));
+                typeof shell.core.invoke, !!(handlers && handlers.zavlin)];)JS"),
+              Json({true, true, true, "function", false}));
 }
 
 TEST_F(DesktopApp, NeverLeavesTheAppAndHandsLinksToTheDesktop) {

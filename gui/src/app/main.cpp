@@ -15,6 +15,6 @@ int main() {
     zavlin::gui::report_lock_waits();
 
     return zavlin::gui::run_desktop_app(
-        zavlin::gui::ui_assets(), {zavlin::app_icon_png(), zavlin::tray_icon_png()},
+        zavlin::gui::ui_assets(), {zavlin::app_icon_png(), zavlin::tray_icon_svg()},
         zavlin::gui::desktop_app_hooks(zavlin::gui::build_tray_menu));
 }

@@ -19,10 +19,12 @@ using DownloadChunkCallback =
     std::function<void(std::size_t length, std::optional<std::uint64_t> total)>;
 
 // GETs `url` (with the core's retries and address rules) into the existing file `file`,
-// replacing its content. An answer with a status of 400 or more fails with "Download request
-// failed with status: {code} {reason}"; other failures are the core's network and I/O errors.
+// replacing its content, and fails once the answer announces or reaches more than `max_bytes`.
+// An answer with a status of 400 or more fails with "Download request failed with status: {code}
+// {reason}"; a failure to store the body names the archive's address, not `file`; others are
+// the core's network errors.
 Result<void> download_release(const HttpAgent& agent, std::string_view url,
-                              const std::filesystem::path& file,
+                              const std::filesystem::path& file, std::uint64_t max_bytes,
                               const DownloadChunkCallback& on_chunk);
 
 }  // namespace zavlin

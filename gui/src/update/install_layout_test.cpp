@@ -35,7 +35,7 @@ TEST(InstallLayout, CmakeInstallMakesAVersionFolder) {
     std::sort(top.begin(), top.end());
     EXPECT_EQ(top, (std::vector<std::string>{"icons", "zavlin", "zavlin-gui", "zavlin-shim"}));
     EXPECT_TRUE(fs::is_regular_file(folder / "icons" / "icon.png"));
-    EXPECT_TRUE(fs::is_regular_file(folder / "icons" / "tray.png"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "icons" / "tray-symbolic.svg"));
 }
 
 }  // namespace

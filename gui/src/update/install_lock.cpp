@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "update/install_root.hpp"
+
 namespace zavlin {
 namespace {
 
@@ -23,7 +25,7 @@ Result<InstallLock> InstallLock::for_process() {
 }
 
 Result<void> InstallLock::lock_root(const std::filesystem::path& root) {
-    const std::filesystem::path path = root / ".update.lock";
+    const std::filesystem::path path = root / k_lock_file;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return io_error_at_errno(path);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

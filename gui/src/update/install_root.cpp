@@ -92,17 +92,22 @@ std::optional<fs::path> install_root_of(const fs::path& program) {
     return versions.parent_path();
 }
 
-Result<void> prepare_install_root(const fs::path& root) {
+Result<std::optional<fs::path>> prepare_install_root(const fs::path& root) {
+    std::optional<fs::path> created;
     std::error_code error;
+    for (fs::path folder = root; folder.has_relative_path(); folder = folder.parent_path()) {
+        if (fs::exists(fs::symlink_status(folder, error))) break;
+        created = folder;
+    }
     fs::create_directories(root, error);
     if (error) {
         if (is_permission_error(error.value())) return not_writable(root);
         return io_error_at(root, IoError{error, {}});
     }
-    if (auto writable = require_writable(root); !writable) return writable;
+    if (auto writable = require_writable(root); !writable) return writable.error();
     const fs::path versions = root / k_versions_folder;
     if (fs::is_directory(fs::symlink_status(versions, error))) {
-        if (auto writable = require_writable(versions); !writable) return writable;
+        if (auto writable = require_writable(versions); !writable) return writable.error();
     }
     const fs::path current = root / k_current_link;
     const fs::file_status status = fs::symlink_status(current, error);
@@ -111,7 +116,21 @@ Result<void> prepare_install_root(const fs::path& root) {
             "cannot install the update: {} is not a link to a version folder; nothing was changed",
             current.string()));
     }
-    return {};
+    return created;
+}
+
+void remove_created_root(const fs::path& root, const fs::path& created) {
+    ::unlink((root / k_lock_file).c_str());
+    for (fs::path folder = root; ::rmdir(folder.c_str()) == 0 && folder != created;
+         folder = folder.parent_path()) {
+    }
+}
+
+void remove_leftovers(const fs::path& root) {
+    std::error_code ignored;
+    for (const std::string& name : entry_names(root)) {
+        if (is_leftover(name)) fs::remove_all(root / name, ignored);
+    }
 }
 
 Result<void> check_version_folder(const fs::path& folder) {
@@ -164,14 +183,11 @@ Result<std::optional<std::string>> activate_version(const fs::path& root, const 
     return previous;
 }
 
-void prune_install_root(const fs::path& root, const std::set<std::string>& keep) {
+void remove_other_versions(const fs::path& root, const std::set<std::string>& keep) {
     std::error_code ignored;
     const fs::path versions = root / k_versions_folder;
     for (const std::string& name : entry_names(versions)) {
         if (!keep.contains(name) && parse_version(name)) fs::remove_all(versions / name, ignored);
-    }
-    for (const std::string& name : entry_names(root)) {
-        if (is_leftover(name)) fs::remove_all(root / name, ignored);
     }
 }
 

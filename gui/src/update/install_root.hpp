@@ -7,7 +7,7 @@
 //     zavlin-gui    the desktop app
 //     zavlin        the command-line tool  } the app's setup installs these two into the home
 //     zavlin-shim   the launcher           }
-//     icons/        the app's icons (icon.png, tray.png)
+//     icons/        the app's icons (icon.png, tray-symbolic.svg)
 //
 // The install root holds the versions and the link the app is started through:
 //
@@ -16,8 +16,8 @@
 //     <root>/.update.lock                    locked while an update is installed
 //
 // While an update runs, its temporary entries in the root start with ".download-", ".staging-",
-// ".replaced-" and ".current.new"; each attempt removes its own, and the next successful update
-// removes any that a killed process left behind.
+// ".replaced-" and ".current.new"; each attempt removes its own, and the next update removes any
+// that a killed process left behind before it starts.
 
 #include <array>
 #include <filesystem>
@@ -36,6 +36,7 @@ inline constexpr std::array<std::string_view, 3> k_version_programs = {k_app_pro
                                                                        "zavlin-shim"};
 inline constexpr std::string_view k_download_prefix = ".download-";
 inline constexpr std::string_view k_staging_prefix = ".staging-";
+inline constexpr std::string_view k_lock_file = ".update.lock";
 
 // <root>/current/zavlin-gui: the path the app restarts through.
 std::filesystem::path stable_program_path(const std::filesystem::path& root);
@@ -44,11 +45,21 @@ std::filesystem::path stable_program_path(const std::filesystem::path& root);
 // nothing when the program lies elsewhere, as in a build folder or a plain install.
 std::optional<std::filesystem::path> install_root_of(const std::filesystem::path& program);
 
-// Creates `root` when it is missing and makes sure an update can be installed there before
-// anything is changed: the root and its versions folder must be writable, and `current` must be
-// missing or a link. CoreError::Config naming the folder that is not writable (or the `current`
-// that is no link); CoreError::Io for other failures.
-Result<void> prepare_install_root(const std::filesystem::path& root);
+// Creates `root` (absolute) when it is missing and makes sure an update can be installed there
+// before anything is changed: the root and its versions folder must be writable, and `current`
+// must be missing or a link. Answers the first folder it created (the root, or a folder above
+// it), none when the root was there. CoreError::Config naming the folder that is not writable
+// (or the `current` that is no link); CoreError::Io for other failures.
+Result<std::optional<std::filesystem::path>> prepare_install_root(
+    const std::filesystem::path& root);
+
+// Takes back what prepare_install_root created for an update that failed: the root's lock file,
+// then the root and each folder above it up to `created`, as long as they are empty.
+void remove_created_root(const std::filesystem::path& root, const std::filesystem::path& created);
+
+// Removes what killed updates left in the root (the temporary entries above). Only while the
+// root is locked; failures are ignored.
+void remove_leftovers(const std::filesystem::path& root);
 
 // Checks that an unpacked version folder holds each of k_version_programs at its top as an
 // executable regular file; CoreError::Config naming the first one missing otherwise.
@@ -62,8 +73,8 @@ Result<std::optional<std::string>> activate_version(const std::filesystem::path&
                                                     const std::filesystem::path& staged,
                                                     std::string_view version);
 
-// Removes every version folder not named in `keep` and what interrupted updates left in the
-// root. Failures are ignored: the update has already succeeded.
-void prune_install_root(const std::filesystem::path& root, const std::set<std::string>& keep);
+// Removes every version folder not named in `keep`. Failures are ignored: the update has already
+// succeeded.
+void remove_other_versions(const std::filesystem::path& root, const std::set<std::string>& keep);
 
 }  // namespace zavlin

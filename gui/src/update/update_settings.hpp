@@ -1,6 +1,7 @@
 #pragma once
 // The updater's build settings: where the update feed is published and which key signs releases.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,13 +10,15 @@
 
 namespace zavlin {
 
-// Set when the app is built, from the CMake cache variables ZAVLIN_UPDATE_FEED_URL and
-// ZAVLIN_UPDATE_PUBLIC_KEY.
+// Set when the app is built, from the CMake cache variables ZAVLIN_UPDATE_FEED_URL,
+// ZAVLIN_UPDATE_PUBLIC_KEY and ZAVLIN_UPDATE_ARCHIVE_LIMIT_MIB.
 struct UpdateSettings {
     std::string feed_url;
     // The base64 text of a whole minisign public-key file (both lines, as `base64 -w0 key.pub`
     // prints it: 152 characters); empty in a build that installs no update.
     std::string public_key;
+    // The largest release archive an update downloads.
+    std::uint64_t archive_limit_bytes = 0;
 };
 
 // Where the feed lies below ZAVLIN_SERVICE_BASE.

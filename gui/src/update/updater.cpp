@@ -17,6 +17,7 @@
 #include "update/install_root.hpp"
 #include "update/minisign.hpp"
 #include "update/release_version.hpp"
+#include "update/system_proxy.hpp"
 #include "update/temp_path.hpp"
 #include "update/update_settings.hpp"
 #include "util/self_exe.hpp"
@@ -25,14 +26,44 @@ namespace zavlin {
 namespace fs = std::filesystem;
 
 struct Updater::State {
-    HttpAgent agent;
+    HttpAgent feed_agent;     // whole answers within the feed's deadline
+    HttpAgent archive_agent;  // as long as the archive keeps arriving
     std::string feed_url;
     std::optional<MinisignPublicKey> key;  // none: updates are not configured
     Version current;
     fs::path root;
+    UpdateLimits limits;
 };
 
 namespace {
+
+// The updater's way onto the network: the user's proxy and the system's trust store, unlike the
+// core's agent, and bodies taken as sent, so the limits count what crosses the network.
+HttpAgent updater_agent(const UpdateConfig& config, std::chrono::milliseconds deadline) {
+    return HttpAgent(HttpAgentOptions{
+        .trust = HttpAgentOptions::Trust::system,
+        .proxy = config.proxy.proxy,
+        .no_proxy = config.proxy.no_proxy,
+        .decode_content = false,
+        .min_speed = config.limits.min_speed,
+        .min_speed_time = config.limits.min_speed_time,
+        .deadline = deadline,
+    });
+}
+
+// The temporary download is gone by the time an error is read: errors about it, or about the
+// folder it is unpacked into, name the update instead.
+CoreError about_update(CoreError error, const Update& update) {
+    if (const auto* archive = error.get_if<CoreError::Archive>()) {
+        return config_error(fmt::format("the archive of version {} ({}) cannot be unpacked: {}",
+                                        update.version, update.url, archive->message));
+    }
+    if (const auto* io = error.get_if<CoreError::Io>()) {
+        return config_error(fmt::format("version {} ({}) could not be installed: {}",
+                                        update.version, update.url, io->source.message()));
+    }
+    return error;
+}
 
 // The folder of versions the running app was started from, else the user's default.
 Result<fs::path> running_install_root() {
@@ -42,17 +73,26 @@ Result<fs::path> running_install_root() {
     return default_install_root();
 }
 
-// Downloads, verifies and unpacks the update, then makes it current. The root is locked and
-// writable. Answers the version `current` named before.
-Result<std::optional<std::string>> install_locked(const HttpAgent& agent,
-                                                  const MinisignPublicKey& key,
-                                                  const Version& running, const fs::path& root,
-                                                  const Update& update, const Version& offered,
+// Where an update goes and what it is checked against.
+struct InstallTarget {
+    const HttpAgent& agent;
+    std::uint64_t max_archive_bytes;
+    const MinisignPublicKey& key;
+    const Version& running;
+    const fs::path& root;  // locked and writable
+};
+
+// Downloads, verifies and unpacks the update, then makes it current. Answers the version
+// `current` named before.
+Result<std::optional<std::string>> install_locked(const InstallTarget& target, const Update& update,
+                                                  const Version& offered,
                                                   const Updater::ChunkCallback& on_chunk,
                                                   const Updater::FinishedCallback& on_finished) {
-    auto download = TempPath::create_file(root, k_download_prefix);
+    auto download = TempPath::create_file(target.root, k_download_prefix);
     if (!download) return download.error();
-    if (auto fetched = download_release(agent, update.url, download->path(), on_chunk); !fetched) {
+    if (auto fetched = download_release(target.agent, update.url, download->path(),
+                                        target.max_archive_bytes, on_chunk);
+        !fetched) {
         return fetched.error();
     }
     if (on_finished) on_finished();
@@ -60,26 +100,46 @@ Result<std::optional<std::string>> install_locked(const HttpAgent& agent,
     // Nothing of the download is unpacked before its signature and version are proven.
     auto signature = parse_minisign_signature(update.signature);
     if (!signature) return signature.error();
-    if (auto verified = verify_minisign(key, *signature, download->path()); !verified) {
-        return verified.error();
+    if (auto verified = verify_minisign(target.key, *signature, download->path()); !verified) {
+        return about_update(verified.error(), update);
     }
-    if (auto allowed = check_signed_version(signature->trusted_comment, offered, running);
+    if (auto allowed = check_signed_version(signature->trusted_comment, offered, target.running);
         !allowed) {
         return allowed.error();
     }
 
-    auto staging = TempPath::create_folder(root, k_staging_prefix);
+    auto staging = TempPath::create_folder(target.root, k_staging_prefix);
     if (!staging) return staging.error();
     if (auto unpacked = unpack_archive(download->path(), staging->path(), ArchiveFormat::TarGz, 0);
         !unpacked) {
-        return unpacked.error();
+        return about_update(unpacked.error(), update);
     }
     if (auto checked = check_version_folder(staging->path()); !checked) return checked.error();
     // The staging folder was made private; the version folder is as readable as an installed
     // program usually is.
-    if (::chmod(staging->path().c_str(), 0755) != 0) return io_error_at_errno(staging->path());
-    return activate_version(root, staging->path(), version_to_string(offered));
+    if (::chmod(staging->path().c_str(), 0755) != 0) {
+        return about_update(io_error_at_errno(staging->path()), update);
+    }
+    return activate_version(target.root, staging->path(), version_to_string(offered));
 }
+
+// Takes back the install root an attempt created, when the attempt fails.
+class CreatedRoot {
+public:
+    CreatedRoot(fs::path root, std::optional<fs::path> created)
+        : m_root(std::move(root)), m_created(std::move(created)) {}
+    ~CreatedRoot() {
+        if (m_created) remove_created_root(m_root, *m_created);
+    }
+    CreatedRoot(const CreatedRoot&) = delete;
+    CreatedRoot& operator=(const CreatedRoot&) = delete;
+
+    void keep() { m_created.reset(); }
+
+private:
+    fs::path m_root;
+    std::optional<fs::path> m_created;
+};
 
 }  // namespace
 
@@ -94,6 +154,7 @@ Result<UpdateConfig> build_update_config(std::string current_version) {
         .public_key = std::move(settings.public_key),
         .current_version = std::move(current_version),
         .install_root = std::move(*root),
+        .proxy = proxy_from_environment(),
     };
 }
 
@@ -122,17 +183,19 @@ Result<Updater> Updater::make(UpdateConfig config) {
     fs::path root = fs::absolute(config.install_root, error);
     if (error) return io_error_at(config.install_root, IoError{error, {}});
     return Updater(std::make_shared<const State>(State{
-        .agent = HttpAgent(),
+        .feed_agent = updater_agent(config, config.limits.feed_deadline),
+        .archive_agent = updater_agent(config, std::chrono::milliseconds{0}),
         .feed_url = std::move(config.feed_url),
         .key = key,
         .current = *current,
         .root = std::move(root),
+        .limits = config.limits,
     }));
 }
 
 Result<std::optional<Update>> Updater::check() const {
     const State& state = *m_state;
-    auto document = fetch_text(state.agent, state.feed_url);
+    auto document = fetch_text(state.feed_agent, state.feed_url, state.limits.feed_bytes);
     if (!document) {
         if (document.error().is<CoreError::HttpStatus>()) {
             return config_error(std::string(k_release_json_error));
@@ -167,15 +230,21 @@ Result<void> Updater::download_and_install(const Update& update, const ChunkCall
 
     auto lock = InstallLock::for_process();
     if (!lock) return lock.error();
-    if (auto prepared = prepare_install_root(state.root); !prepared) return prepared;
+    auto created = prepare_install_root(state.root);
+    if (!created) return created.error();
+    // Declared after the lock: a root this attempt made is taken back while it is still locked.
+    CreatedRoot made(state.root, *created);
     if (auto locked = lock->lock_root(state.root); !locked) return locked;
+    remove_leftovers(state.root);
 
-    auto previous = install_locked(state.agent, *state.key, state.current, state.root, update,
-                                   *offered, on_chunk, on_finished);
+    const InstallTarget target{state.archive_agent, state.limits.archive_bytes, *state.key,
+                               state.current, state.root};
+    auto previous = install_locked(target, update, *offered, on_chunk, on_finished);
     if (!previous) return previous.error();
+    made.keep();
     std::set<std::string> keep{version_to_string(*offered)};
     if (*previous) keep.insert(**previous);
-    prune_install_root(state.root, keep);
+    remove_other_versions(state.root, keep);
     return {};
 }
 

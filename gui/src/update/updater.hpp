@@ -9,7 +9,13 @@
 //
 // Every call blocks the calling thread; run them off the main loop. An Updater may be copied and
 // used from several threads; installs are refused while another one runs.
+//
+// The feed and the archives are fetched through the proxy of the user's environment
+// (update/system_proxy.hpp) and checked against the system's trust store, and the traffic is
+// bounded (UpdateLimits). Addresses follow the core's rules (http/url_policy.hpp): https, or
+// http to a loopback host, redirect targets included.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +26,23 @@
 #include <string_view>
 
 #include "update/result.hpp"
+#include "update/system_proxy.hpp"
+#include "update/update_settings.hpp"
 
 namespace zavlin {
+
+// How much the updater fetches and how long it waits. A transfer fails once it is slower than
+// `min_speed` bytes a second over `min_speed_time`, wherever it is.
+struct UpdateLimits {
+    std::size_t feed_bytes = std::size_t{1} << 20;
+    // The whole feed, from the request to its last byte (each attempt of the request).
+    std::chrono::milliseconds feed_deadline{60'000};
+    // Refused when announced, and stopped when reached; no content encoding is ever decoded, so
+    // these are the bytes that cross the network. This build's setting unless a test sets less.
+    std::uint64_t archive_bytes = compiled_update_settings().archive_limit_bytes;
+    std::uint64_t min_speed = 1024;
+    std::chrono::seconds min_speed_time{30};
+};
 
 // What the updater needs of the app.
 struct UpdateConfig {
@@ -32,10 +53,13 @@ struct UpdateConfig {
     std::string current_version;
     // The folder of versions and the `current` link (update/install_root.hpp).
     std::filesystem::path install_root;
+    ProxySetting proxy = {};
+    UpdateLimits limits = {};
 };
 
 // This build's configuration: the compiled feed and key (update_settings_from_environment),
-// `current_version` and the default install root. CoreError::NoHomeDir without a HOME.
+// `current_version`, the default install root and the environment's proxy.
+// CoreError::NoHomeDir without a HOME.
 Result<UpdateConfig> build_update_config(std::string current_version);
 
 // A newer release that the feed offers for this platform.
@@ -70,16 +94,18 @@ public:
     // Asks the feed. Nothing when its version is not newer than the running one (build metadata
     // aside); else the update. A feed answered with an error status, undecodable, or without an
     // entry for this platform fails with a text starting with k_release_json_error; network
-    // failures keep the core's text.
+    // failures (a feed over its size or past its deadline among them) keep the core's text.
     Result<std::optional<Update>> check() const;
 
     // Downloads `update` into the install root, calling `on_chunk` per piece and `on_finished`
     // once the download is complete, then verifies its signature and trusted comment, unpacks it
     // and makes it the current version. Refused before anything is downloaded or changed: a
     // build without a key, a version that is not newer than the running one, another install in
-    // progress, an install root that is not writable. Any failure leaves `current` as it was and
-    // removes what the attempt made. The callbacks run on the calling thread and must not throw
-    // (an exception is passed on after the attempt has been undone).
+    // progress, an install root that is not writable. What killed attempts left in the root is
+    // removed first. Any failure leaves `current` as it was and removes what the attempt made,
+    // the install root itself when the attempt created it; its text names the update's version
+    // or archive address. The callbacks run on the calling thread and must not throw (an
+    // exception is passed on after the attempt has been undone).
     Result<void> download_and_install(const Update& update, const ChunkCallback& on_chunk,
                                       const FinishedCallback& on_finished) const;
 

@@ -308,7 +308,7 @@ TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
         {"a signature for an older version", sign_as_older,
          "the update's signature is for version 0.1.0, but the feed offers version 0.2.0"},
         {"an archive that breaks off", sign_as(good_archive.substr(0, good_archive.size() * 2 / 3)),
-         "archive error while unpacking "},
+         "the archive of version 0.2.0 (" + server.url(k_archive_path) + ") cannot be unpacked: "},
         {"an archive without the app",
          sign_as(testing::tar_gz_bytes({{"bin/zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
@@ -377,6 +377,97 @@ TEST_F(UpdaterTest, DownloadErrorStatusIsNamed) {
               "Download request failed with status: 404 Not Found");
     EXPECT_TRUE(progress.events.empty());
     EXPECT_EQ(tree(root), before);
+}
+
+TEST_F(UpdaterTest, TricklingFeedIsGivenUp) {
+    // Two bytes at a time, a fifth of a second apart: it never ends on its own terms.
+    server.route(k_feed_path, FixtureResponse::ok(std::string(1000, ' ')).paced(2, [](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return true;
+    }));
+    UpdateLimits deadline;
+    deadline.feed_deadline = std::chrono::milliseconds(1000);
+    UpdateLimits too_slow;
+    too_slow.min_speed = 100;
+    too_slow.min_speed_time = std::chrono::seconds(1);
+    const struct {
+        const char* name;
+        UpdateLimits limits;
+        std::string error;
+    } cases[] = {
+        {"the whole feed within its deadline", deadline, "Operation timed out after "},
+        {"a transfer faster than the least speed", too_slow, "Operation too slow. "},
+    };
+    for (const auto& c : cases) {
+        UpdateConfig config{server.url(k_feed_path), signer.public_key_setting(), k_running, root};
+        config.limits = c.limits;
+        auto made = Updater::make(config);
+        ASSERT_TRUE(made) << made.error().message();
+        auto update = made->check();
+        ASSERT_FALSE(update) << c.name;
+        const std::string prefix = "network error while fetching " + server.url(k_feed_path) + ": ";
+        EXPECT_TRUE(update.error().message().starts_with(prefix + c.error))
+            << c.name << ": " << update.error().message();
+    }
+}
+
+TEST_F(UpdaterTest, ArchivesOverTheLimitAreRefusedAndNothingIsDecoded) {
+    const std::string too_large = noise((std::size_t{1} << 20) + 1);
+    const std::string refused = "the update's archive " + server.url(k_archive_path) +
+                                " is larger than 1 MiB, the most this build downloads; nothing was "
+                                "installed";
+    const Release release = signed_release();
+    const struct {
+        const char* name;
+        FixtureResponse answer;
+        std::string error;
+        std::uint64_t downloaded;  // at most
+    } cases[] = {
+        {"announced", FixtureResponse::ok(too_large), refused, 0},
+        {"as it arrives", FixtureResponse::ok(too_large).with_framing(Framing::chunked), refused,
+         std::uint64_t{1} << 20},
+        // Stored as sent, the compressed bytes fail the signature instead of filling the disk.
+        {"compressed for transfer",
+         FixtureResponse::ok(release.archive + std::string(4 << 20, '\0')).gzipped(),
+         "the update's signature does not verify", std::uint64_t{1} << 20},
+    };
+    UpdateConfig config{server.url(k_feed_path), signer.public_key_setting(), k_running, root};
+    config.limits.archive_bytes = std::uint64_t{1} << 20;
+    auto made = Updater::make(config);
+    ASSERT_TRUE(made) << made.error().message();
+    const std::vector<std::string> before = tree(root);
+    for (const auto& c : cases) {
+        publish(release);
+        server.route(k_archive_path, c.answer);
+        Progress progress;
+        const std::string error = check_and_install(*made, progress);
+        EXPECT_TRUE(error.starts_with(c.error)) << c.name << ": " << error;
+        EXPECT_LE(progress.downloaded, c.downloaded) << c.name;
+        EXPECT_EQ(tree(root), before) << c.name;
+    }
+}
+
+TEST_F(UpdaterTest, FailedUpdatesLeaveNothingBehind) {
+    publish(signed_release());
+    server.route(k_archive_path, FixtureResponse::status_only(404));
+
+    // What a killed update left is removed by the next one, even one that fails.
+    const std::vector<std::string> before = tree(root);
+    testing::write_text(root / ".download-abc123", "half an archive");
+    testing::write_text(root / ".staging-def456" / "zavlin-gui", "half unpacked");
+    Progress progress;
+    EXPECT_EQ(check_and_install(updater(), progress),
+              "Download request failed with status: 404 Not Found");
+    EXPECT_EQ(tree(root), before);
+
+    // An install root the update had to create goes again, lock file and all.
+    const fs::path fresh = dir / "fresh";
+    auto made = Updater::make({server.url(k_feed_path), signer.public_key_setting(), k_running,
+                               fresh / "lib" / "zavlin-gui"});
+    ASSERT_TRUE(made);
+    EXPECT_EQ(check_and_install(*made, progress),
+              "Download request failed with status: 404 Not Found");
+    EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST_F(UpdaterTest, TheNextUpdateRemovesAllButThePreviousVersion) {
@@ -531,6 +622,39 @@ TEST(UpdaterSettings, ServiceBaseMovesTheFeed) {
     EXPECT_EQ(config->install_root, "/home/someone/.local/lib/zavlin-gui");
     auto made = Updater::make(*config);
     EXPECT_TRUE(made) << made.error().message();
+}
+
+TEST(UpdaterSettings, ProxyComesFromTheEnvironment) {
+    const char* const loopback = "localhost,127.0.0.0/8,::1";
+    const struct {
+        const char* https_proxy;
+        const char* upper_https_proxy;
+        const char* no_proxy;
+        const char* upper_no_proxy;
+        ProxySetting expected;
+    } cases[] = {
+        {nullptr, nullptr, "example.org", nullptr, {"", ""}},
+        {"http://proxy:3128",
+         "http://other:8080",
+         nullptr,
+         nullptr,
+         {"http://proxy:3128", loopback}},
+        {"",
+         "http://other:8080",
+         nullptr,
+         ".corp,10.0.0.0/8",
+         {"http://other:8080", std::string(".corp,10.0.0.0/8,") + loopback}},
+        {"http://proxy:3128", nullptr, "*", nullptr, {"", ""}},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv a("https_proxy", c.https_proxy);
+        const ScopedEnv b("HTTPS_PROXY", c.upper_https_proxy);
+        const ScopedEnv d("no_proxy", c.no_proxy);
+        const ScopedEnv e("NO_PROXY", c.upper_no_proxy);
+        const ProxySetting setting = proxy_from_environment();
+        EXPECT_EQ(setting.proxy, c.expected.proxy);
+        EXPECT_EQ(setting.no_proxy, c.expected.no_proxy);
+    }
 }
 
 TEST(UpdaterSettings, MakeRefusesAConfigurationItCannotUse) {

@@ -14,6 +14,7 @@
 #include "shell/rc_block.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/release_fixtures.hpp"
+#include "testing/temp_dir.hpp"
 #include "testing/test_home.hpp"
 
 namespace zavlin {
@@ -207,18 +208,23 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         std::string err_prefix;
         bool shims_after;
         bool db_after;
+        fs::path program = ZAVLIN_CLI_PATH;
     };
-    const std::string program = fs::canonical(ZAVLIN_CLI_PATH).native();
+    // The build keeps the launcher beside zavlin: a copy without one shows the launcher missing.
+    const testing::TempDir alone("zavlin-alone");
+    fs::copy_file(ZAVLIN_CLI_PATH, alone / "zavlin");
+    const std::string lonely_program = fs::canonical(alone / "zavlin").native();
     FixtureServer releases;  // publishes nothing
     const Case cases[] = {
         {"no launcher",
          [](TestHome& m) { m.with_shim = false; },
          {"setup", "--no-runtime"},
-         "error: could not find the `zavlin-shim` binary next to " + program +
+         "error: could not find the `zavlin-shim` binary next to " + lonely_program +
              ".\n  It ships alongside `zavlin`; set ZAVLIN_SHIM=/path/to/zavlin-shim if you "
              "moved it.\n",
          false,
-         false},
+         false,
+         lonely_program},
         {"unsupported shell",
          [](TestHome&) {},
          {"setup", "--no-runtime", "--shell", "tcsh"},
@@ -249,7 +255,9 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         TestHome machine;
         machine.service_base = releases.base_url();
         c.prepare(machine);
-        const auto run = machine.zavlin(c.words);
+        testing::ChildSpec spec = machine.zavlin_spec(c.words, machine.user());
+        spec.exe = c.program;
+        const auto run = testing::run_child(spec);
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_TRUE(starts_with(run.err, c.err_prefix)) << c.name << ": " << run.err;
         EXPECT_EQ(fs::exists(machine.bin() / "node"), c.shims_after) << c.name;

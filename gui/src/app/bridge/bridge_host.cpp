@@ -64,18 +64,24 @@ BridgeHost::BridgeHost(WebKitUserContentManager* content_manager, const InvokeKe
     : m_content_manager(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content_manager))),
       m_key(key),
       m_services(std::move(services)) {
-    const std::string script_text = bridge_script(m_key);
     const std::string allowed = fmt::format("{}://{}/*", k_app_scheme, k_app_host);
     const char* const allow_list[] = {allowed.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(m_content_manager, script);
-    webkit_user_script_unref(script);
+    const std::string world(k_bridge_world_name);
+    const auto add_script = [&](WebKitUserScript* script) {
+        webkit_user_content_manager_add_script(m_content_manager, script);
+        webkit_user_script_unref(script);
+    };
+    add_script(
+        webkit_user_script_new(page_bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr));
+    add_script(webkit_user_script_new_for_world(
+        bridge_world_script(m_key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow_list, nullptr));
 
+    // Registered in the bridge world only: the page's own world has no handler to post to.
     const std::string handler(k_bridge_handler_name);
     webkit_user_content_manager_register_script_message_handler_with_reply(
-        m_content_manager, handler.c_str(), nullptr);
+        m_content_manager, handler.c_str(), world.c_str());
     m_signal = g_signal_connect(m_content_manager,
                                 ("script-message-with-reply-received::" + handler).c_str(),
                                 G_CALLBACK(on_message), this);
@@ -83,8 +89,9 @@ BridgeHost::BridgeHost(WebKitUserContentManager* content_manager, const InvokeKe
 
 BridgeHost::~BridgeHost() {
     g_signal_handler_disconnect(m_content_manager, m_signal);
-    webkit_user_content_manager_unregister_script_message_handler(
-        m_content_manager, std::string(k_bridge_handler_name).c_str());
+    webkit_user_content_manager_unregister_script_message_handler_in_world(
+        m_content_manager, std::string(k_bridge_handler_name).c_str(),
+        std::string(k_bridge_world_name).c_str());
     g_object_unref(m_content_manager);
 }
 
@@ -149,9 +156,10 @@ void BridgeHost::deliver_event(const std::string& name, const std::string& paylo
     g_variant_dict_insert(&arguments, "payload", "s", payload_json.c_str());
     const std::string_view body = event_delivery_body();
     // An event the page cannot take (it is still loading, say) is dropped.
+    const std::string world(k_bridge_world_name);
     webkit_web_view_call_async_javascript_function(
         m_view, body.data(), static_cast<gssize>(body.size()), g_variant_dict_end(&arguments),
-        nullptr, nullptr, nullptr,
+        world.c_str(), nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(

@@ -1,6 +1,7 @@
 #pragma once
-// The shell's end of the bridge: it injects the bridge script into the app's page, receives the
-// page's requests, checks their invoke key, answers them, and delivers events. Main thread only.
+// The shell's end of the bridge: it injects the bridge's two scripts into the app's page
+// (app/bridge/bridge_script.hpp), receives the requests of its bridge world, checks their invoke
+// key, answers them, and delivers events. Main thread only.
 
 #include <webkit2/webkit2.h>
 
@@ -20,8 +21,8 @@ public:
         std::function<GtkWindow*()> window;  // parent of dialogs; null when gone
     };
 
-    // Registers the script and the message handler on `content_manager`. The key is copied into
-    // the script; the host keeps it to check every request.
+    // Registers the scripts and the message handler on `content_manager`. The key is copied into
+    // the bridge world's script; the host keeps it to check every request.
     BridgeHost(WebKitUserContentManager* content_manager, const InvokeKey& key, Services services);
     ~BridgeHost();
     BridgeHost(const BridgeHost&) = delete;

@@ -27,7 +27,9 @@ Result<Updater> AppCommandHost::make_updater() {
 }
 
 Result<void> AppCommandHost::restart(const Updater& updater) {
-    return updater.restart();
+    Result<void> failed;
+    m_app.replace_process([&] { failed = updater.restart(); });
+    return failed;
 }
 
 DesktopCommands::DesktopCommands(AppHandle app, TrayRebuild rebuild_tray)

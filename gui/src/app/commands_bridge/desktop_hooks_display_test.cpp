@@ -78,7 +78,7 @@ TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
     zavlin::testing::write_cache_aged(home, {}, {}, std::chrono::seconds(0));
 
     const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
-    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(),
+    auto created = App::create(context, *InvokeKey::generate(), tray_icon_svg(),
                                desktop_app_hooks(build_tray_menu));
     ASSERT_TRUE(created) << created.error();
     const std::shared_ptr<App> app = std::move(*created);

@@ -40,17 +40,17 @@ App::App(const AppContext& context, AppHooks hooks)
 
 Expected<std::shared_ptr<App>, std::string> App::create(const AppContext& context,
                                                         const InvokeKey& key,
-                                                        std::span<const unsigned char> tray_png,
+                                                        std::span<const unsigned char> tray_svg,
                                                         AppHooks hooks) {
     std::shared_ptr<App> app(new App(context, std::move(hooks)));
-    if (auto built = app->build(key, tray_png); !built) return std::move(built).error();
+    if (auto built = app->build(key, tray_svg); !built) return std::move(built).error();
     return app;
 }
 
 Expected<void, std::string> App::build(const InvokeKey& key,
-                                       std::span<const unsigned char> tray_png) {
+                                       std::span<const unsigned char> tray_svg) {
     // The tray comes first: a start that fails there shows no window.
-    auto tray = TrayIcon::create(tray_png, m_hooks.tray_menu,
+    auto tray = TrayIcon::create(tray_svg, m_hooks.tray_menu,
                                  [app = weak_from_this()](const std::string& item_id) {
                                      if (auto live = app.lock()) live->on_tray_item(item_id);
                                  });

@@ -40,7 +40,7 @@ public:
     // which starts loading the page. Fails with a message when a part cannot be made, such as
     // an icon that cannot be decoded.
     static Expected<std::shared_ptr<App>, std::string> create(
-        const AppContext& context, const InvokeKey& key, std::span<const unsigned char> tray_png,
+        const AppContext& context, const InvokeKey& key, std::span<const unsigned char> tray_svg,
         AppHooks hooks);
     ~App();
     App(const App&) = delete;
@@ -49,7 +49,7 @@ public:
     // Runs the event loop until the app ends, and answers the exit status.
     int run();
 
-    AppHandle handle() { return AppHandle(weak_from_this()); }
+    AppHandle handle() { return AppHandle(weak_from_this(), m_tray ? m_tray->files() : nullptr); }
 
     // What the app shows now: the page's view (null once the window is gone) and the tray.
     WebKitWebView* view() const { return m_window ? m_window->view() : nullptr; }
@@ -64,7 +64,7 @@ public:
 private:
     App(const AppContext& context, AppHooks hooks);
     Expected<void, std::string> build(const InvokeKey& key,
-                                      std::span<const unsigned char> tray_png);
+                                      std::span<const unsigned char> tray_svg);
     void on_tray_item(const std::string& item_id);
 
     const AppContext& m_context;

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
+#include "app/shell/desktop_identity.hpp"
 #include "app/shell/startup.hpp"
 #include "testing/fake_tray_host.hpp"
 #include "testing/fixture_assets.hpp"
@@ -52,10 +54,10 @@ class ShellApp : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_context = new AppContext(*build_app_context(fixture_ui_assets(), app_icon_png()));
+        s_key = new InvokeKey(*InvokeKey::generate());
         AppHooks hooks;
         hooks.make_invoke_handler = [](AppHandle) { return std::make_unique<TestCommands>(); };
-        auto app =
-            App::create(*s_context, *InvokeKey::generate(), tray_icon_png(), std::move(hooks));
+        auto app = App::create(*s_context, *s_key, tray_icon_svg(), std::move(hooks));
         ASSERT_TRUE(app) << app.error();
         s_app = new std::shared_ptr<App>(std::move(*app));
         ASSERT_TRUE(iterate_until([] {
@@ -66,6 +68,7 @@ protected:
     }
     static void TearDownTestSuite() {
         delete s_app;
+        delete s_key;
         delete s_context;
     }
 
@@ -96,10 +99,12 @@ protected:
     }
 
     static AppContext* s_context;
+    static InvokeKey* s_key;
     static std::shared_ptr<App>* s_app;
 };
 
 AppContext* ShellApp::s_context = nullptr;
+InvokeKey* ShellApp::s_key = nullptr;
 std::shared_ptr<App>* ShellApp::s_app = nullptr;
 
 TEST_F(ShellApp, CommandsAnswerOnceFromAnyThread) {
@@ -112,6 +117,115 @@ TEST_F(ShellApp, CommandsAnswerOnceFromAnyThread) {
               Json({{"error", "command drop ended without an answer"}, {"type", "string"}}));
     EXPECT_EQ(settle("__SHELL__.core.invoke('nope')"),
               Json({{"error", "Command nope not found"}, {"type", "string"}}));
+}
+
+TEST_F(ShellApp, ArgumentsThatAreNoJsonRejectTheCall) {
+    const struct {
+        const char* args;
+        const char* reason;
+    } cases[] = {
+        {"(() => { const a = {}; a.self = a; return a; })()", "JSON.stringify cannot serialize"},
+        {"{ n: 1n }", "JSON.stringify cannot serialize"},
+        {"() => 1", "functions are not JSON"},
+        {"{ run: () => 1 }", "functions are not JSON"},
+    };
+    for (const auto& c : cases) {
+        const Json answer = settle(std::string("__SHELL__.core.invoke('echo', ") + c.args + ")");
+        ASSERT_TRUE(answer.contains("error")) << c.args << ": " << answer;
+        EXPECT_EQ(answer["type"], "string");
+        const std::string error = answer["error"];
+        EXPECT_TRUE(error.starts_with(std::string("the arguments of echo cannot be sent to the "
+                                                  "app: ") +
+                                      c.reason))
+            << error;
+    }
+}
+
+TEST_F(ShellApp, PageScriptNeverMeetsTheInvokeKey) {
+    // The page replaces what a bridge might call, traps property writes and listens to every
+    // event the bridge sends; the bridge still answers, and the key shows up nowhere.
+    const Json watched = run_in_page(app_view(), R"JS(
+        const seen = [];
+        const show = JSON.stringify;
+        let noting = false;
+        const note = (value) => {
+            if (noting) return;
+            noting = true;
+            try {
+                const text = typeof value === "string" ? value : show(value);
+                if (typeof text === "string") seen[seen.length] = text;
+            } catch (e) {}
+            noting = false;
+        };
+        const undo = [];
+        const wrap = (owner, name) => {
+            const original = owner[name];
+            owner[name] = function (...args) {
+                for (let i = 0; i < args.length; i += 1) note(args[i]);
+                note(this);
+                return original.apply(this, args);
+            };
+            undo[undo.length] = () => { owner[name] = original; };
+        };
+        wrap(Object, "assign");
+        wrap(JSON, "stringify");
+        wrap(JSON, "parse");
+        wrap(Array.prototype, "push");
+        wrap(Map.prototype, "set");
+        wrap(Map.prototype, "get");
+        wrap(EventTarget.prototype, "dispatchEvent");
+        wrap(EventTarget.prototype, "addEventListener");
+        wrap(Promise.prototype, "then");
+        Object.prototype.toJSON = function () { note(this); return this; };
+        Object.defineProperty(Object.prototype, "key", { set: note, configurable: true });
+        const listener = (e) => note(e.detail);
+        for (const type of ["zavlin-bridge:request", "zavlin-bridge:answer"])
+            window.addEventListener(type, listener, true);
+        let answer;
+        try {
+            answer = await __SHELL__.core.invoke("echo", { n: 1 });
+        } finally {
+            for (const type of ["zavlin-bridge:request", "zavlin-bridge:answer"])
+                window.removeEventListener(type, listener, true);
+            delete Object.prototype.key;
+            delete Object.prototype.toJSON;
+            for (let i = 0; i < undo.length; i += 1) undo[i]();
+        }
+        const handlers = window.webkit && window.webkit.messageHandlers;
+        return { answer, handler: !!(handlers && handlers.zavlin), seen };)JS");
+    EXPECT_EQ(watched["answer"], Json({{"n", 1}}));
+    EXPECT_EQ(watched["handler"], false) << "the page's world has no way to the shell";
+    ASSERT_FALSE(watched["seen"].empty());
+    for (const Json& text : watched["seen"])
+        EXPECT_EQ(text.get<std::string>().find(s_key->text()), std::string::npos) << text;
+}
+
+TEST_F(ShellApp, OnlyTheTopFrameHasTheBridge) {
+    EXPECT_EQ(run_in_page(app_view(), R"JS(
+        const frame = document.createElement("iframe");
+        const loaded = new Promise((resolve) => frame.addEventListener("load", resolve));
+        frame.src = "/";
+        document.body.append(frame);
+        await loaded;
+        const inner = frame.contentWindow;
+        const handlers = inner.webkit && inner.webkit.messageHandlers;
+        const found = [inner.location.href, typeof inner.__SHELL__, !!(handlers && handlers.zavlin)];
+        frame.remove();
+        return found;)JS"),
+              Json({"zavlin://app/", "undefined", false}));
+}
+
+TEST_F(ShellApp, ReplacingTheProcessRemovesTheTrayIconsFolderFirst) {
+    namespace fs = std::filesystem;
+    const fs::path folder = app().tray().files()->folder();
+    EXPECT_TRUE(fs::is_regular_file(folder / "zavlin-tray-symbolic.svg"));
+    bool there_at_exec = true;
+    std::thread([&, handle = app().handle()] {
+        handle.replace_process([&] { there_at_exec = fs::exists(folder); });
+    }).join();
+    EXPECT_FALSE(there_at_exec);
+    // The exec failed (it returned): the icon is back.
+    EXPECT_TRUE(fs::is_regular_file(folder / "zavlin-tray-symbolic.svg"));
 }
 
 TEST_F(ShellApp, EventsReachTheirListenersFromAnyThread) {
@@ -224,9 +338,34 @@ TEST_F(ShellApp, TrayMenuIsReplacedFromAnyThread) {
     g_list_free(items);
 }
 
+TEST(ShellStart, WindowsCarryTheAppsIdentifierAsTheirClass) {
+    const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
+    const std::string& identifier = context.package.identifier;
+    adopt_desktop_identity(context.package);
+    auto app = App::create(context, *InvokeKey::generate(), tray_icon_svg(), {});
+    ASSERT_TRUE(app) << app.error();
+    // The application id under Wayland, and both parts of WM_CLASS under X11.
+    EXPECT_EQ(g_get_prgname(), identifier);
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(GTK_WIDGET((*app)->view())));
+    ASSERT_NE(window, nullptr);
+    GdkAtom type = GDK_NONE;
+    gint format = 0;
+    gint length = 0;
+    guchar* data = nullptr;
+    ASSERT_TRUE(gdk_property_get(window, gdk_atom_intern_static_string("WM_CLASS"),
+                                 gdk_atom_intern_static_string("STRING"), 0, 1024, FALSE, &type,
+                                 &format, &length, &data));
+    const std::string wm_class(reinterpret_cast<const char*>(data),
+                               static_cast<std::size_t>(length));
+    g_free(data);
+    EXPECT_EQ(wm_class, identifier + '\0' + identifier + '\0');
+    (*app)->exit_now(0);
+    EXPECT_EQ((*app)->run(), 0);
+}
+
 TEST(ShellStart, QuitFromTheTrayEndsTheAppWithStatusZero) {
     const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
-    auto app = App::create(context, *InvokeKey::generate(), tray_icon_png(), {});
+    auto app = App::create(context, *InvokeKey::generate(), tray_icon_svg(), {});
     ASSERT_TRUE(app) << app.error();
     GList* items = gtk_container_get_children(GTK_CONTAINER((*app)->tray().menu()));
     ASSERT_EQ(g_list_length(items), 2u);
@@ -237,7 +376,7 @@ TEST(ShellStart, QuitFromTheTrayEndsTheAppWithStatusZero) {
 
 TEST(ShellStart, ClosingTheWindowHidesItWhileATrayHostShowsTheIcon) {
     const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
-    auto created = App::create(context, *InvokeKey::generate(), tray_icon_png(), {});
+    auto created = App::create(context, *InvokeKey::generate(), tray_icon_svg(), {});
     ASSERT_TRUE(created) << created.error();
     App& app = **created;
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(app.view()));

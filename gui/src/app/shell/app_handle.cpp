@@ -2,6 +2,7 @@
 
 #include "app/shell/app.hpp"
 #include "app/shell/main_thread.hpp"
+#include "app/tray/tray_icon_files.hpp"
 
 namespace zavlin::gui {
 
@@ -27,6 +28,14 @@ void AppHandle::exit(int status) const {
     run_on_main([app = m_app, status] {
         if (auto live = app.lock()) live->exit_now(status);
     });
+}
+
+void AppHandle::replace_process(const std::function<void()>& exec) const {
+    // The files are held for the call, wherever the tray is by then.
+    const std::shared_ptr<TrayIconFiles> files = m_icon_files.lock();
+    if (files) files->remove();
+    exec();
+    if (files) files->restore();
 }
 
 }  // namespace zavlin::gui

@@ -3,6 +3,7 @@
 // be called from any thread; the work happens on the main loop, and does nothing once the app
 // has ended. Handles are cheap to copy.
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,6 +14,7 @@
 namespace zavlin::gui {
 
 class App;
+class TrayIconFiles;
 
 class AppHandle {
 public:
@@ -30,10 +32,17 @@ public:
     // Ends the event loop; the process exits with `status`.
     void exit(int status) const;
 
+    // Runs `exec`, which replaces the process and returns only when it could not, on the calling
+    // thread. An exec runs no destructor, so the files the app keeps outside the process (the
+    // tray icon's folder) are removed first, and put back when `exec` returns.
+    void replace_process(const std::function<void()>& exec) const;
+
 private:
     friend class App;
-    explicit AppHandle(std::weak_ptr<App> app) : m_app(std::move(app)) {}
+    AppHandle(std::weak_ptr<App> app, std::weak_ptr<TrayIconFiles> icon_files)
+        : m_app(std::move(app)), m_icon_files(std::move(icon_files)) {}
     std::weak_ptr<App> m_app;
+    std::weak_ptr<TrayIconFiles> m_icon_files;
 };
 
 }  // namespace zavlin::gui

@@ -9,6 +9,7 @@
 #include "app/bridge/invoke_key.hpp"
 #include "app/context/app_context.hpp"
 #include "app/shell/big_stack_thread.hpp"
+#include "app/shell/desktop_identity.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -26,7 +27,6 @@ int build_failed(const std::string& error) {
 
 int run_desktop_app(const EmbeddedAssetTable& page, const AppImages& images, AppHooks hooks) {
     // The window system first: without a display there is nothing to start.
-    g_set_prgname("zavlin-gui");
     if (!gtk_init_check(nullptr, nullptr)) return build_failed("cannot open the display");
 
     // The invoke key is drawn afresh at every start.
@@ -47,9 +47,10 @@ int run_desktop_app(const EmbeddedAssetTable& page, const AppImages& images, App
         return fatal("the app configuration failed while it was being built: " + built->error());
     const AppContext& context = **built;
     g_set_application_name(context.package.product_name.c_str());
+    adopt_desktop_identity(context.package);
 
     // Building the app creates the tray, then the window, which starts loading the page.
-    auto app = App::create(context, *key, images.tray_icon_png, std::move(hooks));
+    auto app = App::create(context, *key, images.tray_icon_svg, std::move(hooks));
     if (!app) return build_failed(app.error());
     return (*app)->run();
 }

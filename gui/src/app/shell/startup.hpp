@@ -10,7 +10,7 @@ namespace zavlin::gui {
 
 struct AppImages {
     std::span<const unsigned char> window_icon_png;
-    std::span<const unsigned char> tray_icon_png;
+    std::span<const unsigned char> tray_icon_svg;
 };
 
 // Starts the app with the page's assets, runs it until it ends and answers the process's exit

@@ -4,12 +4,12 @@
 
 #include <gtk/gtk.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 
+#include "app/tray/tray_icon_files.hpp"
 #include "app/tray/tray_menu.hpp"
 #include "app/tray/tray_menu_view.hpp"
 #include "util/expected.hpp"
@@ -20,11 +20,12 @@ namespace zavlin::gui {
 
 class TrayIcon {
 public:
-    // Decodes `png`, writes it where the indicator host can read it, and shows the indicator
-    // "zavlin-tray" with `model`. Fails with a message when the image cannot be decoded or
-    // written.
+    // Checks that `svg` is an SVG document, writes it where the indicator host can read it, and
+    // shows the indicator "zavlin-tray" with `model`. The picture is a symbolic icon: hosts that
+    // follow the desktop's icon conventions draw it in their panel's text colour. Fails with a
+    // message when the image is no SVG document or cannot be written.
     static Expected<std::unique_ptr<TrayIcon>, std::string> create(
-        std::span<const unsigned char> png, const TrayMenuModel& model, TrayItemHandler on_item);
+        std::span<const unsigned char> svg, const TrayMenuModel& model, TrayItemHandler on_item);
     ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
@@ -40,15 +41,18 @@ public:
         m_on_host_changed = std::move(callback);
     }
 
+    // The picture's files, which a restart removes from another thread before it execs.
+    const std::shared_ptr<TrayIconFiles>& files() const { return m_files; }
+
     // The menu shown now (for tests).
     GtkMenu* menu() const { return m_menu; }
     const std::optional<std::string>& title() const { return m_title; }
 
 private:
-    TrayIcon(std::filesystem::path icon_folder, TrayItemHandler on_item);
+    TrayIcon(std::shared_ptr<TrayIconFiles> files, TrayItemHandler on_item);
     static void on_connection_changed(AppIndicator* indicator, gboolean connected, gpointer self);
 
-    std::filesystem::path m_icon_folder;
+    std::shared_ptr<TrayIconFiles> m_files;
     TrayItemHandler m_on_item;
     AppIndicator* m_indicator = nullptr;
     GtkMenu* m_menu = nullptr;

@@ -19,8 +19,8 @@ void PrintTo(const TrayMenuEntry& entry, std::ostream* out) {
 namespace {
 
 // The menu as GTK shows it, read back into the model's terms. Item ids are learnt by choosing
-// each item, which also proves that choosing reports the id (GTK itself never offers a disabled
-// item to the user, but activating one from code still reports it).
+// each item, which also proves that choosing reports the id. A disabled item, which GTK never
+// offers to the user but a tray host may still activate over D-Bus, reports nothing: "<none>".
 std::vector<TrayMenuEntry> shown(GtkMenu* menu, std::vector<std::string>& chosen) {
     std::vector<TrayMenuEntry> entries;
     GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
@@ -59,19 +59,21 @@ TEST(TrayIcon, ShowsTheModelAndReportsChosenItems) {
         },
         "2!"};
     std::vector<std::string> chosen;
-    auto tray = TrayIcon::create(tray_icon_png(), model,
+    auto tray = TrayIcon::create(tray_icon_svg(), model,
                                  [&](const std::string& id) { chosen.push_back(id); });
     ASSERT_TRUE(tray) << tray.error();
     EXPECT_EQ((*tray)->title(), std::optional<std::string>("2!"));
 
-    EXPECT_EQ(shown((*tray)->menu(), chosen), model.entries);
-    EXPECT_EQ(chosen, (std::vector<std::string>{"switch:node@22.11.0", "switch:node@18.20.4",
-                                                "switch:bun@1.1.30", "audit", "open", "quit"}));
+    TrayMenuModel seen = model;
+    seen.entries[0].children[0].id = "<none>";
+    EXPECT_EQ(shown((*tray)->menu(), chosen), seen.entries);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"switch:node@18.20.4", "switch:bun@1.1.30", "audit",
+                                                "open", "quit"}));
 }
 
 TEST(TrayIcon, ReplacesItsMenuAndTitleWhole) {
     std::vector<std::string> chosen;
-    auto tray = TrayIcon::create(tray_icon_png(), starting_tray_menu(),
+    auto tray = TrayIcon::create(tray_icon_svg(), starting_tray_menu(),
                                  [&](const std::string& id) { chosen.push_back(id); });
     ASSERT_TRUE(tray) << tray.error();
     GtkMenu* first = (*tray)->menu();
@@ -91,13 +93,16 @@ TEST(TrayIcon, ReplacesItsMenuAndTitleWhole) {
     EXPECT_EQ(shown((*tray)->menu(), chosen), starting_tray_menu().entries);
 }
 
-TEST(TrayIcon, RefusesAnIconThatIsNoImage) {
-    const std::array<unsigned char, 8> header_only{0x89, 'P', 'N', 'G', 0, 0, 0, 0};
+TEST(TrayIcon, RefusesAnIconThatIsNoSvgPicture) {
+    const std::array<unsigned char, 8> png_header{0x89, 'P', 'N', 'G', 0, 0, 0, 0};
     const std::string text = "not an image at all";
+    const std::string html = "<html><body/></html>";
     for (const std::span<const unsigned char> bytes :
-         {std::span<const unsigned char>(header_only),
+         {std::span<const unsigned char>(png_header),
           std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(text.data()),
                                          text.size()),
+          std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(html.data()),
+                                         html.size()),
           std::span<const unsigned char>()}) {
         const auto tray = TrayIcon::create(bytes, starting_tray_menu(), [](const std::string&) {});
         ASSERT_FALSE(tray) << bytes.size();

@@ -38,6 +38,9 @@ void append_entries(GtkMenuShell* menu, const std::vector<TrayMenuEntry>& entrie
             case TrayMenuEntry::Kind::Item:
                 widget = gtk_menu_item_new_with_label(entry.label.c_str());
                 gtk_widget_set_sensitive(widget, entry.enabled);
+                // A tray host may activate an item over D-Bus whether it is sensitive or not: a
+                // disabled item carries no action at all.
+                if (!entry.enabled) break;
                 g_object_set_data_full(G_OBJECT(widget), k_item_id, new std::string(entry.id),
                                        [](gpointer id) { delete static_cast<std::string*>(id); });
                 g_signal_connect(widget, "activate", G_CALLBACK(on_activate), handler);

@@ -13,9 +13,9 @@ namespace zavlin::gui {
 
 using TrayItemHandler = std::function<void(const std::string& item_id)>;
 
-// A new floating GtkMenu holding the entries, with submenus and separators; choosing an item
-// calls `on_item` with its id on the main thread. The menu owns its copy of `on_item`. Main
-// thread only.
+// A new floating GtkMenu holding the entries, with submenus and separators; choosing an enabled
+// item calls `on_item` with its id on the main thread, activating a disabled one does nothing. The
+// menu owns its copy of `on_item`. Main thread only.
 GtkWidget* build_gtk_menu(const std::vector<TrayMenuEntry>& entries, TrayItemHandler on_item);
 
 }  // namespace zavlin::gui

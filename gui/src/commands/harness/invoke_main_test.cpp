@@ -8,6 +8,7 @@
 
 #include "testing/child_process.hpp"
 #include "testing/fixture_server.hpp"
+#include "testing/refusing_proxy.hpp"
 #include "testing/release_fixtures.hpp"
 #include "testing/test_home.hpp"
 #include "update/feed.hpp"
@@ -110,19 +111,23 @@ TEST_F(InvokeHarness, PrintsInstallProgressBeforeTheAnswer) {
     EXPECT_EQ(rows[0]["is_default"], true);
 }
 
-TEST_F(InvokeHarness, SetupWithTheBuiltProgramsAndAFailingNodeInstall) {
+TEST_F(InvokeHarness, SetupFindsTheProgramsOfTheBuildBesideItself) {
+    // The build keeps its programs together, so what the harness finds beside itself, the app
+    // started from the build finds too.
+    const fs::path programs = fs::path(ZAVLIN_GUI_INVOKE_PATH).parent_path();
+    EXPECT_EQ(fs::path(ZAVLIN_GUI_PATH).parent_path(), programs);
     FixtureServer server;
     server.route("/node/index.json", FixtureResponse::status_only(404));
     machine.service_base = server.base_url();
+    machine.with_shim = false;
 
-    const ChildRun run =
-        invoke({"setup_now", R"({"writeRc":true})"}, {{"ZAVLIN_CLI", ZAVLIN_CLI_PATH}});
+    const ChildRun run = invoke({"setup_now", R"({"writeRc":true})"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               "{\"error\":\"the shims are installed, but Node could not be: unexpected "
               "response from " +
                   server.url("/node/index.json") + ": HTTP 404\"}\n");
-    EXPECT_TRUE(fs::is_symlink(machine.home() / "libexec" / "zavlin"));
+    EXPECT_TRUE(fs::equivalent(machine.home() / "libexec" / "zavlin", programs / "zavlin"));
     EXPECT_TRUE(fs::exists(machine.bin() / "npx"));
 
     // Everything before the Node install is in place.
@@ -157,6 +162,34 @@ TEST_F(InvokeHarness, UpdatesFromTheFeedUnderTheServiceBase) {
     EXPECT_EQ(install.out, "{\"error\":\"updates are not configured for this build\"}\n");
     EXPECT_EQ(server.request_count("/releases/zavlin-gui.tar.gz"), 0u);
     EXPECT_FALSE(fs::exists(machine.user() / ".local"));
+}
+
+TEST_F(InvokeHarness, UpdateChecksGoThroughTheEnvironmentsProxy) {
+    const RefusingProxy proxy;
+    const std::map<std::string, std::string> through_proxy = {{"https_proxy", proxy.url()}};
+
+    // A feed elsewhere is asked for through the proxy, which here refuses.
+    machine.service_base = "https://updates.example.invalid";
+    const ChildRun refused = invoke({"check_update"}, through_proxy);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find("CONNECT tunnel failed, response 403"), std::string::npos)
+        << refused.out;
+    const auto lines = proxy.request_lines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line, "CONNECT updates.example.invalid:443 HTTP/1.1");
+
+    // A feed on this machine is fetched directly.
+    FixtureServer server;
+    const nlohmann::json feed = {
+        {"version", "0.1.0"},
+        {"platforms",
+         {{feed_platform_key(), {{"url", server.url("/a.tar.gz")}, {"signature", "unused"}}}}}};
+    server.route("/updates/updates.json", FixtureResponse::ok(feed.dump(), "application/json"));
+    machine.service_base = server.base_url();
+    const ChildRun direct = invoke({"check_update"}, through_proxy);
+    EXPECT_EQ(direct.status, 0) << direct.out << direct.err;
+    EXPECT_EQ(proxy.request_lines().size(), lines.size());
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Installs the desktop app for the current user from the build in build/ (or $ZAVLIN_BUILD_DIR),
+# building it first when needed:
+#
+#   ~/.local/lib/zavlin-gui/versions/<version>/   the app, zavlin and zavlin-shim (cmake --install)
+#   ~/.local/lib/zavlin-gui/current               a link to the version just installed
+#   $XDG_DATA_HOME/applications/<identifier>.desktop          the menu entry
+#   $XDG_DATA_HOME/icons/hicolor/512x512/apps/<identifier>.png its icon
+#
+# ($XDG_DATA_HOME: default ~/.local/share.) This is the layout the app's self-updater keeps: a
+# newer build installs beside the versions there and `current` moves to it; the same version is
+# replaced. The entry starts the app through `current`, and names the window class the app gives
+# its windows, so the desktop shows them under the entry's name and icon.
+set -euo pipefail
+root_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZAVLIN_BUILD_DIR:-$root_dir/build}
+
+# Build: the whole project the first time, afterwards the three programs brought up to date.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake --build "$build" --target zavlin-gui zavlin zavlin-shim >&2
+else
+  "$root_dir/scripts/install-deps.sh" >&2
+  "$root_dir/scripts/build.sh" -DZAVLIN_TESTS=OFF >&2
+fi
+
+# What the build is: its version (as the command-line tool reports it) and the app's identifier.
+version=$("$build/bin/zavlin" --version)
+version=${version##* }
+identifier=$(sed -n 's/^ZAVLIN_GUI_IDENTIFIER:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [[ ! $version =~ ^[0-9A-Za-z.+-]+$ || ! $identifier =~ ^[A-Za-z0-9_.-]+$ ]]; then
+  echo "install-app.sh: cannot read the version or identifier of the build in $build" >&2
+  exit 1
+fi
+
+: "${HOME:?HOME must name your home folder}"
+app_root=$HOME/.local/lib/zavlin-gui
+data=${XDG_DATA_HOME:-}
+[[ $data == /* ]] || data=$HOME/.local/share
+mkdir -p "$app_root/versions"
+
+# The updater's lock: no update of the app may run while the versions change.
+exec 9>>"$app_root/.update.lock"
+if ! flock -n 9; then
+  echo "install-app.sh: an update of the app is being installed; try again when it has finished" >&2
+  exit 1
+fi
+
+# Install into a staging folder beside the versions, then put it in place by renames (a folder
+# of the same version, perhaps running, is moved aside first and back if that fails) and move
+# `current` in one rename.
+stage=$(mktemp -d "$app_root/.staging-XXXXXX")
+aside=""
+trap 'rm -rf "$stage" "$app_root/.current.new"; [ -z "$aside" ] || rm -rf "$aside"' EXIT
+cmake --install "$build" --prefix "$stage" >/dev/null
+chmod 755 "$stage"
+target=$app_root/versions/$version
+if [ -e "$target" ] || [ -L "$target" ]; then
+  aside=$(mktemp -d "$app_root/.replaced-XXXXXX")
+  mv -T "$target" "$aside/old"
+fi
+if ! mv -T "$stage" "$target"; then
+  [ -z "$aside" ] || mv -T "$aside/old" "$target"
+  exit 1
+fi
+ln -sfn "versions/$version" "$app_root/.current.new"
+mv -T "$app_root/.current.new" "$app_root/current"
+
+# The Exec value that runs `path`: the path alone, or quoted by the rules of the desktop entry
+# format when it holds other characters (a space, say): in quotes, ", `, $ and \ take a
+# backslash, and every backslash of the value is doubled once more.
+exec_value() {
+  local path=$1 quoted="" c i
+  if [[ $path =~ ^[A-Za-z0-9/._+-]+$ ]]; then
+    printf '%s' "$path"
+    return
+  fi
+  for ((i = 0; i < ${#path}; i++)); do
+    c=${path:i:1}
+    case $c in
+      '"' | '`' | '$') quoted+="\\\\$c" ;;
+      '\') quoted+='\\\\' ;;
+      '%') quoted+='%%' ;;
+      [[:cntrl:]])
+        echo "install-app.sh: cannot start $path from a menu entry (it holds a control character)" >&2
+        exit 1
+        ;;
+      *) quoted+=$c ;;
+    esac
+  done
+  printf '"%s"' "$quoted"
+}
+
+# Writes standard input as folder/name: beside it first, then renamed into place.
+put_file() {
+  local folder=$1 name=$2 temporary
+  mkdir -p "$folder"
+  temporary=$(mktemp "$folder/.$name.XXXXXX")
+  cat > "$temporary"
+  chmod 644 "$temporary"
+  mv -f "$temporary" "$folder/$name"
+}
+
+put_file "$data/icons/hicolor/512x512/apps" "$identifier.png" < "$target/icons/icon.png"
+exec_line=$(exec_value "$app_root/current/zavlin-gui")
+put_file "$data/applications" "$identifier.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Version=1.4
+Name=zavlin
+GenericName=JavaScript Runtime Manager
+Comment=Install and switch versions of Node, Bun, Deno, pnpm and yarn
+Exec=$exec_line
+Icon=$identifier
+Terminal=false
+Categories=Development;
+Keywords=node;nodejs;bun;deno;pnpm;yarn;runtime;version;
+StartupNotify=true
+StartupWMClass=$identifier
+EOF
+
+echo "installed zavlin $version into $target"
+echo "menu entry: $data/applications/$identifier.desktop"
