@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "util/file_descriptor.hpp"
 #include "util/utf8.hpp"
 
@@ -50,6 +52,11 @@ std::string escape_for_terminal(std::string_view text) {
         text.remove_prefix(length);
     }
     return out;
+}
+
+void print_escaped(std::string_view text) {
+    const std::string shown = "zavlin-gui: " + escape_for_terminal(text);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 void append_error_log(const std::filesystem::path& home, std::string_view line) {
