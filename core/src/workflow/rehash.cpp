@@ -16,6 +16,7 @@
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
+#include "util/read_file.hpp"
 #include "util/real_path.hpp"
 
 namespace zavlin {
@@ -240,7 +241,7 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
     return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
 
-Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context, ShimDbWrite write) {
     const fs::path& home = context.home;
     // The home skeleton, then the resolver and the executables of every installed version, from
     // one reading of the inventory.
@@ -282,8 +283,8 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
         const std::vector<ProjectRecord>& projects = stored.projects;
         built.resize(projects.size());
         std::vector<char> missing(projects.size());
-        const std::size_t run_length = std::max<std::size_t>(
-            k_rehash_run_length, projects.size() / (4 * usable_processors()));
+        const std::size_t run_length =
+            std::max<std::size_t>(k_rehash_run_length, projects.size() / (4 * usable_processors()));
         parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
             VersionFileCache version_files;
             ParentRealPath last_parent;
@@ -293,10 +294,10 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
                 missing[i] = !folder.exists;
                 if (!folder.exists) continue;
                 version_files.enter(folder.real, resolver.stop_dir, folder.handle.get());
-                built[i] = {path_to_text(folder.real),
-                            build_shim_entry(resolve_dir_runtimes(resolver, folder.real,
-                                                                  version_files),
-                                             executables, watch, version_files)};
+                built[i] = {
+                    path_to_text(folder.real),
+                    build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files),
+                                     executables, watch, version_files)};
             }
         });
         erase_marked(built, missing);
@@ -310,10 +311,15 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context) {
         entries.insert_or_assign(std::move(folder), std::move(entry));
     }
 
-    // Write the cache, then clear the stale marker.
+    // Write the cache (unless it says this already and need not be rewritten), then clear the
+    // stale marker: the cache in place is as current as a rewrite would make it.
     const fs::path db = shim_db_path(home);
     const std::string bytes = encode_shim_db(entries, generation, path_to_text(cli));
-    ZV_TRY(write_file_atomically_or_error(db, bytes));
+    const auto held = write == ShimDbWrite::when_changed
+                          ? read_file(db, {.max_bytes = bytes.size()})
+                          : std::nullopt;
+    if (!held || !same_shim_db_apart_from_generation(*held, bytes))
+        ZV_TRY(write_file_atomically_or_error(db, bytes));
     std::error_code ignored;
     fs::remove(shim_stale_path(home), ignored);
 
