@@ -21,6 +21,7 @@
 #include "util/file_descriptor.hpp"
 #include "util/ignore_files.hpp"
 #include "util/io_error.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/text_hash.hpp"
 
@@ -429,7 +430,9 @@ private:
 }  // namespace
 
 unsigned default_walk_threads() {
-    const unsigned processors = std::thread::hardware_concurrency();
+    // The processors this process may run on: under `taskset -c 0,1` a walk on eight threads
+    // would only take turns on two.
+    const unsigned processors = usable_processors();
     return std::clamp(processors, 1u, k_max_threads);
 }
 

@@ -77,7 +77,7 @@ struct WalkReport {
     bool failed = false;  // a failure happened, even one whose error could not be recorded
 };
 
-// The number of processors, at least 1 and at most 12.
+// The number of processors this process may run on, at least 1 and at most 12.
 unsigned default_walk_threads();
 
 // Walks `roots` (each one a folder, a file, or a link followed to either) and returns once every
