@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <functional>
+
 #include "model/home.hpp"
 #include "testing/git_repo.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 #include "util/file_descriptor.hpp"
 #include "util/time.hpp"
-#include "workflow/pin_edit.hpp"
 
 namespace zavlin {
 namespace {
@@ -208,19 +209,32 @@ TEST_F(ScanTest, EditsMadeWhileTheScanWalksAreKept) {
 
     // Between the walk and the write, other commands pin, register and ignore, each under the
     // registry's lock, which the scan does not hold meanwhile.
+    const auto edit = [&](const std::function<void(ProjectRegistry&)>& change) {
+        ASSERT_TRUE(
+            update_registry(m_context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+                change(stored);
+                return SaveChoice::save;
+            }));
+    };
+    const auto pin = [&](const fs::path& folder) {
+        edit([&](ProjectRegistry& stored) {
+            const ProjectRecord* found = find_project_by_path(stored.projects, folder);
+            ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
+            record.pinned = true;
+            upsert_project(stored.projects, std::move(record));
+        });
+    };
     const auto meanwhile = [&] {
         FileDescriptor lock(
             ::open(registry_lock_path(m_context.home).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0) << "the scan holds the lock";
         lock.reset();
-        ASSERT_TRUE(register_pinned_project(m_context.home, dev() / "solo"));
-        ASSERT_TRUE(register_pinned_project(m_context.home, m_tmp / "pinned"));
-        ASSERT_TRUE(
-            update_registry(m_context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-                upsert_project(stored.projects, new_project_record(m_tmp / "registered"));
-                add_ignore_rule(stored, dev() / "mono");
-                return SaveChoice::save;
-            }));
+        pin(dev() / "solo");
+        pin(m_tmp / "pinned");
+        edit([&](ProjectRegistry& stored) {
+            upsert_project(stored.projects, new_project_record(m_tmp / "registered"));
+            add_ignore_rule(stored, dev() / "mono");
+        });
     };
     ScanOptions options;
     options.ignore_files = true;
