@@ -2,7 +2,7 @@
 # Times the start of `zavlin` for the commands a `node` call can reach (`--version`, `which node`
 # and `__exec node`, the launcher's slow path, of a trivial target, in a project and in a folder
 # no project holds) against `git --version`, and prints each one's median, its ratio to git, and
-# the shared libraries it loaded; then whether `__exec` in the folder no project holds replaced
+# the shared libraries it loaded; then how often `__exec` in the folder no project holds replaced
 # shim.db (a cache that would say the same is left alone).
 #
 #   bench/startup/run.sh [--runs N] [--rounds R]
@@ -98,15 +98,18 @@ awk -F, -v labels="$(printf '%s\n' "${labels[@]}")" '
     }
   }' "$work/medians"
 
-# Whether `__exec` in the loose folder replaces shim.db: its inode before and after ten calls.
+# How many of ten `__exec` calls in the loose folder replace shim.db: each call's file is held by a
+# second link meanwhile, so that a new file cannot take its inode number.
 for program in "$ZAVLIN" ${BASELINE:+"$BASELINE"}; do
   (cd "$loose" && "$program" __exec node --)
-  before=$(stat -c %i "$home/shim.db")
-  for _ in $(seq 10); do (cd "$loose" && "$program" __exec node --); done
-  after=$(stat -c %i "$home/shim.db")
-  replaced=no
-  [ "$before" = "$after" ] || replaced=yes
-  echo "shim.db replaced by $program __exec node in a folder no project holds: $replaced"
+  replaced=0
+  for _ in $(seq 10); do
+    ln -f "$home/shim.db" "$work/held.db"
+    (cd "$loose" && "$program" __exec node --)
+    [ "$home/shim.db" -ef "$work/held.db" ] || replaced=$((replaced + 1))
+  done
+  rm -f "$work/held.db"
+  echo "shim.db replaced by $replaced of 10 calls of $program __exec node in a folder no project holds"
 done
 
 if command -v strace >/dev/null; then
