@@ -1,52 +1,72 @@
 #!/usr/bin/env bash
-# Times `zv scan` against `find ROOT -name package.json` on a generated tree of about 100,000
-# folders holding 1,000 projects (package.json files, no git), and prints the medians of several
-# warm runs of each and their ratio. The scan runs with a home of its own (HOME and ZAVLIN_HOME in
-# a temporary folder), so it records the projects and rebuilds shim.db there, as a user's scan
-# does. The walk alone (walk_bench: the scan's walk and per-folder checks, without inspection,
-# registry or rehash) and the bare walker are timed too.
+# Times `zv scan --json` in two ways, each on a first scan (a fresh home: HOME and ZAVLIN_HOME in
+# a temporary folder) and on a re-scan (the home that first scan left, as a user's next scan
+# finds it); every run records the projects and rebuilds shim.db there.
 #
-#   bench/scan/run.sh [--runs N] [--keep] [--tree DIR]
+# Growth: trees of 1,000, 4,000 and 16,000 small projects (a package.json and one folder each, in
+# folders of a hundred). Prints each size's median, its cost relative to the smallest size (a
+# linear cost grows as the sizes do: 16x from 1,000 to 16,000) and the re-scan's cost relative to
+# the first scan's.
 #
-# --tree reuses (or creates) the tree in DIR instead of a temporary folder; --keep leaves the
-# temporary tree in place. WALK_CMD overrides the timed command (default: the optimised build's
-# `zavlin scan --json`); it is run with the tree as its last argument.
+# Against find: a tree of about 100,000 folders holding 1,000 projects (package.json files, no
+# git). Prints the medians and their ratio to `find ROOT -name package.json`, with the CPU time
+# of each (user + system); the walk alone (walk_bench: the scan's walk and per-folder checks,
+# without inspection, registry or rehash) and the bare walker are timed too. For the figures on
+# two cores run the script under `taskset -c 0,1`.
+#
+#   bench/scan/run.sh [--runs N] [--sizes "1000 4000 16000"] [--only growth|find] [--tree DIR]
+#
+# --tree keeps the generated trees in DIR (and reuses them) instead of a temporary folder.
+# ZAVLIN overrides the program timed (default: the optimised build in build-bench, made on
+# demand; ZAVLIN_BENCH_BUILD_DIR moves that build). BASELINE names a second `zavlin`, timed run by
+# run beside it with a home of its own (another build, for a before/after in one run).
 set -euo pipefail
 
 . "$(dirname "$0")/../release_build.sh"
-runs=7
-keep=0
-tree=""
+runs=5
+sizes="1000 4000 16000"
+only=""
+tree_root=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
-    --keep) keep=1; shift ;;
-    --tree) tree=$2; keep=1; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --tree) tree_root=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 
-release_build zavlin walk_bench
-WALK_CMD=${WALK_CMD:-"$build/bin/zavlin scan --json"}
+zavlin_under_test
+release_build walk_bench
 walk_bench="$build/bench/walk_bench"
+programs=("$ZAVLIN" ${BASELINE:+"$BASELINE"})
+label_of() { if [ "$1" = "$ZAVLIN" ]; then echo zavlin; else echo baseline; fi; }
 
-# The scan's own home, so that no real registry is touched.
-scan_home=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-scan-home.XXXXXX")
-cleanup() {
-  rm -rf "$scan_home"
-  if [ "$keep" -eq 0 ]; then rm -rf "$tree"; fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-scan-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+if [ -z "$tree_root" ]; then tree_root=$work/trees; fi
+mkdir -p "$tree_root"
+
+# `count` projects of one folder each, in folders of a hundred.
+make_small_tree() {
+  local tree=$1 count=$2 i
+  [ -e "$tree/.generated" ] && return
+  echo "generating $count projects in $tree ..." >&2
+  for ((i = 0; i < count; i++)); do printf '%s/g%03d/p%05d/src\0' "$tree" $((i / 100)) "$i"; done |
+    xargs -0 mkdir -p
+  for ((i = 0; i < count; i++)); do
+    printf '{"name": "p%d", "version": "1.0.0"}\n' "$i" >"$tree/g$(printf %03d $((i / 100)))/p$(printf %05d "$i")/package.json"
+  done
+  touch "$tree/.generated"
 }
-trap cleanup EXIT
-export HOME="$scan_home" ZAVLIN_HOME="$scan_home/.zavlin"
-
-if [ -z "$tree" ]; then
-  tree=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-scan-bench.XXXXXX")
-fi
 
 # 20 organisations x 50 repositories = 1,000 projects; each project holds 100 folders
 # (src/{a..g}/{1..7}, test/{a..f}/{1..6}) and a file in each leaf folder.
-if [ ! -e "$tree/.generated" ]; then
-  echo "generating the tree in $tree ..." >&2
+make_wide_tree() {
+  local tree=$1 org repo p
+  [ -e "$tree/.generated" ] && return
+  echo "generating the 100,000-folder tree in $tree ..." >&2
   for org in $(seq -w 0 19); do
     for repo in $(seq -w 0 49); do
       p="$tree/org-$org/repo-$repo"
@@ -61,48 +81,96 @@ if [ ! -e "$tree/.generated" ]; then
     done
   done | xargs -0 touch
   touch "$tree/.generated"
-fi
-echo "folders: $(find "$tree" -type d | wc -l), projects: $(find "$tree" -name package.json | wc -l)" >&2
+}
 
-# Milliseconds of wall-clock time for one run of the command.
-time_ms() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+# Runs the command with HOME and ZAVLIN_HOME in `home`; prints "wall_ms cpu_ms".
+timed() {
+  local home=$1
+  shift
+  HOME=$home ZAVLIN_HOME=$home/.zavlin /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null
+  awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$work/time"
 }
 
 median() {
   sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-
-# One warm-up run each, so all read a warm cache.
-read -r -a walk <<<"$WALK_CMD"
-"${walk[@]}" "$tree" >/dev/null
-find "$tree" -name package.json >/dev/null
-echo "walk_bench: $("$walk_bench" "$tree")" >&2
-echo "registered after the scan: $(grep -c '"path"' "$ZAVLIN_HOME/projects.json" || true) paths" >&2
-
-scan_times=()
-find_times=()
-probe_times=()
-bare_times=()
-for _ in $(seq "$runs"); do
-  scan_times+=("$(time_ms "${walk[@]}" "$tree")")
-  find_times+=("$(time_ms find "$tree" -name package.json)")
-  probe_times+=("$(time_ms "$walk_bench" "$tree")")
-  bare_times+=("$(time_ms "$walk_bench" --walk-only "$tree")")
-done
-scan_median=$(printf '%s\n' "${scan_times[@]}" | median)
-find_median=$(printf '%s\n' "${find_times[@]}" | median)
-probe_median=$(printf '%s\n' "${probe_times[@]}" | median)
-bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
-
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-echo "runs: $runs"
-echo "scan ($WALK_CMD): ${scan_times[*]} ms -> median $scan_median ms"
-echo "find -name package.json: ${find_times[*]} ms -> median $find_median ms"
-echo "ratio scan/find: $(ratio "$scan_median" "$find_median")"
-echo "walk with project checks (walk_bench): ${probe_times[*]} ms -> median $probe_median ms, ratio to find $(ratio "$probe_median" "$find_median")"
-echo "bare walk (walk_bench --walk-only): ${bare_times[*]} ms -> median $bare_median ms, ratio to find $(ratio "$bare_median" "$find_median")"
+
+# Times `runs` first scans and re-scans of `tree` by each program; appends
+# "label case wall_ms cpu_ms" lines to `out`.
+time_scans() {
+  local tree=$1 out=$2 program label home
+  for _ in $(seq "$runs"); do
+    for program in "${programs[@]}"; do
+      label=$(label_of "$program")
+      home=$work/home-$label
+      rm -rf "$home"
+      mkdir -p "$home"
+      echo "$label first $(timed "$home" "$program" scan --json "$tree")" >>"$out"
+      echo "$label rescan $(timed "$home" "$program" scan --json "$tree")" >>"$out"
+    done
+  done
+}
+
+# The median of one column (3: wall, 4: CPU) of the lines of `label` and `case` in `file`.
+median_of() { awk -v l="$2" -v c="$3" -v col="$4" '$1 == l && $2 == c { print $col }' "$1" | median; }
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), CPUs: $(nproc)" >&2
+
+if [ "$only" != "find" ]; then
+  : >"$work/growth"
+  for count in $sizes; do
+    tree=$tree_root/small-$count
+    make_small_tree "$tree" "$count"
+    echo "scanning $count projects ..." >&2
+    : >"$work/times-$count"
+    time_scans "$tree" "$work/times-$count"
+  done
+  echo "growth: first scan and re-scan of small projects, $runs runs each, median wall time:"
+  for program in "${programs[@]}"; do
+    label=$(label_of "$program")
+    first_base="" rescan_base=""
+    for count in $sizes; do
+      first=$(median_of "$work/times-$count" "$label" first 3)
+      rescan=$(median_of "$work/times-$count" "$label" rescan 3)
+      first_base=${first_base:-$first}
+      rescan_base=${rescan_base:-$rescan}
+      printf '  %-8s %6d projects: first %8s ms (x%s)  re-scan %8s ms (x%s)  re-scan/first %s\n' \
+        "$label" "$count" "$first" "$(ratio "$first" "$first_base")" "$rescan" \
+        "$(ratio "$rescan" "$rescan_base")" "$(ratio "$rescan" "$first")"
+    done
+  done
+fi
+
+if [ "$only" != "growth" ]; then
+  tree=$tree_root/wide
+  make_wide_tree "$tree"
+  echo "folders: $(find "$tree" -type d | wc -l), projects: $(find "$tree" -name package.json | wc -l)" >&2
+  # Warm the caches, then alternate the scans with find and the walk benchmarks.
+  find "$tree" -name package.json >/dev/null
+  "$walk_bench" "$tree" >&2
+  : >"$work/wide"
+  for _ in $(seq "$runs"); do
+    echo "find find $(timed "$work" find "$tree" -name package.json)" >>"$work/wide"
+    echo "walk probe $(timed "$work" "$walk_bench" "$tree")" >>"$work/wide"
+    echo "walk bare $(timed "$work" "$walk_bench" --walk-only "$tree")" >>"$work/wide"
+  done
+  time_scans "$tree" "$work/wide"
+  find_wall=$(median_of "$work/wide" find find 3)
+  echo "against find: 100,000 folders, 1,000 projects, $runs runs each, median wall (CPU) time:"
+  printf '  %-34s %6s ms (%6s ms CPU)\n' "find -name package.json" "$find_wall" "$(median_of "$work/wide" find find 4)"
+  for row in "walk probe:walk with project checks" "walk bare:bare walk"; do
+    IFS=: read -r key name <<<"$row"
+    wall=$(median_of "$work/wide" ${key% *} ${key#* } 3)
+    printf '  %-34s %6s ms (%6s ms CPU)  ratio to find %s\n' "$name (walk_bench)" "$wall" \
+      "$(median_of "$work/wide" ${key% *} ${key#* } 4)" "$(ratio "$wall" "$find_wall")"
+  done
+  for program in "${programs[@]}"; do
+    label=$(label_of "$program")
+    for case in first rescan; do
+      wall=$(median_of "$work/wide" "$label" "$case" 3)
+      printf '  %-34s %6s ms (%6s ms CPU)  ratio to find %s\n' "$label scan ($case)" "$wall" \
+        "$(median_of "$work/wide" "$label" "$case" 4)" "$(ratio "$wall" "$find_wall")"
+    done
+  done
+fi

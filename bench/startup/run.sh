@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the start of `zavlin` for the commands a `node` call can reach (`--version`, `which node`
-# and `__exec node`, the launcher's slow path, of a trivial target) against `git --version`, and
-# prints each one's median, its ratio to git, and the shared libraries it loaded.
+# and `__exec node`, the launcher's slow path, of a trivial target, in a project and in a folder
+# no project holds) against `git --version`, and prints each one's median, its ratio to git, and
+# the shared libraries it loaded; then how often `__exec` in the folder no project holds replaced
+# shim.db (a cache that would say the same is left alone).
 #
 #   bench/startup/run.sh [--runs N] [--rounds R]
 #
@@ -33,12 +35,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zavlin-startup-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # A home with one node version whose `node` is `true`: the target costs next to nothing, so the
-# time measured is zavlin's own. node is the global default, and the project pins it too.
+# time measured is zavlin's own. node is the global default, and the project pins it too. The
+# loose folder holds no version file and lies in no project.
 home=$work/zv
 user=$work/user
 project=$user/project
+loose=$user/loose
 bin=$home/runtimes/node/20.11.0/bin
-mkdir -p "$bin" "$project"
+mkdir -p "$bin" "$project" "$loose"
 cp "$(type -P true)" "$bin/node"
 printf '{\n  "defaults": {\n    "node": "20.11.0"\n  }\n}' >"$home/config.json"
 echo 20 >"$project/.nvmrc"
@@ -57,8 +61,9 @@ commands=("git --version")
 for program in "$ZAVLIN" ${BASELINE:+"$BASELINE"}; do
   label=zavlin
   [ "$program" = "$ZAVLIN" ] || label=baseline
-  labels+=("$label --version" "$label which node" "$label __exec node")
-  commands+=("$program --version" "$program which node" "$program __exec node --")
+  labels+=("$label --version" "$label which node" "$label __exec node" "$label __exec (no project)")
+  commands+=("$program --version" "$program which node" "$program __exec node --"
+    "env -C $loose $program __exec node --")
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
@@ -89,9 +94,23 @@ awk -F, -v labels="$(printf '%s\n' "${labels[@]}")" '
     for (i = 1; i <= count; i++) {
       n = 0
       for (r in rounds) { n++; times[n] = time[r, names[i]]; ratios[n] = time[r, names[i]] / time[r, names[1]] }
-      printf "  %-22s %8.3f ms  %5.2fx\n", names[i], median(times, n) * 1000, median(ratios, n)
+      printf "  %-29s %8.3f ms  %5.2fx\n", names[i], median(times, n) * 1000, median(ratios, n)
     }
   }' "$work/medians"
+
+# How many of ten `__exec` calls in the loose folder replace shim.db: each call's file is held by a
+# second link meanwhile, so that a new file cannot take its inode number.
+for program in "$ZAVLIN" ${BASELINE:+"$BASELINE"}; do
+  (cd "$loose" && "$program" __exec node --)
+  replaced=0
+  for _ in $(seq 10); do
+    ln -f "$home/shim.db" "$work/held.db"
+    (cd "$loose" && "$program" __exec node --)
+    [ "$home/shim.db" -ef "$work/held.db" ] || replaced=$((replaced + 1))
+  done
+  rm -f "$work/held.db"
+  echo "shim.db replaced by $replaced of 10 calls of $program __exec node in a folder no project holds"
+done
 
 if command -v strace >/dev/null; then
   # Shared libraries opened by each program for `--version`.

@@ -125,9 +125,22 @@ void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record) 
     } else {
         projects.push_back(std::move(record));
     }
-    std::stable_sort(
-        projects.begin(), projects.end(),
-        [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
+    sort_projects_by_path(projects);
+}
+
+void sort_projects_by_path(std::vector<ProjectRecord>& projects) {
+    const auto by_path = [](const ProjectRecord& a, const ProjectRecord& b) {
+        return compare_paths(a.path, b.path) < 0;
+    };
+    // A list kept in order, changed in one place, is put right in one pass.
+    const auto first_out = std::is_sorted_until(projects.begin(), projects.end(), by_path);
+    if (first_out == projects.end()) return;
+    if (std::next(first_out) == projects.end()) {
+        const auto place = std::upper_bound(projects.begin(), first_out, *first_out, by_path);
+        std::rotate(place, first_out, projects.end());
+        return;
+    }
+    std::stable_sort(projects.begin(), projects.end(), by_path);
 }
 
 bool unignore_path(ProjectRegistry& registry, const fs::path& path) {

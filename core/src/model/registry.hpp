@@ -82,6 +82,10 @@ Result<std::string> encode_project_records(const std::vector<ProjectRecord>& rec
 // sorts the list by path.
 void upsert_project(std::vector<ProjectRecord>& projects, ProjectRecord record);
 
+// Sorts the records by path (component by component), stably; a sorted list with one record out
+// of place costs one pass.
+void sort_projects_by_path(std::vector<ProjectRecord>& projects);
+
 // Removes every ignored entry equal to `path`; true when one was removed.
 bool unignore_path(ProjectRegistry& registry, const std::filesystem::path& path);
 

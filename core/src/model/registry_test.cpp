@@ -130,13 +130,15 @@ TEST(Registry, UpsertKeepsPinsAndSortsByPathComponents) {
     replacement.node_modules_bytes = 7;
     upsert_project(projects, replacement);
     upsert_project(projects, record("/c", true));
-    ASSERT_EQ(projects.size(), 4u);
+    upsert_project(projects, record("/a/a"));  // into the middle of a sorted list
+    ASSERT_EQ(projects.size(), 5u);
     EXPECT_EQ(projects[0].path, "/a");
-    EXPECT_EQ(projects[1].path, "/a/b/");
-    EXPECT_TRUE(projects[1].pinned);
-    EXPECT_EQ(projects[1].node_modules_bytes, 7u);
-    EXPECT_EQ(projects[2].path, "/a-b");
-    EXPECT_TRUE(projects[3].pinned);
+    EXPECT_EQ(projects[1].path, "/a/a");
+    EXPECT_EQ(projects[2].path, "/a/b/");
+    EXPECT_TRUE(projects[2].pinned);
+    EXPECT_EQ(projects[2].node_modules_bytes, 7u);
+    EXPECT_EQ(projects[3].path, "/a-b");
+    EXPECT_TRUE(projects[4].pinned);
 }
 
 TEST(Registry, NewRecordsTakeTheFolderName) {

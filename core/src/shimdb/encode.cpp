@@ -91,4 +91,11 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
     return std::move(strings.bytes);
 }
 
+bool same_shim_db_apart_from_generation(std::string_view a, std::string_view b) {
+    constexpr std::size_t k_after = k_shim_db_generation_offset + 4;
+    if (a.size() != b.size() || a.size() < k_after) return false;
+    return a.substr(0, k_shim_db_generation_offset) == b.substr(0, k_shim_db_generation_offset) &&
+           a.substr(k_after) == b.substr(k_after);
+}
+
 }  // namespace zavlin

@@ -43,4 +43,8 @@ std::uint32_t shim_db_generation(std::int64_t unix_seconds);
 std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation,
                            std::string_view cli_path);
 
+// Whether two encoded files hold the same entries, stamps and CLI path: equal bytes, the
+// generations aside.
+bool same_shim_db_apart_from_generation(std::string_view a, std::string_view b);
+
 }  // namespace zavlin

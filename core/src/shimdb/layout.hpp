@@ -63,6 +63,7 @@ namespace zavlin {
 inline constexpr std::string_view k_shim_db_magic = "ZVLN";
 inline constexpr std::uint8_t k_shim_db_version = 1;
 inline constexpr std::uint32_t k_shim_db_header_size = 48;
+inline constexpr std::uint32_t k_shim_db_generation_offset = 28;
 inline constexpr std::uint32_t k_shim_db_entry_size = 24;
 inline constexpr std::uint32_t k_shim_db_tool_size = 16;
 inline constexpr std::uint32_t k_shim_db_stamp_size = 24;
@@ -175,7 +176,7 @@ inline std::optional<ShimDbHeader> read_shim_db_header(const ShimDbReader& in) {
     h.tool_table = *in.u32(16);
     h.stamp_table = *in.u32(20);
     h.string_table = *in.u32(24);
-    h.generation = *in.u32(28);
+    h.generation = *in.u32(k_shim_db_generation_offset);
     h.cli_path = {*in.u32(32), *in.u16(36)};
     return h;
 }

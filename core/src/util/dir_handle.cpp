@@ -36,7 +36,8 @@ DirHandle DirHandle::adopt(FileDescriptor folder) {
 const dirent* DirHandle::next() {
     errno = 0;
     if (m_next >= m_filled) {
-        if (!m_buffer) m_buffer = std::make_unique<char[]>(k_listing_buffer_size);
+        // The kernel writes the records: nothing is gained by clearing the buffer first.
+        if (!m_buffer) m_buffer = std::make_unique_for_overwrite<char[]>(k_listing_buffer_size);
         const long count =
             ::syscall(SYS_getdents64, m_folder.get(), m_buffer.get(), k_listing_buffer_size);
         if (count <= 0) {

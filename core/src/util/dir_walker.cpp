@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,9 @@
 #include "util/file_descriptor.hpp"
 #include "util/ignore_files.hpp"
 #include "util/io_error.hpp"
+#include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
+#include "util/text_hash.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -29,11 +32,6 @@ namespace {
 
 constexpr unsigned k_max_threads = 12;
 
-// A path reduced to its components for comparison ("/a//./b/" gives "/a/b", "." gives "").
-std::string component_key(std::string_view path) {
-    return normalize_lexically_keep_dotdot(fs::path(path)).native();
-}
-
 // Whether the path of `key` lies at or below the path of `prefix`, component by component.
 bool key_starts_with(std::string_view key, std::string_view prefix) {
     if (prefix.empty()) return !key.starts_with('/');
@@ -41,17 +39,17 @@ bool key_starts_with(std::string_view key, std::string_view prefix) {
     return key.size() == prefix.size() || prefix.back() == '/' || key[prefix.size()] == '/';
 }
 
-std::string join_key(const std::string& parent, std::string_view name) {
-    std::string key = parent;
-    if (!key.empty() && key.back() != '/') key += '/';
-    key += name;
-    return key;
+// Sets `path` to `parent` joined with a separator, unless it ends with one already (as
+// std::filesystem joins), and returns its length: the place where names below it begin.
+std::size_t start_below(std::string& path, std::string_view parent) {
+    path.assign(parent);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path.size();
 }
 
 // The part of `path` below the walk root, "" for the root itself.
-std::string_view below_root(const fs::path& path, std::size_t root_length) {
-    const std::string_view text = path.native();
-    return text.substr(std::min(root_length, text.size()));
+std::string_view below_root(std::string_view path, std::size_t root_length) {
+    return path.substr(std::min(root_length, path.size()));
 }
 
 WalkEntryType type_of_mode(mode_t mode) {
@@ -71,9 +69,10 @@ struct Ancestor {
 
 // A folder waiting to be listed (or a root waiting to be looked at).
 struct Folder {
-    fs::path path;
+    std::string path;
     std::size_t root_length = 0;  // the bytes of the root and its separator at the path's start
-    std::string key;              // `component_key` of the path, kept only while there are excludes
+    std::string key;              // `normal_path_text` of the path, kept only while there are
+                                  // excludes
     unsigned depth = 0;
     IgnoreStack::Ptr ignore;                    // in force in the folder's parent
     std::shared_ptr<const Ancestor> ancestors;  // the folders above, while following links
@@ -120,9 +119,22 @@ private:
     std::size_t m_busy = 0;
 };
 
-struct RawEntry {
-    std::string name;
+// One entry of a folder's listing: where its name lies in the worker's names buffer.
+struct ListedName {
+    std::size_t offset;
+    std::size_t length;
     unsigned char d_type;
+};
+
+// What a worker reuses from one folder to the next, so that a listing allocates nothing once
+// these have grown: the names read (each followed by its NUL, for the *at() calls), views of
+// them for the listing receiver, and the text of the entry being looked at.
+struct WorkerScratch {
+    std::string names;
+    std::vector<ListedName> listed;
+    std::vector<std::string_view> views;
+    std::string entry_path;
+    std::string entry_key;
 };
 
 class Walk {
@@ -138,7 +150,7 @@ public:
           m_skip(options.skip_names.begin(), options.skip_names.end()) {
         for (const auto& exclude : options.excludes) {
             if (exclude.empty()) continue;  // an empty text names no folder
-            m_exclude_list.push_back(component_key(exclude.native()));
+            m_exclude_list.push_back(normal_path_text(exclude.native()));
         }
         m_exclude_keys.insert(m_exclude_list.begin(), m_exclude_list.end());
     }
@@ -148,7 +160,7 @@ public:
         // Pushed in reverse so that the first root is taken first.
         for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
             Folder folder;
-            folder.path = *root;
+            folder.path = root->native();
             folder.root = true;
             start.push_back(std::move(folder));
         }
@@ -172,12 +184,13 @@ public:
 
 private:
     void work() {
+        WorkerScratch scratch;
         while (auto folder = m_queue.pop()) {
             try {
                 if (folder->root)
-                    start_root(*folder);
+                    start_root(*folder, scratch);
                 else
-                    list(*folder);
+                    list(*folder, scratch);
             } catch (const std::exception& e) {
                 report(folder->path, e.what());
             } catch (...) {
@@ -202,7 +215,7 @@ private:
         report(path, IoError::from_errno(error).message(), WalkErrorKind::io);
     }
 
-    bool excluded_root(const std::string& key) const {
+    bool excluded_root(std::string_view key) const {
         return std::any_of(
             m_exclude_list.begin(), m_exclude_list.end(),
             [&](const std::string& exclude) { return key_starts_with(key, exclude); });
@@ -213,9 +226,9 @@ private:
         try {
             return m_filter(entry);
         } catch (const std::exception& e) {
-            report(entry.path, e.what());
+            report(fs::path(entry.path), e.what());
         } catch (...) {
-            report(entry.path, "unknown error in the entry filter");
+            report(fs::path(entry.path), "unknown error in the entry filter");
         }
         return false;
     }
@@ -225,18 +238,16 @@ private:
         try {
             m_visitor(entry);
         } catch (const std::exception& e) {
-            report(entry.path, e.what());
+            report(fs::path(entry.path), e.what());
         } catch (...) {
-            report(entry.path, "unknown error in the visitor");
+            report(fs::path(entry.path), "unknown error in the visitor");
         }
     }
 
-    void hand_over_listing(const fs::path& folder, int fd, const std::vector<RawEntry>& raw) {
+    void hand_over_listing(const std::string& folder, int fd,
+                           std::span<const std::string_view> names) {
         if (!m_listing) return;
         try {
-            std::vector<std::string_view> names;
-            names.reserve(raw.size());
-            for (const RawEntry& item : raw) names.emplace_back(item.name);
             m_listing(folder, fd, names);
         } catch (const std::exception& e) {
             report(folder, e.what());
@@ -250,16 +261,16 @@ private:
     }
 
     // A root is followed when it is a link, and then listed like any folder.
-    void start_root(Folder& folder) {
+    void start_root(Folder& folder, WorkerScratch& scratch) {
         struct stat st {};
         if (::stat(folder.path.c_str(), &st) != 0) return report_errno(folder.path, errno);
         struct stat lst {};
         const bool is_link = ::lstat(folder.path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
 
-        const std::string key = component_key(folder.path.native());
+        const std::string key = normal_path_text(folder.path);
         if (excluded_root(key)) return;
         const std::string_view name = std::string_view(key).substr(key.rfind('/') + 1);
-        if (!name.empty() && m_skip.count(std::string(name))) return;
+        if (!name.empty() && m_skip.contains(name)) return;
 
         const WalkEntry entry{folder.path, 0, type_of_mode(st.st_mode), is_link};
         if (!keep(entry)) return;
@@ -269,13 +280,12 @@ private:
         if (!m_exclude_keys.empty()) folder.key = key;
         // Every path below starts with the root as given and a separator, unless the root
         // already ends with one.
-        folder.root_length =
-            folder.path.native().size() + (folder.path.native().ends_with('/') ? 0 : 1);
-        folder.ignore = IgnoreStack::above_root(folder.path, m_ignore);
-        list(folder);
+        folder.root_length = folder.path.size() + (folder.path.ends_with('/') ? 0 : 1);
+        folder.ignore = IgnoreStack::above_root(fs::path(folder.path), m_ignore);
+        list(folder, scratch);
     }
 
-    void list(const Folder& folder) {
+    void list(const Folder& folder, WorkerScratch& scratch) {
         FileDescriptor opened(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!opened.valid()) {
             const int error = errno;
@@ -294,8 +304,12 @@ private:
                 std::make_shared<const Ancestor>(Ancestor{st.st_dev, st.st_ino, folder.ancestors});
         }
 
-        // The whole listing first: its ignore files apply to every entry beside them.
-        std::vector<RawEntry> raw;
+        // The whole listing first: its ignore files apply to every entry beside them. The names
+        // go into the worker's buffers, which the receiver of the listing sees as they are.
+        std::string& names = scratch.names;
+        std::vector<ListedName>& listed = scratch.listed;
+        names.clear();
+        listed.clear();
         FolderMarks marks;
         bool whole = true;
         for (;;) {
@@ -312,26 +326,43 @@ private:
             if (name == ".git") marks.git = true;
             if (name == ".gitignore") marks.gitignore = true;
             if (name == ".ignore") marks.ignore = true;
-            raw.push_back(RawEntry{std::string(name), d->d_type});
+            listed.push_back(ListedName{names.size(), name.size(), d->d_type});
+            names.append(name.data(), name.size() + 1);
         }
-        hand_over_listing(folder.path, whole ? fd : -1, whole ? raw : std::vector<RawEntry>{});
+        const auto name_of = [&](const ListedName& item) {
+            return std::string_view(names.data() + item.offset, item.length);
+        };
+        scratch.views.clear();
+        if (m_listing && whole) {
+            for (const ListedName& item : listed) scratch.views.push_back(name_of(item));
+        }
+        hand_over_listing(folder.path, whole ? fd : -1, scratch.views);
         const IgnoreStack::Ptr ignore =
             IgnoreStack::enter(folder.ignore, folder.path,
                                below_root(folder.path, folder.root_length), marks, m_ignore);
 
         std::vector<Folder> children;
         const unsigned depth = folder.depth + 1;
-        for (const RawEntry& item : raw) {
-            if (!m_options.hidden && item.name.front() == '.') continue;
-            if (m_skip.count(item.name)) continue;
-            std::string key;
+        std::string& path = scratch.entry_path;
+        std::string& key = scratch.entry_key;
+        const std::size_t names_start = start_below(path, folder.path);
+        const std::size_t key_names_start =
+            m_exclude_keys.empty() ? 0 : start_below(key, folder.key);
+        for (const ListedName& item : listed) {
+            const std::string_view name = name_of(item);
+            const char* const c_name = names.data() + item.offset;  // ends with its NUL
+            if (!m_options.hidden && name.front() == '.') continue;
+            if (m_skip.contains(name)) continue;
             if (!m_exclude_keys.empty()) {
                 // The folders above passed already, so only the entry's own path can match.
-                key = join_key(folder.key, item.name);
-                if (m_exclude_keys.count(key)) continue;
+                key.resize(key_names_start);
+                key += name;
+                if (m_exclude_keys.contains(key)) continue;
             }
+            path.resize(names_start);
+            path += name;
 
-            WalkEntry entry{folder.path / item.name, depth, WalkEntryType::other, false};
+            WalkEntry entry{path, depth, WalkEntryType::other, false};
             switch (item.d_type) {
                 case DT_DIR:
                     entry.type = WalkEntryType::directory;
@@ -344,7 +375,7 @@ private:
                     break;
                 case DT_UNKNOWN: {
                     struct stat st {};
-                    if (::fstatat(fd, item.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    if (::fstatat(fd, c_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                         entry.type = type_of_mode(st.st_mode);
                     break;
                 }
@@ -356,7 +387,7 @@ private:
             bool loop = false;
             if (entry.is_link && m_options.follow_links) {
                 struct stat target {};
-                if (::fstatat(fd, item.name.c_str(), &target, 0) == 0) {
+                if (::fstatat(fd, c_name, &target, 0) == 0) {
                     entry.type = type_of_mode(target.st_mode);
                     for (auto up = here; entry.is_dir() && up && !loop; up = up->up)
                         loop = up->dev == target.st_dev && up->ino == target.st_ino;
@@ -364,18 +395,19 @@ private:
             }
 
             if (!ignore->empty() &&
-                ignore->ignored(below_root(entry.path, folder.root_length), entry.is_dir())) {
+                ignore->ignored(below_root(path, folder.root_length), entry.is_dir())) {
                 continue;
             }
             if (loop) {
-                report(entry.path, "symbolic link loop", WalkErrorKind::link_loop);
+                report(path, "symbolic link loop", WalkErrorKind::link_loop);
                 continue;
             }
             if (!keep(entry)) continue;
             visit(entry);
             if (entry.is_dir() && below_depth_limit(depth)) {
-                children.push_back(Folder{std::move(entry.path), folder.root_length, std::move(key),
-                                          depth, ignore, here, false});
+                children.push_back(Folder{path, folder.root_length,
+                                          m_exclude_keys.empty() ? std::string() : key, depth,
+                                          ignore, here, false});
             }
         }
         m_queue.push(std::move(children));
@@ -386,9 +418,9 @@ private:
     const WalkVisitor& m_visitor;
     const WalkListing& m_listing;
     IgnoreContext m_ignore;
-    std::unordered_set<std::string> m_skip;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> m_skip;
     std::vector<std::string> m_exclude_list;
-    std::unordered_set<std::string> m_exclude_keys;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> m_exclude_keys;
     WorkQueue m_queue;
     std::mutex m_errors_mutex;
     std::vector<WalkError> m_errors;
@@ -398,7 +430,9 @@ private:
 }  // namespace
 
 unsigned default_walk_threads() {
-    const unsigned processors = std::thread::hardware_concurrency();
+    // The processors this process may run on: under `taskset -c 0,1` a walk on eight threads
+    // would only take turns on two.
+    const unsigned processors = usable_processors();
     return std::clamp(processors, 1u, k_max_threads);
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,9 @@ namespace zavlin {
 
 enum class WalkEntryType { directory, file, symlink, other };
 
-// One entry handed to the filter and the visitor.
+// One entry handed to the filter and the visitor, valid for that call only.
 struct WalkEntry {
-    std::filesystem::path path;                 // the root as given, joined with the names below it
+    std::string_view path;                      // the root as given, joined with the names below it
     unsigned depth = 0;                         // 0 for a root
     WalkEntryType type = WalkEntryType::other;  // a followed link to a folder is a directory
     bool is_link = false;                       // the entry itself is a symbolic link
@@ -53,11 +54,11 @@ using WalkFilter = std::function<bool(const WalkEntry&)>;
 // Receives every kept entry, the roots included.
 using WalkVisitor = std::function<void(const WalkEntry&)>;
 // Receives every folder the walk lists, once its whole listing is read: the folder's path, its
-// descriptor (open for reading, for the call only) and the names of all its entries ("." and
-// ".." aside), hidden ones too, before any rule leaves one out. A folder that could not be opened
-// or read whole comes with the descriptor -1 and no names.
-using WalkListing = std::function<void(const std::filesystem::path& folder, int fd,
-                                       const std::vector<std::string_view>& names)>;
+// descriptor (open for reading) and the names of all its entries ("." and ".." aside), hidden
+// ones too, before any rule leaves one out; all of them for the call only. A folder that could
+// not be opened or read whole comes with the descriptor -1 and no names.
+using WalkListing =
+    std::function<void(std::string_view folder, int fd, std::span<const std::string_view> names)>;
 
 // What went wrong: the system refused something (an unreadable folder, a vanished root), a
 // symbolic link led back to a folder above it, or the walk itself failed (an exception thrown
@@ -76,7 +77,7 @@ struct WalkReport {
     bool failed = false;  // a failure happened, even one whose error could not be recorded
 };
 
-// The number of processors, at least 1 and at most 12.
+// The number of processors this process may run on, at least 1 and at most 12.
 unsigned default_walk_threads();
 
 // Walks `roots` (each one a folder, a file, or a link followed to either) and returns once every

@@ -1,8 +1,6 @@
 #include "util/dir_walker.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.hpp"
 #include "util/process.hpp"
 
 namespace zavlin {
@@ -48,7 +47,7 @@ protected:
         std::mutex mutex;
         Paths seen;
         auto done = walk_dirs({root}, options, filter, [&](const WalkEntry& entry) {
-            std::string rel = entry.path.lexically_relative(root).generic_string();
+            std::string rel = fs::path(entry.path).lexically_relative(root).generic_string();
             if (entry.is_dir() && rel != ".") rel += '/';
             std::lock_guard lock(mutex);
             EXPECT_TRUE(seen.insert(rel).second) << "visited twice: " << rel;
@@ -110,7 +109,9 @@ TEST_F(DirWalkerTest, AppliesDepthHiddenSkipListExcludesAndFilter) {
     root_excluded.excludes = {m_tmp};
     WalkOptions root_skipped;
     root_skipped.skip_names = {"root"};
-    const WalkFilter no_skip_me = [](const WalkEntry& e) { return e.path.filename() != "skip-me"; };
+    const WalkFilter no_skip_me = [](const WalkEntry& e) {
+        return fs::path(e.path).filename() != "skip-me";
+    };
 
     const Case cases[] = {
         {"defaults", {}, {}, visible},
@@ -152,7 +153,7 @@ TEST_F(DirWalkerTest, WalksEveryRootAndReportsMissingOnes) {
         walk_dirs({m_tmp / "r1", m_tmp / "missing", m_tmp / "r2", m_tmp / "file.txt"}, {}, {},
                   [&](const WalkEntry& entry) {
                       std::lock_guard lock(mutex);
-                      seen.insert(entry.path.lexically_relative(m_tmp).generic_string() +
+                      seen.insert(fs::path(entry.path).lexically_relative(m_tmp).generic_string() +
                                   (entry.is_dir() ? "/" : "") + std::to_string(entry.depth));
                   });
     EXPECT_EQ(seen, (Paths{"r1/0", "r1/x/1", "r2/0", "r2/y.txt1", "file.txt0"}));
@@ -198,9 +199,10 @@ TEST_F(DirWalkerTest, SkipsAFolderThatCannotBeListed) {
     std::mutex mutex;
     Paths seen;
     const auto report = walk_dirs({root}, {}, {}, [&](const WalkEntry& entry) {
-        if (entry.path.filename() == "gone") fs::remove_all(entry.path);
+        const fs::path path(entry.path);
+        if (path.filename() == "gone") fs::remove_all(path);
         std::lock_guard lock(mutex);
-        seen.insert(entry.path.lexically_relative(root).generic_string());
+        seen.insert(path.lexically_relative(root).generic_string());
     });
     EXPECT_EQ(seen, (Paths{".", "gone", "kept", "kept/g.txt"}));
     ASSERT_EQ(report.errors.size(), 1u);
@@ -217,14 +219,15 @@ TEST_F(DirWalkerTest, HandsOverEachListedFolderWithAllItsNames) {
     const auto report = walk_dirs(
         {root}, options, {},
         [&](const WalkEntry& entry) {
-            if (entry.path.filename() == "gone") fs::remove_all(entry.path);
+            if (fs::path(entry.path).filename() == "gone") fs::remove_all(entry.path);
         },
-        [&](const fs::path& folder, int fd, const std::vector<std::string_view>& names) {
+        [&](std::string_view folder, int fd, std::span<const std::string_view> names) {
             Paths listed(names.begin(), names.end());
             if (fd < 0) listed.insert("-1");
             std::lock_guard lock(mutex);
             EXPECT_TRUE(
-                listings.emplace(folder.lexically_relative(root).generic_string(), listed).second)
+                listings.emplace(fs::path(folder).lexically_relative(root).generic_string(), listed)
+                    .second)
                 << folder;
         });
     // Hidden and skipped names are listed, though neither is walked into.
@@ -251,7 +254,8 @@ TEST_F(DirWalkerTest, VisitsConcurrentlyEachEntryOnceAndContainsCallbackFailures
     std::atomic<std::size_t> count{0};
     const auto report = walk_dirs({root}, options, {}, [&](const WalkEntry& entry) {
         ++count;
-        if (entry.path.filename() == "leaf" && entry.path.parent_path().filename() == "7")
+        const fs::path path(entry.path);
+        if (path.filename() == "leaf" && path.parent_path().filename() == "7")
             throw std::runtime_error("visitor failed");
     });
     EXPECT_EQ(count.load(), folders);

@@ -133,8 +133,9 @@ IgnoreStack::Ptr IgnoreStack::above_root(const fs::path& root, const IgnoreConte
     return stack;
 }
 
-IgnoreStack::Ptr IgnoreStack::enter(const Ptr& parent, const fs::path& dir, std::string_view rel,
-                                    FolderMarks marks, const IgnoreContext& context) {
+IgnoreStack::Ptr IgnoreStack::enter(const Ptr& parent, std::string_view dir_text,
+                                    std::string_view rel, FolderMarks marks,
+                                    const IgnoreContext& context) {
     const IgnoreSettings& settings = context.settings();
     const bool new_repository = settings.git_ignore && marks.git;
     const bool read_gitignore =
@@ -142,6 +143,8 @@ IgnoreStack::Ptr IgnoreStack::enter(const Ptr& parent, const fs::path& dir, std:
     const bool read_dot_ignore = settings.dot_ignore && marks.ignore;
     if (!new_repository && !read_gitignore && !read_dot_ignore) return parent;
 
+    // Only a folder that adds rules is named as a path.
+    const fs::path dir(dir_text);
     auto stack = std::make_shared<IgnoreStack>(*parent);
     const std::size_t strip = rel.empty() ? 0 : rel.size() + 1;
     if (new_repository) stack->start_repository(dir, "", strip, context);

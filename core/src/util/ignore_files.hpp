@@ -65,7 +65,7 @@ public:
 
     // The stack inside folder `dir`, whose path below the walk root is `rel` ("" for the root
     // itself), given its listing's `marks`; `parent` itself when the folder adds nothing.
-    static Ptr enter(const Ptr& parent, const std::filesystem::path& dir, std::string_view rel,
+    static Ptr enter(const Ptr& parent, std::string_view dir, std::string_view rel,
                      FolderMarks marks, const IgnoreContext& context);
 
     // Whether the entry at `rel` (below the walk root, "/"-separated) is ignored. Folders above

@@ -87,14 +87,25 @@ bool path_is_strictly_below(const fs::path& path, const fs::path& folder) {
 }
 
 fs::path normalize_lexically_keep_dotdot(const fs::path& path) {
-    std::string text = is_absolute_text(path.native()) ? "/" : "";
+    return fs::path(normal_path_text(path.native()));
+}
+
+std::string normal_path_text(std::string_view path) {
+    // The common case, a path that is normal already, costs one pass and one copy.
+    const bool normal = !path.ends_with('/') && !path.ends_with("/.") && path != "." &&
+                        !path.starts_with("./") && path.find("//") == std::string_view::npos &&
+                        path.find("/./") == std::string_view::npos;
+    if (normal || path == "/") return std::string(path);
+    std::string text = is_absolute_text(path) ? "/" : "";
     bool first = true;
-    for (std::string_view component : path_components(path)) {
+    ComponentCursor cursor(path);
+    std::string_view component;
+    while (cursor.next(&component)) {
         if (!first) text += '/';
         text += component;
         first = false;
     }
-    return fs::path(std::move(text));
+    return text;
 }
 
 }  // namespace zavlin

@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,5 +41,10 @@ bool path_is_strictly_below(const std::filesystem::path& path, const std::filesy
 // The path rebuilt from its components: "/" and the components joined by "/" for an absolute
 // path, the components joined by "/" for a relative one ("" when it has none). ".." is kept.
 std::filesystem::path normalize_lexically_keep_dotdot(const std::filesystem::path& path);
+
+// The text of normalize_lexically_keep_dotdot, which two paths share exactly when same_path holds:
+// a key for hashing paths. A text already in that form (no empty or "." component, no final "/")
+// is copied as it is.
+std::string normal_path_text(std::string_view path);
 
 }  // namespace zavlin

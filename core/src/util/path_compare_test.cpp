@@ -85,6 +85,9 @@ TEST(PathCompare, NormalizeKeepsDotDot) {
         {".", ""},
         {"", ""},
         {"../x", "../x"},
+        {"/a/.", "/a"},
+        {"a/./b", "a/b"},
+        {".hidden/a", ".hidden/a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(normalize_lexically_keep_dotdot(c.in), fs::path(c.out)) << c.in;

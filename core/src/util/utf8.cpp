@@ -70,4 +70,24 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
+std::string utf8_escaped(std::string_view bytes) {
+    static constexpr std::string_view k_hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t bad = 0;
+        const std::size_t n = sequence_length(bytes, i, &bad);
+        if (n != 0) {
+            out.append(bytes.substr(i, n));
+            i += n;
+            continue;
+        }
+        const auto byte = static_cast<std::uint8_t>(bytes[i++]);
+        out += "\\x";
+        out += k_hex[byte >> 4];
+        out += k_hex[byte & 0xF];
+    }
+    return out;
+}
+
 }  // namespace zavlin

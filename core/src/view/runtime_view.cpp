@@ -19,17 +19,21 @@ const ProjectRuntime* find_project_runtime(const ProjectRecord& project, Runtime
     return found == project.runtimes.end() ? nullptr : &*found;
 }
 
-// How many projects of the stored registry resolve `kind` to exactly `version`.
-std::uint64_t projects_using(const ProjectRegistry& registry, RuntimeKind kind,
-                             const Version& version) {
-    return std::count_if(registry.projects.begin(), registry.projects.end(),
-                         [&](const ProjectRecord& project) {
-                             const ProjectRuntime* runtime = find_project_runtime(project, kind);
-                             return runtime && runtime->resolved == version;
-                         });
+}  // namespace
+
+VersionUses::VersionUses(const ProjectRegistry& registry) {
+    for (const ProjectRecord& project : registry.projects) {
+        for (RuntimeKind kind : k_all_kinds) {
+            const ProjectRuntime* runtime = find_project_runtime(project, kind);
+            if (runtime && runtime->resolved) ++m_counts[{kind, *runtime->resolved}];
+        }
+    }
 }
 
-}  // namespace
+std::uint64_t VersionUses::count(RuntimeKind kind, const Version& version) const {
+    const auto found = m_counts.find({kind, version});
+    return found == m_counts.end() ? 0 : found->second;
+}
 
 Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context) {
     return runtime_views(context, today_utc());
@@ -52,6 +56,7 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, Calen
     // The projects as stored, for the use counts.
     auto registry = load_registry(context.home);
     if (!registry) return std::move(registry).error();
+    const VersionUses uses(*registry);
 
     // One view per installed version, sizes measured.
     auto sized = list_installed_with_sizes(context.home);
@@ -71,7 +76,7 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, Calen
         }
         view.is_default =
             is_configured_default(context.config.defaults, runtime.kind, view.version);
-        view.used_by = projects_using(*registry, runtime.kind, runtime.version);
+        view.used_by = uses.count(runtime.kind, runtime.version);
         view.support = "current";
         view.severity = std::string(severity_name(Severity::unknown));
         for (const Finding& finding : report.findings) {
@@ -90,21 +95,21 @@ Result<std::vector<UnusedRuntimeView>> unused_runtime_views(const CoreContext& c
     if (!registry) return std::move(registry).error();
     auto sized = list_installed_with_sizes(context.home);
     if (!sized) return std::move(sized).error();
+    const VersionUses uses(*registry);
     std::vector<UnusedRuntimeView> rows;
     std::size_t position = 0;
-    while (auto row = next_unused_runtime(*sized, position, *registry, context.config))
+    while (auto row = next_unused_runtime(*sized, position, uses, context.config))
         rows.push_back(std::move(*row));
     return rows;
 }
 
 std::optional<UnusedRuntimeView> next_unused_runtime(std::span<const InstalledRuntime> installed,
-                                                     std::size_t& position,
-                                                     const ProjectRegistry& registry,
+                                                     std::size_t& position, const VersionUses& uses,
                                                      const Config& config) {
     while (position < installed.size()) {
         const InstalledRuntime& runtime = installed[position++];
         const std::string version = version_to_string(runtime.version);
-        if (projects_using(registry, runtime.kind, runtime.version) > 0) continue;
+        if (uses.count(runtime.kind, runtime.version) > 0) continue;
         if (is_configured_default(config.defaults, runtime.kind, version)) continue;
         return UnusedRuntimeView{std::string(runtime_kind_name(runtime.kind)), version,
                                  runtime.disk_bytes.value_or(0), path_to_text(runtime.dir)};

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,11 +56,21 @@ Result<std::vector<RuntimeView>> runtime_views(const CoreContext& context, Calen
 // resolves to nor the kind's default names.
 Result<std::vector<UnusedRuntimeView>> unused_runtime_views(const CoreContext& context);
 
+// How many projects of a registry resolve each (kind, version) through their first entry of the
+// kind: counted in one pass, looked up in logarithmic time.
+class VersionUses {
+public:
+    explicit VersionUses(const ProjectRegistry& registry);
+    std::uint64_t count(RuntimeKind kind, const Version& version) const;
+
+private:
+    std::map<std::pair<RuntimeKind, Version>, std::uint64_t> m_counts;
+};
+
 // The next unused version of `installed` from `position`, advancing `position` past it; nothing
 // at the end.
 std::optional<UnusedRuntimeView> next_unused_runtime(std::span<const InstalledRuntime> installed,
-                                                     std::size_t& position,
-                                                     const ProjectRegistry& registry,
+                                                     std::size_t& position, const VersionUses& uses,
                                                      const Config& config);
 
 }  // namespace zavlin

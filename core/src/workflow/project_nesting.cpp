@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/path_compare.hpp"
+#include "util/path_set.hpp"
 
 namespace zavlin {
 
@@ -12,6 +13,8 @@ std::vector<FoundProject> resolve_nesting(std::vector<FoundProject> found) {
     });
 
     std::vector<FoundProject> kept;
+    PathSet listed;  // the members of the last kept project, once it has a project below it
+    bool listed_filled = false;
     for (FoundProject& project : found) {
         if (!kept.empty() && same_path(kept.back().path, project.path)) continue;
         // Kept projects never lie inside one another, and in path order every folder between a
@@ -20,13 +23,17 @@ std::vector<FoundProject> resolve_nesting(std::vector<FoundProject> found) {
         if (!kept.empty() && path_is_strictly_below(project.path, kept.back().path)) {
             FoundProject& root = kept.back();
             if (root.members.empty()) continue;
-            const bool listed =
-                std::any_of(root.members.begin(), root.members.end(),
-                            [&](const auto& member) { return same_path(member, project.path); });
-            if (!listed) root.members.push_back(project.path);
+            if (!listed_filled) {
+                listed = PathSet(root.members);
+                listed_filled = true;
+            }
+            if (listed.contains(project.path)) continue;
+            listed.insert(project.path);
+            root.members.push_back(project.path);
             continue;
         }
         kept.push_back(std::move(project));
+        listed_filled = false;
     }
     return kept;
 }

@@ -71,30 +71,31 @@ bool has_project_marker(int dir_fd) {
     return false;
 }
 
-bool has_project_marker(int dir_fd, const std::vector<std::string_view>& names) {
+bool has_project_marker(int dir_fd, std::span<const std::string_view> names) {
     struct stat st {};
     for (std::string_view name : names) {
-        if (std::find(k_project_markers.begin(), k_project_markers.end(), name) ==
-            k_project_markers.end())
-            continue;
-        if (::fstatat(dir_fd, std::string(name).c_str(), &st, 0) == 0) return true;
+        // The markers are constants: the one that matches gives the NUL-terminated name.
+        const auto marker = std::find(k_project_markers.begin(), k_project_markers.end(), name);
+        if (marker == k_project_markers.end()) continue;
+        if (::fstatat(dir_fd, marker->data(), &st, 0) == 0) return true;
     }
     return false;
 }
 
-std::optional<FoundProject> probe_folder(const fs::path& folder, const FolderListing* listing) {
+std::optional<FoundProject> probe_folder(std::string_view folder, const FolderListing* listing) {
     FileDescriptor opened;
     int dir_fd = -1;
     if (listing != nullptr) {
         dir_fd = listing->fd;
         if (!has_project_marker(dir_fd, listing->names)) return std::nullopt;
     } else {
-        opened = FileDescriptor(::open(folder.c_str(), k_folder_open_flags));
+        opened = FileDescriptor(::open(std::string(folder).c_str(), k_folder_open_flags));
         dir_fd = opened.get();
         if (!opened.valid() || !has_project_marker(dir_fd)) return std::nullopt;
     }
-    FoundProject project{folder, {}, read_text_at(dir_fd, "package.json")};
-    if (project.package_json) project.members = workspace_members(folder, *project.package_json);
+    FoundProject project{fs::path(folder), {}, read_text_at(dir_fd, "package.json")};
+    if (project.package_json)
+        project.members = workspace_members(project.path, *project.package_json);
     return project;
 }
 
@@ -112,7 +113,7 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
     std::vector<FoundProject> found;
     FailureSlot failure;
 
-    const auto look_at = [&](const fs::path& folder, const FolderListing* listing) {
+    const auto look_at = [&](std::string_view folder, const FolderListing* listing) {
         if (failure.failed()) return;
         try {
             auto project = probe(folder, listing);
@@ -132,8 +133,8 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
         visited.fetch_add(1, std::memory_order_relaxed);
         if (options.max_depth && entry.depth >= *options.max_depth) look_at(entry.path, nullptr);
     };
-    const WalkListing listing = [&](const fs::path& folder, int fd,
-                                    const std::vector<std::string_view>& names) {
+    const WalkListing listing = [&](std::string_view folder, int fd,
+                                    std::span<const std::string_view> names) {
         if (fd < 0) return look_at(folder, nullptr);
         const FolderListing listed{fd, names};
         look_at(folder, &listed);

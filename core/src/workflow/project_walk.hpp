@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +42,12 @@ struct ProjectWalk {
 // A folder as the walk listed it: its descriptor and the names of its entries.
 struct FolderListing {
     int fd;
-    const std::vector<std::string_view>& names;
+    std::span<const std::string_view> names;
 };
 
-// What the walk does with each folder (with its listing when the walk read one): the project it
-// is, or none.
-using FolderProbe = std::function<std::optional<FoundProject>(const std::filesystem::path& folder,
+// What the walk does with each folder (its path, and its listing when the walk read one): the
+// project it is, or none.
+using FolderProbe = std::function<std::optional<FoundProject>(std::string_view folder,
                                                               const FolderListing* listing)>;
 
 // Walks `roots` with `options` (the skip names are added to them) and collects every project
@@ -60,13 +61,13 @@ Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& root
 
 // The project at `folder` when it holds a marker: its workspace members and package.json text.
 // With the folder's listing only the listed markers are looked at; without, every marker.
-std::optional<FoundProject> probe_folder(const std::filesystem::path& folder,
+std::optional<FoundProject> probe_folder(std::string_view folder,
                                          const FolderListing* listing = nullptr);
 
 // Whether the folder open at `dir_fd` holds one of the markers, tried in order.
 bool has_project_marker(int dir_fd);
 // Whether one of `names`, listed in the folder open at `dir_fd`, is a marker that is there (a
 // link to nothing is not).
-bool has_project_marker(int dir_fd, const std::vector<std::string_view>& names);
+bool has_project_marker(int dir_fd, std::span<const std::string_view> names);
 
 }  // namespace zavlin

@@ -137,8 +137,8 @@ TEST_F(ProjectWalkTest, LinkLoopsEndAndMissingRootsYieldNothing) {
 TEST_F(ProjectWalkTest, AWorkerFailureFailsTheWalk) {
     const auto result = walk_projects(
         {root()}, options(),
-        [&](const fs::path& folder, const FolderListing* listing) -> std::optional<FoundProject> {
-            if (folder.filename() == "nvm") throw std::runtime_error("out of luck");
+        [&](std::string_view folder, const FolderListing* listing) -> std::optional<FoundProject> {
+            if (fs::path(folder).filename() == "nvm") throw std::runtime_error("out of luck");
             return probe_folder(folder, listing);
         });
     ASSERT_FALSE(result);

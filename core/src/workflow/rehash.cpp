@@ -16,6 +16,7 @@
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
+#include "util/read_file.hpp"
 #include "util/real_path.hpp"
 #include "util/utf8.hpp"
 
@@ -241,7 +242,8 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
     return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
 
-Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait) {
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
+                                      ShimDbWrite write) {
     const fs::path& home = context.home;
     // The home skeleton, then the resolver and the executables of every installed version, from
     // one reading of the inventory.
@@ -317,10 +319,15 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait)
         entries.insert_or_assign(std::move(folder), std::move(entry));
     }
 
-    // Write the cache, then clear the stale marker.
+    // Write the cache (unless it says this already and need not be rewritten), then clear the
+    // stale marker: the cache in place is as current as a rewrite would make it.
     const fs::path db = shim_db_path(home);
     const std::string bytes = encode_shim_db(entries, generation, path_to_text(cli));
-    ZV_TRY(write_file_atomically_or_error(db, bytes));
+    const auto held = write == ShimDbWrite::when_changed
+                          ? read_file(db, {.max_bytes = bytes.size()})
+                          : std::nullopt;
+    if (!held || !same_shim_db_apart_from_generation(*held, bytes))
+        ZV_TRY(write_file_atomically_or_error(db, bytes));
     std::error_code ignored;
     fs::remove(shim_stale_path(home), ignored);
 

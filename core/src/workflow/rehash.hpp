@@ -29,9 +29,17 @@ using InstalledExecutables = std::map<std::pair<RuntimeKind, Version>, std::vect
 // The executables of every installed version.
 InstalledExecutables installed_executables(const std::vector<InstalledRuntime>& installed);
 
+// Whether a rebuild that finds nothing changed replaces shim.db all the same.
+enum class ShimDbWrite : std::uint8_t {
+    always,        // a rebuild someone asked for: the file is written anew
+    when_changed,  // the launcher's slow path: a file that would hold the same entries, stamps and
+                   // CLI path is left as it is, its older generation included
+};
+
 // Rebuilds shim.db, taking projects.json.lock as `wait` says (the launcher's slow path gives up
 // when another process holds it). On failure the old cache and shim.stale stay as they were.
-Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait = LockWait::wait);
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait = LockWait::wait,
+                                      ShimDbWrite write = ShimDbWrite::always);
 
 // What an entry watches besides its own folder: the folders resolution walked on the way to a
 // declaration, and the file of the global defaults.

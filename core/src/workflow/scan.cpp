@@ -3,17 +3,16 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "error/try.hpp"
 #include "model/installed.hpp"
-#include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/time.hpp"
+#include "util/utf8.hpp"
 #include "workflow/project_inspect.hpp"
 #include "workflow/project_nesting.hpp"
 #include "workflow/project_walk.hpp"
 #include "workflow/rehash.hpp"
+#include "workflow/scan_merge.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -35,30 +34,38 @@ WalkOptions walk_options(const ScanOptions& options, std::vector<fs::path> exclu
     return walk;
 }
 
-// The registered projects become the found ones; pins of projects found again survive. A folder
-// ignored while the scan was walking stays ignored: its projects are not brought back.
-void merge_found(ProjectRegistry& registry, const std::vector<ProjectRecord>& records) {
-    std::erase_if(registry.projects, [&](const ProjectRecord& old) {
-        return std::none_of(records.begin(), records.end(), [&](const ProjectRecord& found) {
-            return same_path(found.path, old.path);
-        });
+// Leaves out the projects whose path is not valid UTF-8 (projects.json and shim.db hold paths as
+// text, where such a path would name no folder) and returns their paths.
+std::vector<fs::path> take_unnameable(std::vector<FoundProject>& projects) {
+    std::vector<fs::path> taken;
+    std::erase_if(projects, [&](FoundProject& project) {
+        if (is_valid_utf8(project.path.native())) return false;
+        taken.push_back(std::move(project.path));
+        return true;
     });
-    for (const ProjectRecord& record : records) {
-        if (!is_ignored(registry, record.path)) upsert_project(registry.projects, record);
-    }
-    prune_missing_projects(registry);
+    return taken;
 }
 
 }  // namespace
 
+std::string skipped_project_warning(const fs::path& project) {
+    return fmt::format("{} was not registered: its path is not valid UTF-8",
+                       utf8_escaped(project.native()));
+}
+
 Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<fs::path>& roots,
                                   const ScanOptions& options) {
+    return scan_projects(context, roots, options, {});
+}
+
+Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<fs::path>& roots,
+                                  const ScanOptions& options, const ScanInterlude& before_write) {
     // The installed versions and the resolver every project is resolved with.
     auto index = build_installed_index(context.home);
     if (!index) return std::move(index).error();
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
 
-    // The registry, and its ignore list added to the excludes.
+    // The registry as the walk begins, and its ignore list added to the excludes.
     auto registry = load_registry(context.home);
     if (!registry) return std::move(registry).error();
     std::vector<fs::path> excludes = options.excludes;
@@ -72,26 +79,28 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     }
 
     // Walk, resolve nesting, inspect. A failed worker fails the scan before anything is
-    // written: the registry is never replaced by a partial list.
+    // written: the registry is never replaced by a partial list. The records come in the kept
+    // projects' order, which is by path.
     auto walk = walk_projects(roots, walk_options(options, std::move(excludes)));
     if (!walk) return std::move(walk).error();
-    const std::vector<FoundProject> kept = resolve_nesting(std::move(walk->found));
+    std::vector<FoundProject> kept = resolve_nesting(std::move(walk->found));
+    ScanOutcome outcome;
+    outcome.skipped = take_unnameable(kept);
     auto records = inspect_projects_parallel(kept, resolver, options.sizes);
     if (!records) return std::move(records).error();
-    std::stable_sort(
-        records->begin(), records->end(),
-        [](const ProjectRecord& a, const ProjectRecord& b) { return PathLess{}(a.path, b.path); });
 
     // The time taken, before anything is written.
-    ScanOutcome outcome;
     outcome.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now() - start);
     outcome.visited = walk->visited;
+    if (before_write) before_write();
 
     // Replace the registered projects and record the scan, on projects.json as it stands now
-    // (under its lock): a pin or an ignore that finished during the walk is kept.
+    // (under its lock, held for this step only): a pin, an ignore or a registration that
+    // finished during the walk is kept.
     ZV_TRY(update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        merge_found(stored, *records);
+        merge_scan_results(stored, registry->projects, *records);
+        prune_missing_projects(stored);
         stored.scanned_at = format_rfc3339_utc(system_now()).value_or("");
         stored.scan_roots = roots;
         return SaveChoice::save;

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "error/core_error.hpp"
@@ -24,18 +26,34 @@ struct ScanOptions {
 };
 
 struct ScanOutcome {
-    std::vector<ProjectRecord> projects;  // the records this scan built, sorted by path
-    std::uint64_t visited = 0;            // folders the walk reached
-    std::chrono::nanoseconds elapsed{0};  // from the start to the end of the inspection
+    std::vector<ProjectRecord> projects;         // the records this scan built, sorted by path
+    std::vector<std::filesystem::path> skipped;  // projects left out: not valid UTF-8
+    std::uint64_t visited = 0;                   // folders the walk reached
+    std::chrono::nanoseconds elapsed{0};         // from the start to the end of the inspection
 };
 
+// What runs between a scan's inspection and its update of the registry: the seam through which a
+// test makes the edits another command could make while a scan walks.
+using ScanInterlude = std::function<void()>;
+
 // Scans `roots` (at least one) and replaces the registered projects with the ones found, keeping
-// earlier pins; then saves projects.json (with `roots` as the scan roots) and rebuilds shim.db.
+// earlier pins and the edits other commands made meanwhile (see merge_scan_results); then saves
+// projects.json (with `roots` as the scan roots) and rebuilds shim.db. Projects whose path is not
+// valid UTF-8 are left out and listed in `skipped`.
 // CoreError::ScanFailed "{} is not a directory" when the first root is not a folder. Nothing is
 // written when the inventory or the registry cannot be read, or when a walk or inspection worker
 // fails; a failed rehash comes after projects.json was saved.
 Result<ScanOutcome> scan_projects(const CoreContext& context,
                                   const std::vector<std::filesystem::path>& roots,
                                   const ScanOptions& options);
+// The same, running `before_write` once the projects are inspected, before the registry's lock
+// is taken.
+Result<ScanOutcome> scan_projects(const CoreContext& context,
+                                  const std::vector<std::filesystem::path>& roots,
+                                  const ScanOptions& options, const ScanInterlude& before_write);
+
+// The warning about a project left out because its path is not valid UTF-8: the path with every
+// byte that is not UTF-8 shown as "\xNN".
+std::string skipped_project_warning(const std::filesystem::path& project);
 
 }  // namespace zavlin

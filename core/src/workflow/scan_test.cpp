@@ -1,11 +1,16 @@
 #include "workflow/scan.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <functional>
 
 #include "model/home.hpp"
 #include "testing/git_repo.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/file_descriptor.hpp"
 #include "util/time.hpp"
 
 namespace zavlin {
@@ -170,7 +175,7 @@ TEST_F(ScanTest, BadRootsAndABadRegistryWriteNothing) {
     EXPECT_FALSE(fs::exists(shim_db_path(m_context.home)));
 }
 
-TEST_F(ScanTest, AFolderNameThatIsNotUtf8FailsNothing) {
+TEST_F(ScanTest, AProjectWhosePathIsNotUtf8IsSkippedAndNamed) {
     // A project named in Latin-1, and a workspace member beside it.
     const std::string odd = "caf\xE9";
     write_text(dev() / odd / ".nvmrc", "20\n");
@@ -179,21 +184,80 @@ TEST_F(ScanTest, AFolderNameThatIsNotUtf8FailsNothing) {
     const auto outcome = scan({dev()});
     ASSERT_TRUE(outcome) << outcome.error().message();
     EXPECT_EQ(names(outcome->projects),
-              (std::vector<std::string>{"Build/app", odd, "lib", "mono", "solo"}));
-    EXPECT_EQ(outcome->projects[1].name, "caf\uFFFD");
+              (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
+    EXPECT_EQ(outcome->skipped, std::vector<fs::path>{dev() / odd});
+    EXPECT_EQ(skipped_project_warning(dev() / odd),
+              (dev() / "caf\\xe9").native() + " was not registered: its path is not valid UTF-8");
 
-    // projects.json holds the paths as text; the other projects are all there.
-    const std::string member = (dev() / "mono/apps/caf\uFFFD").native();
-    const std::string json = read_text(registry_path(m_context.home));
-    EXPECT_NE(json.find("\"" + member + "\""), std::string::npos) << json;
+    // The other projects are all registered; the member is listed by its path as text.
     const auto loaded = load_registry(m_context.home);
     ASSERT_TRUE(loaded) << loaded.error().message();
-    std::vector<std::string> registered;
-    for (const auto& project : loaded->projects)
-        registered.push_back(project.path.lexically_relative(dev()).generic_string());
-    // The odd path, as text, names no folder, so the rehash that ends the scan lets it go.
-    EXPECT_EQ(registered, (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
-    EXPECT_EQ(loaded->projects[2].workspace_members.at(0), fs::path(member));
+    EXPECT_EQ(names(loaded->projects),
+              (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
+    EXPECT_EQ(loaded->projects[2].workspace_members.at(0), dev() / "mono/apps/caf\uFFFD");
+}
+
+TEST_F(ScanTest, EditsMadeWhileTheScanWalksAreKept) {
+    // Before the scan: solo is registered unpinned, and so is a project the scan will not find.
+    for (const char* folder : {"pinned", "registered", "dropped"})
+        fs::create_directories(m_tmp / folder);
+    ASSERT_TRUE(update_registry(m_context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        upsert_project(stored.projects, new_project_record(dev() / "solo"));
+        upsert_project(stored.projects, new_project_record(m_tmp / "dropped"));
+        return SaveChoice::save;
+    }));
+
+    // Between the walk and the write, other commands pin, register and ignore, each under the
+    // registry's lock, which the scan does not hold meanwhile.
+    const auto edit = [&](const std::function<void(ProjectRegistry&)>& change) {
+        ASSERT_TRUE(
+            update_registry(m_context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+                change(stored);
+                return SaveChoice::save;
+            }));
+    };
+    const auto pin = [&](const fs::path& folder) {
+        edit([&](ProjectRegistry& stored) {
+            const ProjectRecord* found = find_project_by_path(stored.projects, folder);
+            ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
+            record.pinned = true;
+            upsert_project(stored.projects, std::move(record));
+        });
+    };
+    const auto meanwhile = [&] {
+        FileDescriptor lock(
+            ::open(registry_lock_path(m_context.home).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0) << "the scan holds the lock";
+        lock.reset();
+        pin(dev() / "solo");
+        pin(m_tmp / "pinned");
+        edit([&](ProjectRegistry& stored) {
+            upsert_project(stored.projects, new_project_record(m_tmp / "registered"));
+            add_ignore_rule(stored, dev() / "mono");
+        });
+    };
+    ScanOptions options;
+    options.ignore_files = true;
+    const auto outcome = scan_projects(m_context, {dev()}, options, meanwhile);
+    ASSERT_TRUE(outcome) << outcome.error().message();
+
+    // The scan's findings, less what was ignored, plus what the other commands left.
+    const auto loaded = load_registry(m_context.home);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    std::vector<std::pair<std::string, bool>> registered;
+    for (const ProjectRecord& project : loaded->projects)
+        registered.emplace_back(project.path.lexically_relative(m_tmp.path()).generic_string(),
+                                project.pinned);
+    EXPECT_EQ(registered, (std::vector<std::pair<std::string, bool>>{
+                              {"pinned", true},
+                              {"registered", false},
+                              {"user/dev/Build/app", false},
+                              {"user/dev/lib", false},
+                              {"user/dev/solo", true},
+                          }));
+    EXPECT_EQ(loaded->ignored, std::vector<fs::path>{dev() / "mono"});
+    // The found record itself is the scan's.
+    EXPECT_EQ(loaded->projects[4].runtimes.at(0).declared, "18");
 }
 
 TEST_F(ScanTest, GitDetailsAndSizes) {

@@ -28,8 +28,9 @@ CommandResult run_exec(const Exec& args) {
             return CliError(registered.error());
     }
 
-    // The next call takes the fast path; the tool runs whether or not this worked.
-    (void)rebuild_shim_db(*context, LockWait::skip_when_busy);
+    // The next call takes the fast path; the tool runs whether or not this worked. A cache that
+    // already says this is left alone.
+    (void)rebuild_shim_db(*context, LockWait::skip_when_busy, ShimDbWrite::when_changed);
 
     // Become the tool.
     return replace_process(*answer->executable, args.args);

@@ -2,6 +2,7 @@
 // the runtime (here a script reporting $0, its working folder and its arguments).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "model/home.hpp"
 #include "model/registry.hpp"
@@ -125,6 +126,34 @@ TEST_F(Exec, RegistersTheProjectAndRebuildsTheCache) {
     run = h.zavlin({"__exec", "node"}, app);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(*load_registry(h.home()), registry);
+}
+
+TEST_F(Exec, RewritesTheCacheOnlyWhenItChanges) {
+    const fs::path loose = h.folder("dev/loose");
+    const fs::path db = shim_db_path(h.home());
+    const auto inode = [&] {
+        struct ::stat status {};
+        EXPECT_EQ(::stat(db.c_str(), &status), 0);
+        return status.st_ino;
+    };
+    h.set_defaults({{"node", "20"}});
+    ASSERT_EQ(h.zavlin({"__exec", "node"}, loose).status, 0);
+    const ino_t first = inode();
+
+    // Nothing changed: the file stays (the stale marker goes all the same); a changed default
+    // replaces it; a rehash asked for replaces it whatever changed.
+    write_text(h.home() / "shim.stale", "node");
+    testing::ChildRun run = h.zavlin({"__exec", "node"}, loose);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(inode(), first);
+    EXPECT_FALSE(fs::exists(h.home() / "shim.stale"));
+    h.set_defaults({{"node", "18"}});
+    run = h.zavlin({"__exec", "node"}, loose);
+    EXPECT_EQ(run.fields().at(1), h.executable("node", "18.20.4", "node").native());
+    const ino_t second = inode();
+    EXPECT_NE(second, first);
+    ASSERT_EQ(h.zavlin({"rehash"}).status, 0);
+    EXPECT_NE(inode(), second);
 }
 
 TEST_F(Exec, FailsWithoutRunningAnything) {

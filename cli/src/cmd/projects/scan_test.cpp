@@ -126,7 +126,11 @@ TEST_F(ScanCommand, CsvAndJsonForms) {
     EXPECT_EQ(run.out.find("deep"), std::string::npos);  // deep/a/b lies below the depth limit
     EXPECT_TRUE(run.out.ends_with("}\n]\n"));
 
+    // A project whose path is not UTF-8 is named in a warning and found in no form.
     const std::string empty = (m_zv.user() / "empty").string();
+    write_text(m_zv.user() / "empty/caf\xE9/.nvmrc", "20\n");
+    const std::string warning =
+        "warning: " + empty + "/caf\\xe9 was not registered: its path is not valid UTF-8\n";
     const struct {
         std::string format;
         std::string out;
@@ -139,6 +143,7 @@ TEST_F(ScanCommand, CsvAndJsonForms) {
         run = zv({"scan", empty, "--format", c.format});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, c.out) << c.format;
+        EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
     }
 }
 

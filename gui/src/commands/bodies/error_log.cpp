@@ -66,6 +66,11 @@ std::string escape_for_terminal(std::string_view text) {
     return out;
 }
 
+void print_escaped(std::string_view text) {
+    const std::string shown = "zavlin-gui: " + escape_for_terminal(text);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 void append_error_log(const std::filesystem::path& home, std::string_view line) {
     const std::filesystem::path path = home / k_error_log_name;
     // Never through a link in its place, which may lead to anyone's file.

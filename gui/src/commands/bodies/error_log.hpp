@@ -27,6 +27,9 @@ std::string escape_for_terminal(std::string_view text);
 // lock that another zavlin process holds. Called once at start.
 void report_lock_waits();
 
+// Writes "zavlin-gui: " and `text` escaped for the terminal on standard error, in one write.
+void print_escaped(std::string_view text);
+
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
 // hold paths and texts of the user's projects). The home folder is not created; every failure is
 // ignored, the log is only an aid.

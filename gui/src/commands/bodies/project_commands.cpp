@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/bodies/error_log.hpp"
 #include "commands/frame/command_args.hpp"
 #include "model/registry.hpp"
 #include "util/path_compare.hpp"
@@ -55,6 +56,8 @@ CommandOutcome scan_body(const CommandCall& call) {
     options.sizes = *sizes;
     auto outcome = command_step(scan_projects(*context, {*folder}, options));
     if (!outcome) return std::move(outcome).error();
+    for (const fs::path& skipped : outcome->skipped)
+        print_escaped("warning: " + skipped_project_warning(skipped) + "\n");
     return json_answer(scan_summary(*outcome));
 }
 

@@ -52,15 +52,20 @@ protected:
 TEST_F(ProjectCommands, ScanFindsTheProjectsBelowTheRoot) {
     make_project("dev/web");
     make_project("dev/api");
+    make_project("dev/caf\xE9");  // not UTF-8: named on standard error, not registered
     fs::create_directories(user() / "dev" / "empty" / "deeper");
     fs::create_directory_symlink(user() / "dev", user() / "code");
 
+    ::testing::internal::CaptureStderr();
     const ordered_json summary = value_of("scan", {{"root", "~/code/../code"}, {"sizes", false}});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zavlin-gui: warning: " + (user() / "dev/caf\\xe9").native() +
+                  " was not registered: its path is not valid UTF-8\n");
     std::vector<std::string> keys;
     for (const auto& [key, value] : summary.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"projects", "visited", "seconds"}));
     EXPECT_EQ(summary["projects"], 2);
-    EXPECT_EQ(summary["visited"], 5);  // dev, its three folders and empty/deeper
+    EXPECT_EQ(summary["visited"], 6);  // dev, its four folders and empty/deeper
     EXPECT_TRUE(summary["seconds"].is_number_float());
 
     const ProjectRegistry stored = registry();
