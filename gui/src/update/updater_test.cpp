@@ -20,7 +20,7 @@
 #include "testing/temp_dir.hpp"
 #include "update/feed.hpp"
 #include "update/install_lock.hpp"
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 #include "update/update_settings.hpp"
 #include "util/process.hpp"
 #include "util/self_exe.hpp"
@@ -261,6 +261,7 @@ TEST_F(UpdaterTest, CheckNamesTheReleaseJsonWhenTheFeedIsNotUsable) {
         auto update = updater().check();
         ASSERT_FALSE(update) << c.name;
         EXPECT_EQ(update.error().message(), c.error) << c.name;
+        EXPECT_TRUE(update.error().is<CoreError::Config>()) << c.name;
     }
 
     // A network failure is not a missing feed.

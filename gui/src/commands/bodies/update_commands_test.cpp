@@ -12,7 +12,7 @@
 #include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
 #include "update/feed.hpp"
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 
 namespace zavlin::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
