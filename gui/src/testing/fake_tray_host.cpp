@@ -38,7 +38,6 @@ FakeTrayHost::FakeTrayHost() : m_node(g_dbus_node_info_new_for_xml(k_watcher_xml
 FakeTrayHost::~FakeTrayHost() {
     if (m_object != 0) g_dbus_connection_unregister_object(m_connection, m_object);
     g_bus_unown_name(m_owner);
-    g_dbus_node_info_unref(m_node);
 }
 
 void FakeTrayHost::on_bus(GDBusConnection* connection, const gchar*, gpointer self) {

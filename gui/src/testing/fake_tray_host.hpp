@@ -5,6 +5,8 @@
 
 #include <gio/gio.h>
 
+#include "app/toolkit/owners.hpp"
+
 namespace zavlin::testing {
 
 class FakeTrayHost {
@@ -25,7 +27,7 @@ private:
     guint m_owner = 0;
     guint m_object = 0;
     GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_node = nullptr;
+    gui::GDBusNodeInfoPtr m_node;
     bool m_ready = false;
 };
 

@@ -1,10 +1,11 @@
 #include "testing/webdriver_session.hpp"
 
-#include <glib.h>
 #include <httplib.h>
 
 #include <stdexcept>
 #include <thread>
+
+#include "checksum/base64.hpp"
 
 namespace zavlin::testing {
 namespace {
@@ -92,11 +93,9 @@ Json WebDriverSession::navigate(const std::string& url) {
 
 std::vector<unsigned char> WebDriverSession::screenshot() {
     const std::string text = command("GET", "/screenshot").get<std::string>();
-    gsize size = 0;
-    guchar* bytes = g_base64_decode(text.c_str(), &size);
-    std::vector<unsigned char> png(bytes, bytes + size);
-    g_free(bytes);
-    return png;
+    const auto bytes = base64_decode(text);
+    if (!bytes) throw std::runtime_error("the screenshot is not base64 text");
+    return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 Json WebDriverSession::set_window_size(int width, int height) {

@@ -9,6 +9,7 @@
 #include "app/commands_bridge/desktop_hooks.hpp"
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
+#include "app/toolkit/owners.hpp"
 #include "app/tray/tray_menu_builder.hpp"
 #include "model/config.hpp"
 #include "model/home.hpp"
@@ -31,8 +32,8 @@ using testing::run_in_page;
 // The menu's items as "label" (disabled ones as "label (off)"), submenus as "label: [...]".
 Json shown(GtkMenu* menu) {
     Json entries = Json::array();
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* it = children; it != nullptr; it = it->next) {
+    const GListPtr children(gtk_container_get_children(GTK_CONTAINER(menu)));
+    for (GList* it = children.get(); it != nullptr; it = it->next) {
         GtkMenuItem* item = GTK_MENU_ITEM(it->data);
         if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
             entries.push_back("-");
@@ -44,22 +45,20 @@ Json shown(GtkMenu* menu) {
                                                                          : label + " (off)");
         }
     }
-    g_list_free(children);
     return entries;
 }
 
 // The item labelled `label` in `menu` or its submenus.
 GtkMenuItem* find_item(GtkMenu* menu, const std::string& label) {
     GtkMenuItem* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
+    const GListPtr children(gtk_container_get_children(GTK_CONTAINER(menu)));
+    for (GList* it = children.get(); it != nullptr && found == nullptr; it = it->next) {
         GtkMenuItem* item = GTK_MENU_ITEM(it->data);
         if (GtkWidget* submenu = gtk_menu_item_get_submenu(item))
             found = find_item(GTK_MENU(submenu), label);
         else if (!GTK_IS_SEPARATOR_MENU_ITEM(item) && label == gtk_menu_item_get_label(item))
             found = item;
     }
-    g_list_free(children);
     return found;
 }
 

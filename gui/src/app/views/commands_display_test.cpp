@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit/owners.hpp"
 #include "testing/desktop_fixture.hpp"
 #include "testing/page_driver.hpp"
 
@@ -67,10 +68,10 @@ TEST(CommandsView, FilterNarrowsTheReferenceAndAnExampleCopiesItself) {
     page.type(".cmd-filter", "unignore");
     page.click(".cmd-example", "zv unignore ~/dev/vendor-samples");
     app->wait_for("document.querySelector('.cmd-example').classList.contains('copied')");
-    gchar* copied = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    const gui::GCharPtr copied(
+        gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
     ASSERT_NE(copied, nullptr);
-    EXPECT_STREQ(copied, "zv unignore ~/dev/vendor-samples");
-    g_free(copied);
+    EXPECT_STREQ(copied.get(), "zv unignore ~/dev/vendor-samples");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string_view>
 
 #include "commands/bodies/error_log.hpp"
@@ -34,8 +33,7 @@ CommandOutcome log_error_body(const CommandCall& call) {
 
     // Standard error first, shown safely; then the file, when there is a home folder.
     const std::string line = error_log_line(system_now(), *message, *source);
-    const std::string shown = "zavlin-gui: interface error: " + escape_for_terminal(line);
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    print_escaped("interface error: " + line);
     if (auto home = resolve_home()) append_error_log(*home, line);
     return nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What the desktop writes to standard error: the interface error log (every error the page
-// reports becomes one line on standard error and in <home>/gui-errors.log, "[{RFC 3339 time}]
-// {message}{ (at {source})}\n"), and the note of a wait for another zavlin process.
+// What the desktop writes to standard error: print_escaped is the one writer every message of the
+// app goes through; the interface error log (every error the page reports becomes one line on
+// standard error and in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n");
+// and the note of a wait for another zavlin process.
 
 #include <filesystem>
 #include <optional>
@@ -26,6 +27,9 @@ std::string escape_for_terminal(std::string_view text);
 // Has the desktop say on standard error, shown safely, when a command has waited a moment for a
 // lock that another zavlin process holds. Called once at start.
 void report_lock_waits();
+
+// Writes "zavlin-gui: " and `text` escaped for the terminal on standard error, in one write.
+void print_escaped(std::string_view text);
 
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
 // hold paths and texts of the user's projects). The home folder is not created; every failure is
