@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/home.hpp"
 #include "model/registry.hpp"
 #include "shimdb/read.hpp"
@@ -200,6 +202,237 @@ TEST_F(Exec, ReportsAnExecThatFails) {
     // The work before the exec was done.
     EXPECT_EQ(registered(), std::vector<std::string>{app.native() + " app"});
     EXPECT_TRUE(fs::exists(h.home() / "shim.db"));
+}
+
+// The whole road of a managed command: the launcher installed as <home>/bin/node hands what its
+// cache cannot answer to the real `zavlin __exec`, which runs the right version and rebuilds the
+// cache, so the next call is answered by the launcher alone. The launcher's debug traces tell
+// which way each call went.
+
+bool has_line(const std::string& text, const std::string& line) {
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+TEST(LauncherRoad, SlowPathThenCache) {
+    testing::TestHome h;
+    h.install("node", "18.20.4", {"node", "npm"});
+    h.install("node", "20.18.0", {"node", "npm"});
+    const fs::path app = h.folder("dev/app");
+    write_text(app / ".nvmrc", "18");
+    const fs::path src = h.folder("dev/app/src");
+    const fs::path elsewhere = h.folder("elsewhere");
+
+    h.install_launcher({"node"});
+
+    const std::string node18 = h.executable("node", "18.20.4", "node").native();
+    const std::string node20 = h.executable("node", "20.18.0", "node").native();
+    const std::string slow = "zavlin: slow path via " + (h.home() / "libexec/zavlin").native();
+    const std::string hit = "zavlin: cache hit for " + app.native();
+
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        fs::path cwd;
+        std::map<std::string, std::string> env;
+        int status;
+        Fields fields;
+        std::vector<std::string> traces;  // lines expected on standard error
+        bool through_cli;
+    };
+    const Step steps[] = {
+        {"no shim.db: the tool resolves",
+         [] {},
+         src,
+         {},
+         0,
+         {"runtime", node18, src, "-e", "a b", "", "\xff"},
+         {"zavlin: no usable shim.db, taking the slow path", slow},
+         true},
+        {"the next call comes from the cache",
+         [] {},
+         src,
+         {},
+         0,
+         {"runtime", node18, src, "-e", "a b", "", "\xff"},
+         {hit, "zavlin: exec " + node18},
+         false},
+        {"the exit status passes through the cache",
+         [] {},
+         app,
+         {{"ZAVLIN_TEST_EXIT", "5"}},
+         5,
+         {"runtime", node18, app, "-e", "a b", "", "\xff"},
+         {"zavlin: exec " + node18},
+         false},
+        {"a changed version file goes back to the tool",
+         [&] { write_text(app / ".nvmrc", "20\n"); },
+         src,
+         {},
+         0,
+         {"runtime", node20, src, "-e", "a b", "", "\xff"},
+         {"zavlin: " + (app / ".nvmrc").native() + " changed since the cache was built", slow},
+         true},
+        {"which the cache then knows",
+         [] {},
+         src,
+         {},
+         0,
+         {"runtime", node20, src, "-e", "a b", "", "\xff"},
+         {hit, "zavlin: exec " + node20},
+         false},
+        {"the exit status passes through the tool",
+         [&] { write_text(app / ".nvmrc", "18\n"); },
+         src,
+         {{"ZAVLIN_TEST_EXIT", "3"}},
+         3,
+         {"runtime", node18, src, "-e", "a b", "", "\xff"},
+         {slow},
+         true},
+        {"nothing to run: the tool explains",
+         [] {},
+         elsewhere,
+         {},
+         1,
+         {},
+         {"zavlin: the cached entry has no answer for `node`", slow,
+          "error: nothing here declares a node version, and none of the 2 installed version(s) is "
+          "the default."},
+         true},
+    };
+    for (const auto& step : steps) {
+        step.before();
+        const testing::ChildRun run =
+            h.launch("node", {"-e", "a b", "", "\xff"}, step.cwd, step.env);
+        EXPECT_EQ(run.status, step.status) << step.name << "\n" << run.err;
+        EXPECT_EQ(run.fields(), step.fields) << step.name;
+        for (const std::string& trace : step.traces)
+            EXPECT_TRUE(has_line(run.err, trace)) << step.name << ": " << trace << "\n" << run.err;
+        EXPECT_EQ(has_line(run.err, slow), step.through_cli) << step.name << "\n" << run.err;
+        // A hand-over that runs the tool first rebuilds the cache, which clears the launcher's
+        // marker; one that fails leaves the marker for status and doctor to report.
+        const bool failed_hand_over = step.through_cli && step.fields.empty();
+        EXPECT_TRUE(fs::exists(h.home() / "shim.db")) << step.name;
+        EXPECT_EQ(testing::read_text(h.home() / "shim.stale"), failed_hand_over ? "node" : "")
+            << step.name;
+    }
+
+    // The project was registered by the first hand-over, once.
+    const auto registry = load_registry(h.home());
+    ASSERT_TRUE(registry);
+    ASSERT_EQ(registry->projects.size(), 1u);
+    EXPECT_EQ(registry->projects[0].path, app);
+    EXPECT_EQ(registry->projects[0].name, "app");
+}
+
+// Changes the cache must notice although they happen outside the project folder: the next call
+// runs what `zv which` names, and the one after comes from the cache again.
+TEST(LauncherRoad, RunsWhatWhichNamesAfterChangesAboveTheProject) {
+    struct Case {
+        const char* name;
+        std::function<void(const testing::TestHome&)> before;  // the state the cache is built on
+        std::string cwd;                                       // below the user's home
+        std::function<void(const testing::TestHome&)> change;
+    };
+    const Case cases[] = {
+        // ~/o/.nvmrc declares node for ~/o/m/p; then ~/o/m gets its own.
+        {"a version file between the project and its declaration",
+         [](const testing::TestHome& h) {
+             write_text(h.user() / "o/.nvmrc", "18\n");
+             write_text(h.user() / "o/m/p/package.json", "{}");
+         },
+         "o/m/p", [](const testing::TestHome& h) { write_text(h.user() / "o/m/.nvmrc", "20\n"); }},
+        // p takes node from the global default, which is then edited by hand.
+        {"a global default changed in config.json",
+         [](const testing::TestHome& h) {
+             h.set_defaults({{"node", "18"}});
+             write_text(h.user() / "p/package.json", "{}");
+         },
+         "p",
+         [](const testing::TestHome& h) {
+             h.set_defaults({{"node", "20.18"}});
+         }},
+        // No project: the global default, until the user's home declares a version.
+        {"a version file in the user's home",
+         [](const testing::TestHome& h) {
+             h.set_defaults({{"node", "18"}});
+             h.folder("x/y");
+         },
+         "x/y", [](const testing::TestHome& h) { write_text(h.user() / ".nvmrc", "20\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestHome h;
+        h.install("node", "18.20.4", {"node"});
+        h.install("node", "20.18.0", {"node"});
+        h.install_launcher({"node"});
+        c.before(h);
+        const fs::path cwd = h.user() / c.cwd;
+        const std::string node18 = h.executable("node", "18.20.4", "node").native();
+        const std::string node20 = h.executable("node", "20.18.0", "node").native();
+        const std::string exec18 = "zavlin: exec " + node18;
+        const std::string exec20 = "zavlin: exec " + node20;
+
+        // The cache is built with the project registered, and answers.
+        if (fs::exists(cwd / "package.json")) {
+            ASSERT_EQ(h.zavlin({"scan", cwd.native()}).status, 0);
+        } else {
+            ASSERT_EQ(h.zavlin({"rehash"}).status, 0);
+        }
+        testing::ChildRun run = h.launch("node", {}, cwd);
+        EXPECT_EQ(run.fields().at(1), node18) << run.err;
+        EXPECT_TRUE(has_line(run.err, exec18)) << run.err;
+
+        // After the change: what `which` names, first through the tool, then from the cache.
+        c.change(h);
+        const testing::ChildRun which = h.zavlin({"which", "node"}, cwd);
+        EXPECT_EQ(which.out, node20 + "\n") << which.err;
+        run = h.launch("node", {}, cwd);
+        EXPECT_EQ(run.fields().at(1), node20) << run.err;
+        EXPECT_FALSE(has_line(run.err, exec18)) << run.err;
+        run = h.launch("node", {}, cwd);
+        EXPECT_EQ(run.fields().at(1), node20) << run.err;
+        EXPECT_TRUE(has_line(run.err, exec20)) << run.err;
+    }
+}
+
+// Where resolution stops short of a cached folder, the launcher runs what `zv which` names too:
+// inside the user's home no folder above it decides, not even a registered project enclosing it
+// (which still answers outside the home); and a folder whose name is not UTF-8 never takes the
+// entry of a registered folder whose name is that text mended with U+FFFD.
+TEST(LauncherRoad, RunsWhatWhichNamesWhereResolutionStops) {
+    testing::TestHome h;
+    h.install("node", "18.20.4", {"node"});
+    h.install("node", "20.18.0", {"node"});
+    h.set_defaults({{"node", "18"}});
+    h.install_launcher({"node"});
+    const fs::path above = h.root();  // encloses the user's home
+    const fs::path mended = h.folder("dev/a\xEF\xBF\xBD");
+    for (const fs::path& project : {above, mended})
+        ASSERT_EQ(h.zavlin({"pin", "node@20", "--dir", project.native()}).status, 0);
+    const fs::path outside = above / "srv/app";
+    fs::create_directories(outside);
+
+    const std::string node18 = h.executable("node", "18.20.4", "node").native();
+    const std::string node20 = h.executable("node", "20.18.0", "node").native();
+    const struct {
+        fs::path cwd;
+        std::string runs;
+    } cases[] = {
+        {h.user(), node18},
+        {h.folder("dev/app"), node18},
+        {h.folder("dev/a\xff"), node18},
+        {outside, node20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cwd.native());
+        const testing::ChildRun which = h.zavlin({"which", "node"}, c.cwd);
+        EXPECT_EQ(which.out, c.runs + "\n") << which.err;
+        // Twice: the second call may be answered from the cache the first one rebuilt.
+        for (int call = 0; call < 2; ++call) {
+            const testing::ChildRun run = h.launch("node", {}, c.cwd);
+            EXPECT_EQ(run.fields().at(1), c.runs) << run.err;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// `zavlin install`, `uninstall` and `use` run as a child process against fixture releases
-// served from this process, with a home folder of their own.
+// `zavlin install`, and the `use` and `uninstall` of what it installed, run as a child process
+// against fixture releases served from this process, with a home folder of their own.
 
 #include <gtest/gtest.h>
 
