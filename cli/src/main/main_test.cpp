@@ -35,26 +35,26 @@ namespace {
 enum class HomeVars { inherited, removed };
 
 namespace fs = std::filesystem;
+using test_support::ChildRun;
+using test_support::OutputTo;
+using test_support::read_text;
+using test_support::write_text;
 using ::testing::HasSubstr;
-using testing::ChildRun;
-using testing::OutputTo;
-using testing::read_text;
-using testing::write_text;
 
 // Runs the program with `words` after its name in this process's environment; standard error
 // always goes to a file. The child starts with SIGPIPE ignored (an ignored signal stays ignored
 // across exec), so only the program's own reset can make a closed pipe end it.
 ChildRun run_zavlin(const std::vector<std::string>& words, OutputTo stdout_to = OutputTo::file,
                     HomeVars home_vars = HomeVars::inherited) {
-    testing::ChildSpec spec;
+    test_support::ChildSpec spec;
     spec.exe = ZAVLIN_CLI_PATH;
     spec.args = words;
-    spec.env = testing::inherited_environment([&](std::string_view name) {
+    spec.env = test_support::inherited_environment([&](std::string_view name) {
         return home_vars == HomeVars::removed && (name == "HOME" || name == "ZAVLIN_HOME");
     });
     spec.ignore_sigpipe = true;
     spec.out = stdout_to;
-    return testing::run_child(spec);
+    return test_support::run_child(spec);
 }
 
 TEST(ZavlinProgram, ExitStatusesAndStreams) {
@@ -107,7 +107,7 @@ TEST(ZavlinProgram, HelpGoesWhereItWasAskedFor) {
 }
 
 TEST(ZavlinProgram, ErrorWordIsRedWhenStdoutIsATerminal) {
-    testing::PseudoTerminal probe;
+    test_support::PseudoTerminal probe;
     if (!probe.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     const ChildRun run = run_zavlin({"ls"}, OutputTo::terminal, HomeVars::removed);
     EXPECT_EQ(run.status, 1);
@@ -119,7 +119,7 @@ TEST(ZavlinProgram, CommandsNeedsNoHome) {
     std::string text;
     std::string json;
     {
-        testing::PlainStdout plain;
+        test_support::PlainStdout plain;
         text = render_commands_text();
         json = render_commands_json();
     }
@@ -147,7 +147,6 @@ TEST(ZavlinProgram, ClosedPipeEndsItQuietly) {
 // to standard input, a named pipe, a folder, a file over its size limit), through the built
 // programs: every command ends, with a message naming the file, and the runtime the folder
 // declares still runs wherever it can.
-
 
 // A way to make a file hostile, and what the one reader says about it ("" when it is silently
 // absent, as a folder is).
@@ -190,16 +189,17 @@ protected:
     }
 
     // zavlin with git kept to its private settings; each run ends well within the time-out.
-    testing::ChildRun zv(const std::vector<std::string>& words) const {
+    test_support::ChildRun zv(const std::vector<std::string>& words) const {
         std::map<std::string, std::string> git;
-        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        for (const auto& setting : test_support::private_git_env())
+            git[setting.name] = setting.value;
         auto spec = m_zv.zavlin_spec(words, m_zv.user());
         for (const auto& [key, value] : git) spec.env[key] = value;
         spec.timeout = std::chrono::seconds(30);
-        return testing::run_child(spec);
+        return test_support::run_child(spec);
     }
 
-    testing::TestHome m_zv;
+    test_support::TestHome m_zv;
     fs::path m_app, m_node20;
 };
 
@@ -272,7 +272,7 @@ TEST_F(HostileFiles, TheHomesFilesAreErrorsNamingThem) {
 
         // config.json: every command that opens the context says so, the launcher's hand-over
         // included.
-        const std::string good_config = testing::read_text(config);
+        const std::string good_config = test_support::read_text(config);
         fs::remove(config);
         h.place(config);
         auto run = zv({"current"});
@@ -355,7 +355,7 @@ TEST_F(HostileFiles, LinksInTheHomeAreNeverWrittenThrough) {
             fs::remove(lock);
         }
 
-        EXPECT_EQ(testing::read_text(victim), "someone else's");
+        EXPECT_EQ(test_support::read_text(victim), "someone else's");
         EXPECT_FALSE(fs::exists(gone));
         fs::remove(victim);
     }
@@ -366,7 +366,6 @@ TEST_F(HostileFiles, LinksInTheHomeAreNeverWrittenThrough) {
 // holder lets go, and stops at a signal having changed nothing. The holder is a real process that
 // never lets go by itself; every call has the child runner's generous time-out, no time is
 // asserted.
-
 
 // Polls `done` until it holds; false when it never did within a minute (a hang, not a time).
 bool eventually(const std::function<bool()>& done) {
@@ -385,13 +384,13 @@ public:
     explicit LockHolder(const fs::path& lock_file) {
         fs::create_directories(lock_file.parent_path());
         const fs::path ready = lock_file.native() + ".held";
-        testing::ChildSpec spec;
+        test_support::ChildSpec spec;
         spec.exe = "/bin/sh";
         spec.args = {"-c", "exec 9>>\"$0\" && flock 9 && : >\"$1\" && exec sleep 3600",
                      lock_file.native(), ready.native()};
         spec.env = {{"PATH", "/usr/bin:/bin"}};
         spec.started = [this](pid_t pid) { m_pid = pid; };
-        m_run = std::async(std::launch::async, [spec] { return testing::run_child(spec); });
+        m_run = std::async(std::launch::async, [spec] { return test_support::run_child(spec); });
         EXPECT_TRUE(eventually([&] { return fs::exists(ready); })) << "no holder";
         fs::remove(ready);
     }
@@ -408,15 +407,15 @@ public:
 
 private:
     std::atomic<pid_t> m_pid{0};
-    std::future<testing::ChildRun> m_run;
+    std::future<test_support::ChildRun> m_run;
 };
 
 // A zavlin command running in the background, whose standard error can be read meanwhile.
 class Running {
 public:
-    explicit Running(testing::ChildSpec spec) {
+    explicit Running(test_support::ChildSpec spec) {
         spec.started = [this](pid_t pid) { m_pid = pid; };
-        m_run = std::async(std::launch::async, [spec] { return testing::run_child(spec); });
+        m_run = std::async(std::launch::async, [spec] { return test_support::run_child(spec); });
         EXPECT_TRUE(eventually([&] { return m_pid.load() != 0; }));
     }
 
@@ -430,11 +429,11 @@ public:
         return read_text(file);
     }
     void signal(int number) const { ::kill(m_pid.load(), number); }
-    testing::ChildRun finish() { return m_run.get(); }
+    test_support::ChildRun finish() { return m_run.get(); }
 
 private:
     std::atomic<pid_t> m_pid{0};
-    std::future<testing::ChildRun> m_run;
+    std::future<test_support::ChildRun> m_run;
 };
 
 std::string waiting_line(const fs::path& lock_file) {
@@ -486,8 +485,8 @@ protected:
     std::map<std::string, std::string> state() const { return snapshot(m_zv.user()); }
 
     FixtureServer m_server;
-    testing::ReleaseFixtures m_releases{m_server};
-    testing::TestHome m_zv;
+    test_support::ReleaseFixtures m_releases{m_server};
+    test_support::TestHome m_zv;
     fs::path m_app, m_new;
 };
 
@@ -545,7 +544,7 @@ TEST_F(HeldLocks, WritersSayTheyWaitAndStopAtASignalHavingChangedNothing) {
         EXPECT_TRUE(eventually(
             [&] { return command.err_so_far().find(waiting_line(lock)) != std::string::npos; }));
         command.signal(c.signal);
-        const testing::ChildRun run = command.finish();
+        const test_support::ChildRun run = command.finish();
         EXPECT_EQ(run.signal, c.signal) << run.err;
         EXPECT_EQ(count_of(run.err, waiting_line(lock)), 1u) << run.err;
         EXPECT_EQ(state(), before);
@@ -558,7 +557,7 @@ TEST_F(HeldLocks, AWaitingWriterGoesOnOnceTheHolderLetsGo) {
     EXPECT_TRUE(eventually(
         [&] { return pin.err_so_far().find(waiting_line(registry_lock())) != std::string::npos; }));
     holder.let_go();
-    const testing::ChildRun run = pin.finish();
+    const test_support::ChildRun run = pin.finish();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_text(m_app / ".zavlinrc"), "node 20.18.0\n");
 }

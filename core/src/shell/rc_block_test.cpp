@@ -142,7 +142,7 @@ TEST(RcBlock, RemovalKeepsTheRestOfTheText) {
 // lands on PATH exactly as named and nothing in its name is run.
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 // Runs `script` in `shell` without the user's configuration; returns what it printed.
 ProcessOutput run_in(Shell shell, const std::string& script, const fs::path& sandbox) {

@@ -8,7 +8,7 @@
 #include "testing/audit_fixtures.hpp"
 #include "util/time.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 constexpr std::string_view k_node_eol = R"([
@@ -64,4 +64,4 @@ std::size_t ServedHome::security_requests() const {
     return count;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

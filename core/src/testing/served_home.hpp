@@ -11,7 +11,7 @@
 #include "testing/fixture_server.hpp"
 #include "testing/test_home.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class ServedHome {
 public:
@@ -43,4 +43,4 @@ private:
     FixtureServer m_server;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -1,8 +1,6 @@
 #include "util/dir_walker.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <atomic>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.hpp"
 #include "util/process.hpp"
 
 namespace zavlin {
@@ -57,7 +56,7 @@ protected:
         return seen;
     }
 
-    testing::TempDir m_dir{"zavlin-walk"};
+    test_support::TempDir m_dir{"zavlin-walk"};
     fs::path m_tmp = m_dir.path();
 };
 

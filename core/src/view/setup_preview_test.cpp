@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // A home folder and a user's home inside a temporary folder, with the environment pointing there.
 class SetupPreviewBuild : public ::testing::Test {
 protected:
-    testing::TempDir m_root{"zavlin-setup-preview"};
+    test_support::TempDir m_root{"zavlin-setup-preview"};
     fs::path m_user = m_root / "user";
     fs::path m_home = m_root / "zv";
     ScopedEnv m_env_home{"HOME", m_user.c_str()};
@@ -37,7 +37,7 @@ protected:
     }
 
     void install(RuntimeKind kind, const std::string& version) {
-        testing::write_text(version_dir(m_home, kind, version) / "bin" / "x", "");
+        test_support::write_text(version_dir(m_home, kind, version) / "bin" / "x", "");
     }
 };
 

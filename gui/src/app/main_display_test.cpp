@@ -11,7 +11,7 @@
 #include "app/toolkit/owners.hpp"
 #include "testing/desktop_fixture.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using Json = nlohmann::json;
@@ -229,4 +229,4 @@ TEST(DesktopAppAutomation, IsRefusedUnlessTheEnvironmentAsksForIt) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -1,6 +1,6 @@
 #include "testing/fake_tray_host.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 constexpr const char* k_watcher_xml = R"XML(
@@ -52,4 +52,4 @@ void FakeTrayHost::on_name(GDBusConnection*, const gchar*, gpointer self) {
     static_cast<FakeTrayHost*>(self)->m_ready = true;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

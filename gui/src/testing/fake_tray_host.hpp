@@ -7,7 +7,7 @@
 
 #include "app/toolkit/owners.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class FakeTrayHost {
 public:
@@ -31,4 +31,4 @@ private:
     bool m_ready = false;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -6,7 +6,7 @@
 
 #include "app/toolkit/owners.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -61,4 +61,4 @@ nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
     return *outcome->value;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

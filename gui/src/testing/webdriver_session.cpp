@@ -7,7 +7,7 @@
 
 #include "checksum/base64.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ void WebDriverSession::close_window() {
     command("DELETE", "/window");
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

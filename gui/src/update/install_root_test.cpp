@@ -12,9 +12,9 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using test_support::read_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 TEST(InstallRoot, AFailedSwitchPutsEverythingBack) {
     const TempDir dir;
@@ -65,14 +65,14 @@ TEST(InstallRoot, IsFoundFromTheProgramsOwnFolder) {
 TEST(InstallRoot, CmakeInstallMakesAVersionFolder) {
     const char* build = std::getenv("ZAVLIN_BUILD_DIR");
     ASSERT_NE(build, nullptr) << "run under ctest, which names the build folder";
-    const testing::TempDir dir("zavlin-install");
+    const test_support::TempDir dir("zavlin-install");
     const fs::path folder = dir / "versions" / "0.1.0";
 
-    testing::ChildSpec spec;
+    test_support::ChildSpec spec;
     spec.exe = ZAVLIN_CMAKE_COMMAND;
     spec.args = {"--install", build, "--prefix", folder.string()};
-    spec.env = testing::inherited_environment([](std::string_view) { return false; });
-    const testing::ChildRun run = testing::run_child(spec);
+    spec.env = test_support::inherited_environment([](std::string_view) { return false; });
+    const test_support::ChildRun run = test_support::run_child(spec);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     EXPECT_TRUE(check_version_folder(folder)) << "not a version folder";

@@ -9,7 +9,7 @@
 namespace zavlin {
 namespace {
 
-using testing::TestSigner;
+using test_support::TestSigner;
 
 // Made with minisign 0.11 (`minisign -G -W`, then `minisign -S -t ...`, and `-S -l` for the
 // legacy form), so the checks below are against the real tool's output.
@@ -107,11 +107,12 @@ TEST(Minisign, ReadsKeySettingsStrictly) {
         {"  " + std::string(k_tool_key) + "\n", ""},
         {std::string(k_tool_key).substr(1), "it is not base64 text"},
         {key_line, "it does not encode a minisign public-key file"},
-        {testing::base64_text("untrusted comment: x\n" + key_line.substr(4) + "\n"),
+        {test_support::base64_text("untrusted comment: x\n" + key_line.substr(4) + "\n"),
          "its key line is not the base64 text of a minisign key"},
-        {testing::base64_text("untrusted comment: x\n" + replaced(key_line, "RWQ", "RWM") + "\n"),
+        {test_support::base64_text("untrusted comment: x\n" + replaced(key_line, "RWQ", "RWM") +
+                                   "\n"),
          "it is not an Ed25519 key"},
-        {testing::base64_text("comment: x\n" + key_line + "\n"),
+        {test_support::base64_text("comment: x\n" + key_line + "\n"),
          "it does not encode a minisign public-key file"},
     };
     for (const auto& c : cases) {

@@ -14,8 +14,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::write_text;
+using test_support::read_text;
+using test_support::write_text;
 using Fields = std::vector<std::string>;
 
 class Exec : public ::testing::Test {
@@ -40,7 +40,7 @@ protected:
             for (const auto& entry : db->entries) out.emplace_back(entry.path);
         return out;
     }
-    testing::TestHome h;
+    test_support::TestHome h;
 };
 
 TEST_F(Exec, BecomesTheResolvedExecutableWithArgumentsUnchanged) {
@@ -90,7 +90,7 @@ TEST_F(Exec, BecomesTheResolvedExecutableWithArgumentsUnchanged) {
     for (const auto& c : cases) {
         std::vector<std::string> args = {"__exec"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const testing::ChildRun run = h.zavlin(args, c.cwd, c.env);
+        const test_support::ChildRun run = h.zavlin(args, c.cwd, c.env);
         EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
         EXPECT_EQ(run.fields(), c.fields) << c.name;
         EXPECT_EQ(run.err, "") << c.name;
@@ -106,7 +106,7 @@ TEST_F(Exec, RegistersTheProjectAndRebuildsTheCache) {
 
     // Below the user's home without a version file: nothing registered, the cache still rebuilt.
     h.set_defaults({{"node", "20"}});
-    testing::ChildRun run = h.zavlin({"__exec", "node"}, loose);
+    test_support::ChildRun run = h.zavlin({"__exec", "node"}, loose);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(registered(), std::vector<std::string>{});
     EXPECT_EQ(cached_entries(), std::vector<std::string>{""});
@@ -180,7 +180,7 @@ TEST_F(Exec, FailsWithoutRunningAnything) {
         if (!c.projects_json.empty()) write_text(h.home() / "projects.json", c.projects_json);
         std::vector<std::string> args = {"__exec"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const testing::ChildRun failed = h.zavlin(args, c.cwd);
+        const test_support::ChildRun failed = h.zavlin(args, c.cwd);
         EXPECT_EQ(failed.status, 1) << c.name;
         EXPECT_EQ(failed.out, "") << c.name;
         EXPECT_EQ(failed.err.substr(0, c.err.size()), c.err) << c.name << "\n" << failed.err;
@@ -196,7 +196,7 @@ TEST_F(Exec, ReportsAnExecThatFails) {
     write_text(app / ".nvmrc", "20");
     const fs::path node = h.executable("node", "20.18.0", "node");
     fs::permissions(node, fs::perms(0644));
-    const testing::ChildRun run = h.zavlin({"__exec", "node"}, app);
+    const test_support::ChildRun run = h.zavlin({"__exec", "node"}, app);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "error: could not execute " + node.native() + ": Permission denied\n");
     // The work before the exec was done.
@@ -214,7 +214,7 @@ bool has_line(const std::string& text, const std::string& line) {
 }
 
 TEST(LauncherRoad, SlowPathThenCache) {
-    testing::TestHome h;
+    test_support::TestHome h;
     h.install("node", "18.20.4", {"node", "npm"});
     h.install("node", "20.18.0", {"node", "npm"});
     const fs::path app = h.folder("dev/app");
@@ -301,7 +301,7 @@ TEST(LauncherRoad, SlowPathThenCache) {
     };
     for (const auto& step : steps) {
         step.before();
-        const testing::ChildRun run =
+        const test_support::ChildRun run =
             h.launch("node", {"-e", "a b", "", "\xff"}, step.cwd, step.env);
         EXPECT_EQ(run.status, step.status) << step.name << "\n" << run.err;
         EXPECT_EQ(run.fields(), step.fields) << step.name;
@@ -312,7 +312,7 @@ TEST(LauncherRoad, SlowPathThenCache) {
         // marker; one that fails leaves the marker for status and doctor to report.
         const bool failed_hand_over = step.through_cli && step.fields.empty();
         EXPECT_TRUE(fs::exists(h.home() / "shim.db")) << step.name;
-        EXPECT_EQ(testing::read_text(h.home() / "shim.stale"), failed_hand_over ? "node" : "")
+        EXPECT_EQ(test_support::read_text(h.home() / "shim.stale"), failed_hand_over ? "node" : "")
             << step.name;
     }
 
@@ -329,39 +329,41 @@ TEST(LauncherRoad, SlowPathThenCache) {
 TEST(LauncherRoad, RunsWhatWhichNamesAfterChangesAboveTheProject) {
     struct Case {
         const char* name;
-        std::function<void(const testing::TestHome&)> before;  // the state the cache is built on
-        std::string cwd;                                       // below the user's home
-        std::function<void(const testing::TestHome&)> change;
+        std::function<void(const test_support::TestHome&)>
+            before;       // the state the cache is built on
+        std::string cwd;  // below the user's home
+        std::function<void(const test_support::TestHome&)> change;
     };
     const Case cases[] = {
         // ~/o/.nvmrc declares node for ~/o/m/p; then ~/o/m gets its own.
         {"a version file between the project and its declaration",
-         [](const testing::TestHome& h) {
+         [](const test_support::TestHome& h) {
              write_text(h.user() / "o/.nvmrc", "18\n");
              write_text(h.user() / "o/m/p/package.json", "{}");
          },
-         "o/m/p", [](const testing::TestHome& h) { write_text(h.user() / "o/m/.nvmrc", "20\n"); }},
+         "o/m/p",
+         [](const test_support::TestHome& h) { write_text(h.user() / "o/m/.nvmrc", "20\n"); }},
         // p takes node from the global default, which is then edited by hand.
         {"a global default changed in config.json",
-         [](const testing::TestHome& h) {
+         [](const test_support::TestHome& h) {
              h.set_defaults({{"node", "18"}});
              write_text(h.user() / "p/package.json", "{}");
          },
          "p",
-         [](const testing::TestHome& h) {
+         [](const test_support::TestHome& h) {
              h.set_defaults({{"node", "20.18"}});
          }},
         // No project: the global default, until the user's home declares a version.
         {"a version file in the user's home",
-         [](const testing::TestHome& h) {
+         [](const test_support::TestHome& h) {
              h.set_defaults({{"node", "18"}});
              h.folder("x/y");
          },
-         "x/y", [](const testing::TestHome& h) { write_text(h.user() / ".nvmrc", "20\n"); }},
+         "x/y", [](const test_support::TestHome& h) { write_text(h.user() / ".nvmrc", "20\n"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::TestHome h;
+        test_support::TestHome h;
         h.install("node", "18.20.4", {"node"});
         h.install("node", "20.18.0", {"node"});
         h.install_launcher({"node"});
@@ -378,13 +380,13 @@ TEST(LauncherRoad, RunsWhatWhichNamesAfterChangesAboveTheProject) {
         } else {
             ASSERT_EQ(h.zavlin({"rehash"}).status, 0);
         }
-        testing::ChildRun run = h.launch("node", {}, cwd);
+        test_support::ChildRun run = h.launch("node", {}, cwd);
         EXPECT_EQ(run.fields().at(1), node18) << run.err;
         EXPECT_TRUE(has_line(run.err, exec18)) << run.err;
 
         // After the change: what `which` names, first through the tool, then from the cache.
         c.change(h);
-        const testing::ChildRun which = h.zavlin({"which", "node"}, cwd);
+        const test_support::ChildRun which = h.zavlin({"which", "node"}, cwd);
         EXPECT_EQ(which.out, node20 + "\n") << which.err;
         run = h.launch("node", {}, cwd);
         EXPECT_EQ(run.fields().at(1), node20) << run.err;
@@ -400,7 +402,7 @@ TEST(LauncherRoad, RunsWhatWhichNamesAfterChangesAboveTheProject) {
 // (which still answers outside the home); and a folder whose name is not UTF-8 never takes the
 // entry of a registered folder whose name is that text mended with U+FFFD.
 TEST(LauncherRoad, RunsWhatWhichNamesWhereResolutionStops) {
-    testing::TestHome h;
+    test_support::TestHome h;
     h.install("node", "18.20.4", {"node"});
     h.install("node", "20.18.0", {"node"});
     h.set_defaults({{"node", "18"}});
@@ -425,11 +427,11 @@ TEST(LauncherRoad, RunsWhatWhichNamesWhereResolutionStops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cwd.native());
-        const testing::ChildRun which = h.zavlin({"which", "node"}, c.cwd);
+        const test_support::ChildRun which = h.zavlin({"which", "node"}, c.cwd);
         EXPECT_EQ(which.out, c.runs + "\n") << which.err;
         // Twice: the second call may be answered from the cache the first one rebuilt.
         for (int call = 0; call < 2; ++call) {
-            const testing::ChildRun run = h.launch("node", {}, c.cwd);
+            const test_support::ChildRun run = h.launch("node", {}, c.cwd);
             EXPECT_EQ(run.fields().at(1), c.runs) << run.err;
         }
     }

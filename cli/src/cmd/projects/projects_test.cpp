@@ -44,7 +44,7 @@ TEST(ProjectsText, TableInRegistryOrder) {
         project("api", {node("99", std::nullopt, ".zavlinrc")}, 200, false),
         project("tool", {bun}, std::nullopt, false),
     };
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     EXPECT_EQ(render_projects(views),
               "project  node     source     last commit  path\n"
               "web      20.18.0  .nvmrc     3d           /dev/web\n"
@@ -55,9 +55,9 @@ TEST(ProjectsText, TableInRegistryOrder) {
 }
 
 TEST(ProjectsText, ColoursOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     const std::vector<ProjectView> views = {
         project("web", {node("20", "20.18.0", ".nvmrc")}, 3, true),
         project("api", {node(std::nullopt, std::nullopt, std::nullopt)}, 200, false),
@@ -72,17 +72,17 @@ TEST(ProjectsText, ColoursOnATerminal) {
 
 // The built program, on a home with a security cache of a chosen age.
 using namespace std::chrono_literals;
-using testing::ChildRun;
+using test_support::ChildRun;
 
 TEST(ProjectsCommand, ListsTheRegisteredProjects) {
-    testing::ServedHome served;
+    test_support::ServedHome served;
     EXPECT_EQ(served.zavlin({"projects"}).out, "Nothing registered yet. Run `zv scan ~/dev`.\n");
     EXPECT_EQ(served.zavlin({"projects", "--json"}).out, "[]\n");
 
     served.install_two_nodes();
-    testing::write_cache_aged(
+    test_support::write_cache_aged(
         served.home(),
-        {{RuntimeKind::node, Schedule{{testing::line("22", "2099-04-30", "2098-10-21")}}}}, {},
+        {{RuntimeKind::node, Schedule{{test_support::line("22", "2099-04-30", "2098-10-21")}}}}, {},
         60s);
     const ChildRun projects = served.zavlin({"projects"});
     EXPECT_EQ(projects.status, 0) << projects.err;

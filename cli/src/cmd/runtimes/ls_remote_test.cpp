@@ -83,7 +83,7 @@ TEST(LsRemote, Selection) {
 }
 
 TEST(LsRemote, TableAndTruncationNote) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     std::vector<RemoteVersionView> views = {
         remote("23.1.0", std::nullopt, "current", false, true),
         remote("22.11.0", "Jod", "current", true),
@@ -120,9 +120,9 @@ TEST(LsRemote, TableAndTruncationNote) {
 }
 
 TEST(LsRemote, SupportCellsOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     const std::vector<RemoteVersionView> views = {remote("22.0.0", std::nullopt, "eol", true, true),
                                                   remote("21.0.0", std::nullopt, "eol-soon"),
                                                   remote("20.0.0", std::nullopt, "maintenance"),
@@ -138,10 +138,10 @@ TEST(LsRemote, SupportCellsOnATerminal) {
 }
 
 // The built program, against a release index served from this process.
-using testing::ChildRun;
+using test_support::ChildRun;
 
 TEST(LsRemoteCommand, ListsTheNewestReleases) {
-    testing::ServedHome served;
+    test_support::ServedHome served;
     std::string index = "[";
     for (int major = 24; major >= 20; --major)
         for (int minor = 4; minor >= 0; --minor)
@@ -151,7 +151,7 @@ TEST(LsRemoteCommand, ListsTheNewestReleases) {
     index +=
         R"({"version":"v25.0.0-rc.1","date":"2024-10-01","files":[],"lts":false,"security":false}])";
     served.server().route("/node/index.json", FixtureResponse::ok(index));
-    testing::add_installed(served.home(), RuntimeKind::node, "22.4.0");
+    test_support::add_installed(served.home(), RuntimeKind::node, "22.4.0");
 
     const ChildRun listing = served.zavlin({"ls-remote", "node"});
     EXPECT_EQ(listing.status, 0) << listing.err;

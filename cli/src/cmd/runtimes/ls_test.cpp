@@ -38,7 +38,7 @@ TEST(LsText, KindsTablesAndFooter) {
         installed("node", "18.20.4", 0, "eol-soon", 0),
         installed("pnpm", "9.1.0", 1048576, "eol", 1, false, std::nullopt, true),
     };
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     EXPECT_EQ(render_installed(views, false),
               "node\n"
               "     version  size    support   used by\n"
@@ -62,9 +62,9 @@ TEST(LsText, KindsTablesAndFooter) {
 }
 
 TEST(LsText, ColoursOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     const std::vector<RuntimeView> views = {
         installed("node", "22.11.0", 1536, "current", 2, true, "jod"),
         installed("node", "18.20.4", 0, "eol-soon", 0),
@@ -82,7 +82,7 @@ TEST(LsText, ColoursOnATerminal) {
 }
 
 TEST(LsText, UnusedVersions) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     EXPECT_EQ(render_unused({}), "ok every installed version is in use or is a default.\n");
     const std::vector<UnusedRuntimeView> rows = {{"node", "18.20.4", 1024, "/z/node/18.20.4"},
                                                  {"bun", "1.1.0", 512, "/z/bun/1.1.0"}};
@@ -97,22 +97,22 @@ TEST(LsText, UnusedVersions) {
 
 // The built program, on a home with a security cache of a chosen age.
 using namespace std::chrono_literals;
-using testing::ChildRun;
+using test_support::ChildRun;
 
 TEST(LsCommand, ReadsTheCacheHoweverOld) {
-    testing::ServedHome served;
+    test_support::ServedHome served;
     served.install_two_nodes();
-    testing::write_cache_aged(served.home(),
-                              {{RuntimeKind::node, Schedule{{testing::line("16", "2020-09-11")}}}},
-                              {}, 864000s);
+    test_support::write_cache_aged(
+        served.home(), {{RuntimeKind::node, Schedule{{test_support::line("16", "2020-09-11")}}}},
+        {}, 864000s);
     ProjectRecord stored =
-        testing::project_at(served.user() / "dev", "web", {{".nvmrc", "22"}}, served.today());
+        test_support::project_at(served.user() / "dev", "web", {{".nvmrc", "22"}}, served.today());
     ProjectRuntime node;
     node.kind = RuntimeKind::node;
     node.declared = "22";
     node.resolved = *parse_version("22.11.0");
     stored.runtimes = {node};
-    testing::register_projects(served.home(), {stored});
+    test_support::register_projects(served.home(), {stored});
 
     const ChildRun ls = served.zavlin({"ls"});
     EXPECT_EQ(ls.status, 0) << ls.err;

@@ -24,8 +24,8 @@ Finding finding(FindingPriority priority, std::string_view version, SupportState
     f.risk.kind = f.kind;
     f.risk.version = f.version;
     for (Severity severity : severities)
-        f.risk.advisories.push_back(testing::advisory("CVE-" + std::string(severity_name(severity)),
-                                                      f.kind, "*", "", severity));
+        f.risk.advisories.push_back(test_support::advisory(
+            "CVE-" + std::string(severity_name(severity)), f.kind, "*", "", severity));
     return f;
 }
 
@@ -135,7 +135,7 @@ TEST(AuditText, FindingsBySection) {
     report.findings = {vulnerable, unused, long_version, old};
     report.versions_examined = report.findings.size();
 
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     const std::string shown_part =
         "zavlin audit\n"
         "6 projects, 4 runtime versions examined \u00b7 data fetched 3 hours ago\n"
@@ -178,7 +178,7 @@ TEST(AuditText, NothingToActOnAndFootnotes) {
     AuditReport report;
     report.data_age = "just now";
     report.data_error = "network error while fetching x: y";
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     EXPECT_EQ(render_audit_report(report, false),
               "zavlin audit\n"
               "0 projects, 0 runtime versions examined \u00b7 data fetched just now\n"
@@ -207,9 +207,9 @@ TEST(AuditText, NothingToActOnAndFootnotes) {
 }
 
 TEST(AuditText, ColoursOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     using enum FindingPriority;
     AuditReport report;
     report.data_age = "never";
@@ -238,10 +238,10 @@ TEST(AuditText, ColoursOnATerminal) {
 
 // The built program, against security feeds served from this process.
 using namespace std::chrono_literals;
-using testing::ChildRun;
+using test_support::ChildRun;
 
 TEST(AuditCommand, FetchesOnceThenUsesTheCache) {
-    testing::ServedHome served;
+    test_support::ServedHome served;
     served.install_two_nodes();
     served.serve_security_feeds();
 
@@ -300,7 +300,7 @@ TEST(AuditCommand, FetchesOnceThenUsesTheCache) {
 }
 
 TEST(AuditCommand, OfflineUsesTheCacheOrSaysThereIsNone) {
-    testing::ServedHome served;
+    test_support::ServedHome served;
     served.install_two_nodes();
     const RefusingAddress nowhere;
     served.service_base = nowhere.url("");
@@ -323,9 +323,9 @@ TEST(AuditCommand, OfflineUsesTheCacheOrSaysThereIsNone) {
     EXPECT_EQ(served.zavlin({"audit", "--json", "--fail-on", "critical"}).status, 1);
 
     // A stale cache: used, with a warning.
-    testing::write_cache_aged(served.home(),
-                              {{RuntimeKind::node, Schedule{{testing::line("16", "2020-09-11")}}}},
-                              {}, 172800s);
+    test_support::write_cache_aged(
+        served.home(), {{RuntimeKind::node, Schedule{{test_support::line("16", "2020-09-11")}}}},
+        {}, 172800s);
     const ChildRun cached = served.zavlin({"audit", "--fail-on", "eol"});
     EXPECT_EQ(cached.status, 1);  // node 16 ended, even though the finding is hidden
     EXPECT_NE(cached.out.find("data fetched 2 days ago\nwarning: using cached data: unexpected "

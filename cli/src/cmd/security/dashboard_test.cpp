@@ -11,11 +11,11 @@ namespace zavlin {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ChildRun;
+using test_support::ChildRun;
 
 // The built program, on a home with a security cache of a chosen age.
 TEST(DashboardCommand, CountsWhatTheHomeHolds) {
-    testing::ServedHome served;
+    test_support::ServedHome served;
     const ChildRun empty = served.zavlin({"dashboard"});
     EXPECT_EQ(empty.status, 0) << empty.err;
     const auto view = nlohmann::ordered_json::parse(empty.out);
@@ -26,9 +26,9 @@ TEST(DashboardCommand, CountsWhatTheHomeHolds) {
     EXPECT_TRUE(empty.out.ends_with("}\n"));
 
     served.install_two_nodes();
-    testing::write_cache_aged(
+    test_support::write_cache_aged(
         served.home(),
-        {{RuntimeKind::node, Schedule{{testing::line("22", "2099-04-30", "2098-10-21")}}}}, {},
+        {{RuntimeKind::node, Schedule{{test_support::line("22", "2099-04-30", "2098-10-21")}}}}, {},
         60s);
     const auto dashboard = nlohmann::ordered_json::parse(served.zavlin({"dashboard"}).out);
     EXPECT_EQ(dashboard["projects"], 1);

@@ -22,8 +22,8 @@ namespace zavlin::gui {
 namespace {
 
 using Json = nlohmann::json;
-using testing::iterate_until;
-using testing::run_in_page;
+using test_support::iterate_until;
+using test_support::run_in_page;
 
 // Commands of the test: "echo" answers its arguments from another thread, "fail" rejects at
 // once, "drop" never answers; every other name is unknown.
@@ -289,7 +289,7 @@ TEST_F(ShellApp, ThemeFollowsThePageAndFallsBackToTheDesktop) {
 }
 
 TEST_F(ShellApp, FolderPickerAnswersThePathOrNull) {
-    const testing::TempDir folder("zavlin-gui-picked");
+    const test_support::TempDir folder("zavlin-gui-picked");
     const auto pick = [](const std::string& options) {
         run_in_page(app_view(), "window.picked = undefined; __SHELL__.dialog.open(" + options +
                                     ").then((value) => { window.picked = value; });");
@@ -374,7 +374,7 @@ TEST(ShellStart, ClosingTheWindowHidesItWhileATrayHostShowsTheIcon) {
     App& app = **created;
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(app.view()));
 
-    auto host = std::make_unique<testing::FakeTrayHost>();
+    auto host = std::make_unique<test_support::FakeTrayHost>();
     ASSERT_TRUE(iterate_until([&] { return app.tray().host_connected(); }));
     gtk_window_close(GTK_WINDOW(window));
     ASSERT_TRUE(iterate_until([&] { return !gtk_widget_get_visible(window); }));

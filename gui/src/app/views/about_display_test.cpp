@@ -10,7 +10,7 @@
 #include "testing/desktop_fixture.hpp"
 #include "testing/page_driver.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
@@ -44,4 +44,4 @@ TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

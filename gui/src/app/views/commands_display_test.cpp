@@ -11,7 +11,7 @@
 #include "testing/desktop_fixture.hpp"
 #include "testing/page_driver.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -75,4 +75,4 @@ TEST(CommandsView, FilterNarrowsTheReferenceAndAnExampleCopiesItself) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

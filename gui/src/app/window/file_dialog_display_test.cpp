@@ -14,7 +14,7 @@ namespace zavlin::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using zavlin::testing::iterate_until;
+using zavlin::test_support::iterate_until;
 
 // The visible file chooser of this process, once there is one.
 GtkFileChooserDialog* shown_chooser() {
