@@ -1,5 +1,6 @@
-# The include check: every `#include "..."` of the production code in core/, cli/, shim/ and gui/
-# must be one that the table in ARCHITECTURE.md allows. Run as `cmake -DROOT=<repo> -P
+# The include check: the table in ARCHITECTURE.md is exactly what the production code in core/,
+# cli/, shim/ and gui/ includes. Every `#include "..."` must be one that the table allows, and
+# every allowance must be used by at least one include of its row. Run as `cmake -DROOT=<repo> -P
 # check_includes.cmake`; it lists every violation and fails when there is one.
 #
 # The table's rows read "| `folder` | job | `allowed`, `allowed`... |". A file belongs to the row
@@ -55,23 +56,20 @@ function(row_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
-# Whether a row's entries allow the file `target` of row `target_row`.
-function(allows row target target_row out)
-  set(result FALSE)
-  if(target_row STREQUAL row)
-    set(result TRUE)
-  endif()
+# The entries of a row that allow the file `target` of row `target_row` (none: not allowed).
+function(allowing_entries row target target_row out)
+  set(found)
   foreach(entry IN LISTS "allowed_${row}")
     if(entry STREQUAL target OR entry STREQUAL target_row)
-      set(result TRUE)
+      list(APPEND found "${entry}")
     elseif(entry MATCHES "^(.*)/\\*$")
       string(FIND "${target_row}/" "${CMAKE_MATCH_1}/" at)
       if(at EQUAL 0)
-        set(result TRUE)
+        list(APPEND found "${entry}")
       endif()
     endif()
   endforeach()
-  set(${out} ${result} PARENT_SCOPE)
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 set(checked 0)
@@ -110,8 +108,12 @@ foreach(program core cli shim gui)
         continue()
       endif()
       row_of("${target}" target_row)
-      allows("${row}" "${target}" "${target_row}" ok)
-      if(NOT ok)
+      if(target_row STREQUAL row)
+        continue()
+      endif()
+      allowing_entries("${row}" "${target}" "${target_row}" entries)
+      list(APPEND "used_${row}" ${entries})
+      if(NOT entries)
         if(target_row STREQUAL "")
           set(target_row "no row")
         endif()
@@ -119,6 +121,15 @@ foreach(program core cli shim gui)
           "${source} includes \"${name}\" (${target_row}), which ${row} may not include")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# Every allowance is used: the table says no more than the code does.
+foreach(row IN LISTS rows)
+  foreach(entry IN LISTS "allowed_${row}")
+    if(NOT entry IN_LIST "used_${row}")
+      list(APPEND violations "ARCHITECTURE.md lets ${row} include ${entry}, which none of its files does")
+    endif()
   endforeach()
 endforeach()
 

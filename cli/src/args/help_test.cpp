@@ -114,7 +114,7 @@ TEST(Help, CommandHelpShowsArgumentsDefaultsAndValues) {
 }
 
 TEST(Help, ArgumentErrorShowsUsage) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     const std::size_t ls = static_cast<std::size_t>(&command("ls") - cli_program().commands.data());
     EXPECT_EQ(render_arg_error(cli_program(),
                                ArgError{"the argument '--all' cannot be used with '--unused'", ls}),

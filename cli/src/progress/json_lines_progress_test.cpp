@@ -15,7 +15,7 @@ template <class Body>
 std::string stdout_of(Body body) {
     std::FILE* file = std::tmpfile();
     {
-        testing::StdoutTo redirect(::fileno(file));
+        test_support::StdoutTo redirect(::fileno(file));
         body();
     }
     std::rewind(file);

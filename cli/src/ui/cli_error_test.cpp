@@ -8,7 +8,7 @@ namespace zavlin {
 namespace {
 
 TEST(CliError, ChainsContextAndCoreCauses) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     struct Case {
         const char* name;
         CliError error;
@@ -32,11 +32,11 @@ TEST(CliError, ChainsContextAndCoreCauses) {
 }
 
 TEST(CliError, ErrorWordIsRedWhenStdoutIsATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     std::string rendered;
     {
-        testing::StdoutTo to_terminal(terminal.slave());
+        test_support::StdoutTo to_terminal(terminal.slave());
         rendered = render_error(CliError("boom"));
     }
     EXPECT_EQ(rendered, "\x1b[1;31merror:\x1b[0m boom\n");

@@ -21,17 +21,17 @@ const StyleCase k_styles[] = {
 TEST(Paint, WrapsOnlyWhenStdoutIsATerminal) {
     EXPECT_EQ(sgr_wrap("error:", "1;31"), "\x1b[1;31merror:\x1b[0m");
     {
-        testing::PlainStdout plain;
+        test_support::PlainStdout plain;
         for (const auto& c : k_styles) EXPECT_EQ(c.style("ok ✓"), "ok ✓") << c.code;
         EXPECT_FALSE(colour_enabled());
     }
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     std::string painted[std::size(k_styles)];
     bool enabled = false;
     {
         // Nothing may be printed while standard output is the terminal: nobody reads it.
-        testing::StdoutTo to_terminal(terminal.slave());
+        test_support::StdoutTo to_terminal(terminal.slave());
         for (std::size_t i = 0; i < std::size(k_styles); ++i)
             painted[i] = k_styles[i].style("ok ✓");
         enabled = colour_enabled();

@@ -9,7 +9,7 @@ namespace zavlin {
 namespace {
 
 TEST(RenderTable, AlignsColumnsAndTrimsLineEnds) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     struct Case {
         const char* name;
         std::vector<std::string> headers;
@@ -38,11 +38,11 @@ TEST(RenderTable, AlignsColumnsAndTrimsLineEnds) {
 }
 
 TEST(RenderTable, HeaderLineIsDimOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     std::string table;
     {
-        testing::StdoutTo to_terminal(terminal.slave());
+        test_support::StdoutTo to_terminal(terminal.slave());
         table = render_table({"kind", "version"}, {{"node", "20"}});
     }
     EXPECT_EQ(table, "\x1b[2mkind  version\x1b[0m\nnode  20\n");

@@ -1,12 +1,27 @@
 #include "checksum/base64.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace zavlin {
+namespace {
+
+constexpr std::string_view k_alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The six bits each character stands for; -1 for characters outside the alphabet.
+constexpr std::array<std::int8_t, 256> k_sextets = [] {
+    std::array<std::int8_t, 256> sextets{};
+    sextets.fill(-1);
+    for (std::size_t i = 0; i < k_alphabet.size(); ++i) {
+        sextets[static_cast<unsigned char>(k_alphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return sextets;
+}();
+
+}  // namespace
 
 std::string base64_encode(std::span<const unsigned char> bytes) {
-    static constexpr char k_alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -30,6 +45,31 @@ std::string base64_encode(std::span<const unsigned char> bytes) {
         text += '=';
     }
     return text;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::size_t padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
+        ++padding;
+    }
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    std::uint32_t bits = 0;
+    int bit_count = 0;
+    for (const char c : text.substr(0, text.size() - padding)) {
+        const int sextet = k_sextets[static_cast<unsigned char>(c)];
+        if (sextet < 0) return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(sextet);
+        bit_count += 6;
+        if (bit_count >= 8) {
+            bit_count -= 8;
+            bytes.push_back(static_cast<char>((bits >> bit_count) & 0xff));
+        }
+    }
+    // What is left over must be zero bits, so that every text has one decoding only.
+    if ((bits & ((1u << bit_count) - 1)) != 0) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace zavlin

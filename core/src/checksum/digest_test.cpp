@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.hpp"
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
@@ -29,7 +29,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    testing::TempDir m_tmp{"zavlin-digest"};
+    test_support::TempDir m_tmp{"zavlin-digest"};
     fs::path m_dir = m_tmp.path();
 };
 

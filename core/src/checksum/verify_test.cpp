@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/temp_dir.hpp"
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
@@ -43,7 +43,7 @@ protected:
         m_file = m_dir / k_file;
         std::ofstream(m_file, std::ios::binary) << "abc";
     }
-    testing::TempDir m_tmp{"zavlin-verify"};
+    test_support::TempDir m_tmp{"zavlin-verify"};
     fs::path m_dir = m_tmp.path();
     fs::path m_file;
 };

@@ -71,6 +71,7 @@ struct MessageOf {
     std::string operator()(const CoreError::Config& e) const { return e.text; }
     std::string operator()(const CoreError::ShimDbCorrupt& e) const { return e.text; }
     std::string operator()(const CoreError::ScanFailed& e) const { return e.text; }
+    std::string operator()(const CoreError::UpdateFailed& e) const { return e.text; }
 };
 
 constexpr const char* k_variant_names[] = {"Io",
@@ -91,7 +92,8 @@ constexpr const char* k_variant_names[] = {"Io",
                                            "NoHomeDir",
                                            "Config",
                                            "ShimDbCorrupt",
-                                           "ScanFailed"};
+                                           "ScanFailed",
+                                           "UpdateFailed"};
 static_assert(std::size(k_variant_names) == std::variant_size_v<CoreError::Variant>);
 
 }  // namespace

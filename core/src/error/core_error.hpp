@@ -102,12 +102,18 @@ public:
     struct ScanFailed {
         std::string text;
     };
+    // The desktop app's update was refused or could not be completed: the text says why and
+    // names the update (its settings and its feed are Config, what it reads and writes Io).
+    struct UpdateFailed {
+        std::string text;
+    };
 
     // The alternatives in declaration order; `tag()` is the index.
-    using Variant = std::variant<Io, PlainIo, Http, HttpStatus, Json, InvalidSpec, UnknownRuntime,
-                                 NoMatchingRelease, ChecksumMismatch, ChecksumMissing,
-                                 UnsupportedPlatform, AlreadyInstalled, NotInstalled, Archive,
-                                 ArchiveLayout, NoHomeDir, Config, ShimDbCorrupt, ScanFailed>;
+    using Variant =
+        std::variant<Io, PlainIo, Http, HttpStatus, Json, InvalidSpec, UnknownRuntime,
+                     NoMatchingRelease, ChecksumMismatch, ChecksumMissing, UnsupportedPlatform,
+                     AlreadyInstalled, NotInstalled, Archive, ArchiveLayout, NoHomeDir, Config,
+                     ShimDbCorrupt, ScanFailed, UpdateFailed>;
 
     template <class V>
     requires std::is_constructible_v<Variant, V&&> CoreError(V&& value)

@@ -15,8 +15,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::RecordingProgress;
-using testing::TempDir;
+using test_support::RecordingProgress;
+using test_support::TempDir;
 using Framing = FixtureResponse::Framing;
 
 constexpr std::size_t k_chunk = 131072;
@@ -55,9 +55,9 @@ TEST(DownloadArchive, StreamsToDiskHashesAndReportsEachChunk) {
         const auto downloaded =
             download_archive(HttpAgent{}, server.url("/a.tgz"), tmp / "a.tgz", "a.tgz", progress);
         ASSERT_TRUE(downloaded) << downloaded.error().message();
-        EXPECT_EQ(downloaded->sha256_hex, testing::sha256_hex_of(body));
+        EXPECT_EQ(downloaded->sha256_hex, test_support::sha256_hex_of(body));
         EXPECT_EQ(downloaded->bytes, c.size);
-        EXPECT_EQ(testing::read_text(tmp / "a.tgz"), body);
+        EXPECT_EQ(test_support::read_text(tmp / "a.tgz"), body);
 
         // start, one advance per chunk with the growing count, finish.
         ASSERT_GE(progress.calls.size(), 2u);

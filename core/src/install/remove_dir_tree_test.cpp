@@ -10,8 +10,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 TEST(RemoveDirTree, RemovesEverythingBelowWithoutFollowingLinks) {
     TempDir tmp;
@@ -24,7 +24,7 @@ TEST(RemoveDirTree, RemovesEverythingBelowWithoutFollowingLinks) {
 
     ASSERT_TRUE(remove_dir_tree(tree));
     EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
-    EXPECT_EQ(testing::read_text(outside / "keep.txt"), "keep");
+    EXPECT_EQ(test_support::read_text(outside / "keep.txt"), "keep");
 
     // Already gone counts as done.
     EXPECT_TRUE(remove_dir_tree(tree));
@@ -34,12 +34,12 @@ TEST(RemoveDirTree, RemovesEverythingBelowWithoutFollowingLinks) {
     fs::create_directory_symlink(outside, tmp / "link");
     ASSERT_TRUE(remove_dir_tree(tmp / "link"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "link")));
-    EXPECT_EQ(testing::read_text(outside / "keep.txt"), "keep");
+    EXPECT_EQ(test_support::read_text(outside / "keep.txt"), "keep");
 }
 
 TEST(RemoveDirTree, RemovesTreesDeeperThanAnyPath) {
     TempDir tmp;
-    testing::write_deep_file(tmp / "deep", 3000, "d", "x");
+    test_support::write_deep_file(tmp / "deep", 3000, "d", "x");
     ASSERT_TRUE(remove_dir_tree(tmp / "deep"));
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }

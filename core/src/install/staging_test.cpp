@@ -14,7 +14,7 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(StagingFolder, IsHiddenNamedAfterTheVersionAndRemovedWithItsContent) {
     TempDir tmp;
@@ -28,7 +28,7 @@ TEST(StagingFolder, IsHiddenNamedAfterTheVersionAndRemovedWithItsContent) {
                                      std::regex(R"(\.node-22\.11\.0-[A-Za-z0-9]{6})")))
             << made;
         EXPECT_EQ(staging->root(), made / "root");
-        testing::write_text(staging->root() / "bin" / "node", "x");
+        test_support::write_text(staging->root() / "bin" / "node", "x");
 
         // Moving hands the folder over; only the last owner removes it.
         StagingFolder moved = std::move(*staging);
@@ -50,8 +50,8 @@ TEST(StagingFolder, OnlyAbandonedStagingFoldersAreSwept) {
     TempDir tmp;
     // Left by killed processes: nothing holds them.
     const fs::path abandoned = tmp / ".node-22.11.0-Ab12Cd";
-    testing::write_text(abandoned / "root" / "bin" / "node", "x");
-    testing::write_text(tmp / ".yarn-1.22.22-zzzzzz" / "yarn-1.22.22.tgz", "x");
+    test_support::write_text(abandoned / "root" / "bin" / "node", "x");
+    test_support::write_text(tmp / ".yarn-1.22.22-zzzzzz" / "yarn-1.22.22.tgz", "x");
     // Not staging folders at all.
     const std::vector<std::string> others = {".node-22.11.0", ".cache-22.11.0-Ab12Cd", "node",
                                              ".node--Ab12Cd", ".node-1-Ab12C!"};
@@ -59,14 +59,14 @@ TEST(StagingFolder, OnlyAbandonedStagingFoldersAreSwept) {
     // In use: one being filled, one holding a version on its way out.
     auto running = StagingFolder::create(tmp.path(), RuntimeKind::node, "22.11.0");
     ASSERT_TRUE(running);
-    testing::write_text(running->root() / "bin" / "node", "x");
-    testing::write_text(tmp / "node" / "20.0.0" / "bin" / "node", "x");
+    test_support::write_text(running->root() / "bin" / "node", "x");
+    test_support::write_text(tmp / "node" / "20.0.0" / "bin" / "node", "x");
     auto leaving =
         StagingFolder::take(tmp.path(), RuntimeKind::node, "20.0.0", tmp / "node" / "20.0.0");
     ASSERT_TRUE(leaving && *leaving);
     EXPECT_FALSE(fs::exists(tmp / "node" / "20.0.0"));
     EXPECT_TRUE(is_staging_folder_name((*leaving)->path().filename().string()));
-    EXPECT_EQ(testing::read_text((*leaving)->path() / "bin" / "node"), "x");
+    EXPECT_EQ(test_support::read_text((*leaving)->path() / "bin" / "node"), "x");
 
     remove_abandoned_staging(tmp.path());
     std::set<std::string> left;
@@ -75,7 +75,7 @@ TEST(StagingFolder, OnlyAbandonedStagingFoldersAreSwept) {
     std::set<std::string> expected(others.begin(), others.end());
     expected.insert({running->path().filename().string(), (*leaving)->path().filename().string()});
     EXPECT_EQ(left, expected);
-    EXPECT_EQ(testing::read_text(running->root() / "bin" / "node"), "x");
+    EXPECT_EQ(test_support::read_text(running->root() / "bin" / "node"), "x");
 
     // Removing reports, and leaves nothing for the next sweep.
     EXPECT_TRUE((*leaving)->remove());
@@ -92,15 +92,15 @@ TEST(StagingFolder, TakingAwayWhatIsNotAFolder) {
     ASSERT_TRUE(missing);
     EXPECT_FALSE(*missing);
     // A file, or a link (never followed), goes at once.
-    testing::write_text(tmp / "outside" / "keep", "keep");
-    testing::write_text(runtimes / "node" / "2.0.0", "a file");
+    test_support::write_text(tmp / "outside" / "keep", "keep");
+    test_support::write_text(runtimes / "node" / "2.0.0", "a file");
     fs::create_directory_symlink(tmp / "outside", runtimes / "node" / "3.0.0");
     for (const char* version : {"2.0.0", "3.0.0"}) {
         ASSERT_TRUE(
             remove_out_of_sight(runtimes, RuntimeKind::node, version, runtimes / "node" / version));
     }
     EXPECT_TRUE(fs::is_empty(runtimes / "node"));
-    EXPECT_EQ(testing::read_text(tmp / "outside" / "keep"), "keep");
+    EXPECT_EQ(test_support::read_text(tmp / "outside" / "keep"), "keep");
     EXPECT_EQ(std::distance(fs::directory_iterator(runtimes), fs::directory_iterator()), 1);
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Entry = testing::ArchiveFile;
+using Entry = test_support::ArchiveFile;
 
 Entry file(std::string path, std::string data, unsigned mode = 0644) {
     return {std::move(path), std::move(data), mode, Entry::Type::file};
@@ -41,8 +41,8 @@ Entry hard_link(std::string path, std::string source) {
 void write_archive(const fs::path& out, ArchiveFormat format, const std::vector<Entry>& entries,
                    bool encrypt = false) {
     const std::string bytes = format == ArchiveFormat::Zip
-                                  ? testing::zip_bytes(entries, encrypt ? "secret" : "")
-                                  : testing::tar_gz_bytes(entries);
+                                  ? test_support::zip_bytes(entries, encrypt ? "secret" : "")
+                                  : test_support::tar_gz_bytes(entries);
     std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
 }
 
@@ -194,7 +194,7 @@ protected:
                entry + " has an unsafe path";
     }
 
-    testing::TempDir m_tmp{"zavlin-unpack"};
+    test_support::TempDir m_tmp{"zavlin-unpack"};
     fs::path m_dir = m_tmp.path();
     fs::path m_destination;
 };
@@ -245,7 +245,7 @@ TEST_F(Unpack, WritesTheLayoutWithModesLinksAndTimes) {
                 << label;
             struct stat info {};
             ASSERT_EQ(::stat((m_destination / "bin/node").c_str(), &info), 0);
-            EXPECT_EQ(info.st_mtime, testing::k_archive_mtime) << label;
+            EXPECT_EQ(info.st_mtime, test_support::k_archive_mtime) << label;
         }
         expect_outside_untouched(label);
     }

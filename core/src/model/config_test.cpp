@@ -33,7 +33,7 @@ protected:
         return out.str();
     }
 
-    testing::TempDir m_tmp{"zavlin-config"};
+    test_support::TempDir m_tmp{"zavlin-config"};
     fs::path m_root = m_tmp.path();
     fs::path m_home;
 };

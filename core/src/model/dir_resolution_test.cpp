@@ -14,8 +14,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 InstalledIndex make_index(
     std::initializer_list<std::pair<RuntimeKind, std::vector<std::string>>> entries) {
@@ -211,8 +211,8 @@ TEST(DirResolution, OneCacheOverNeighboursAnswersAsFreshOnes) {
     write_text(tmp / "home" / ".tool-versions", "bun 1\n");
     const fs::path pipe = tmp / "home" / "code" / "b" / ".node-version";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const InstalledIndex index = make_index(
-        {{RuntimeKind::node, {"18.20.0", "20.11.0"}}, {RuntimeKind::bun, {"1.1.0"}}});
+    const InstalledIndex index =
+        make_index({{RuntimeKind::node, {"18.20.0", "20.11.0"}}, {RuntimeKind::bun, {"1.1.0"}}});
     const fs::path home = tmp / "home";
     const DirResolver resolver(home, index, {});
     const std::string root = tmp.path().native();

@@ -94,7 +94,7 @@ TEST(Home, FixedPlaces) {
 
 class HomeDirs : public ::testing::Test {
 protected:
-    testing::TempDir m_tmp{"zavlin-home"};
+    test_support::TempDir m_tmp{"zavlin-home"};
     fs::path m_root = m_tmp.path();
 };
 

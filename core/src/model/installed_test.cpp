@@ -9,13 +9,14 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 std::string metadata_json(std::string_view version, std::string_view lts = "\"no\"",
                           std::string_view bin_dir = "bin") {
-    return std::string(R"({"kind":"node","version":")") + std::string(version) + R"(","arch":"x64","lts":)" +
-           std::string(lts) + R"(,"source_url":"https://e.test/a.tgz","sha256":"ab","installed_at":"2024-05-01T00:00:00Z","bin_dir":")" +
+    return std::string(R"({"kind":"node","version":")") + std::string(version) +
+           R"(","arch":"x64","lts":)" + std::string(lts) +
+           R"(,"source_url":"https://e.test/a.tgz","sha256":"ab","installed_at":"2024-05-01T00:00:00Z","bin_dir":")" +
            std::string(bin_dir) + "\"}";
 }
 
@@ -29,7 +30,8 @@ TEST_F(Installed, ListsSemanticVersionFoldersNewestFirst) {
     for (const char* name : {"20.18.1", "22.11.0", "v18.0.0", ".node-23.0.0-Ab12Cd", "22.11"})
         fs::create_directories(node_dir() / name);
     write_text(node_dir() / "21.0.0", "a file");
-    write_text(node_dir() / "22.11.0" / k_metadata_file_name, metadata_json("22.11.0", R"({"named":"Jod"})"));
+    write_text(node_dir() / "22.11.0" / k_metadata_file_name,
+               metadata_json("22.11.0", R"({"named":"Jod"})"));
 
     const auto listed = list_installed(m_tmp.path(), RuntimeKind::node);
     ASSERT_TRUE(listed) << listed.error().message();
@@ -69,7 +71,8 @@ TEST_F(Installed, ReadsMetadataLeniently) {
     for (const auto& c : cases) {
         const fs::path dir = node_dir() / "1.0.0";
         write_text(dir / k_metadata_file_name, c.metadata);
-        const auto found = read_installed_version(m_tmp.path(), RuntimeKind::node, *parse_version("1.0.0"));
+        const auto found =
+            read_installed_version(m_tmp.path(), RuntimeKind::node, *parse_version("1.0.0"));
         ASSERT_TRUE(found && *found) << c.metadata;
         EXPECT_EQ((*found)->metadata.has_value(), c.decoded) << c.metadata;
         EXPECT_EQ((*found)->bin, dir / c.bin) << c.metadata;
@@ -80,7 +83,8 @@ TEST_F(Installed, UnreadableMetadataFailsTheListing) {
     fs::create_directories(node_dir() / "1.0.0" / k_metadata_file_name);  // a folder in its place
     const auto listed = list_installed(m_tmp.path(), RuntimeKind::node);
     ASSERT_FALSE(listed);
-    EXPECT_TRUE(listed.error().message().starts_with("io error at " + (node_dir() / "1.0.0" / k_metadata_file_name).native()))
+    EXPECT_TRUE(listed.error().message().starts_with(
+        "io error at " + (node_dir() / "1.0.0" / k_metadata_file_name).native()))
         << listed.error().message();
     write_text(node_dir() / "2.0.0" / k_metadata_file_name, "\xff\xfe");
     fs::remove_all(node_dir() / "1.0.0");
@@ -103,9 +107,11 @@ TEST_F(Installed, MeasuresSizesWithoutFollowingLinks) {
 
 TEST_F(Installed, BestInstalledMatch) {
     for (const char* v : {"18.20.0", "20.11.0", "20.12.0"}) fs::create_directories(node_dir() / v);
-    write_text(node_dir() / "18.20.0" / k_metadata_file_name, metadata_json("18.20.0", R"({"named":"Hydrogen"})"));
+    write_text(node_dir() / "18.20.0" / k_metadata_file_name,
+               metadata_json("18.20.0", R"({"named":"Hydrogen"})"));
     const auto pick = [&](std::string_view request) -> std::string {
-        auto found = best_installed_match(m_tmp.path(), RuntimeKind::node, *parse_version_spec(request));
+        auto found =
+            best_installed_match(m_tmp.path(), RuntimeKind::node, *parse_version_spec(request));
         if (!found) return "error";
         return *found ? version_to_string((*found)->version) : "none";
     };
@@ -114,18 +120,29 @@ TEST_F(Installed, BestInstalledMatch) {
     EXPECT_EQ(pick("lts"), "18.20.0");
     EXPECT_EQ(pick("latest"), "20.12.0");
     EXPECT_EQ(pick("21"), "none");
-    EXPECT_EQ(best_installed_match(m_tmp.path(), RuntimeKind::bun, VersionSpec::Latest{}).value(), std::nullopt);
+    EXPECT_EQ(best_installed_match(m_tmp.path(), RuntimeKind::bun, VersionSpec::Latest{}).value(),
+              std::nullopt);
 }
 
 TEST(RuntimeMetadataJson, RoundTripsInKeyOrder) {
-    RuntimeMetadata meta{RuntimeKind::bun, *parse_version("1.1.30"), Arch::arm64, true, LtsLabel{"x"},
-                         "https://e.test/b.zip", "00ff", "2024-05-01T00:00:00Z", "bin"};
+    RuntimeMetadata meta{RuntimeKind::bun,
+                         *parse_version("1.1.30"),
+                         Arch::arm64,
+                         true,
+                         LtsLabel{"x"},
+                         "https://e.test/b.zip",
+                         "00ff",
+                         "2024-05-01T00:00:00Z",
+                         "bin"};
     const auto text = encode_runtime_metadata(meta);
     ASSERT_TRUE(text);
-    EXPECT_EQ(*text,
-              "{\n  \"kind\": \"bun\",\n  \"version\": \"1.1.30\",\n  \"arch\": \"arm64\",\n  \"rosetta\": true,\n"
-              "  \"lts\": {\n    \"named\": \"x\"\n  },\n  \"source_url\": \"https://e.test/b.zip\",\n"
-              "  \"sha256\": \"00ff\",\n  \"installed_at\": \"2024-05-01T00:00:00Z\",\n  \"bin_dir\": \"bin\"\n}");
+    EXPECT_EQ(
+        *text,
+        "{\n  \"kind\": \"bun\",\n  \"version\": \"1.1.30\",\n  \"arch\": \"arm64\",\n  "
+        "\"rosetta\": true,\n"
+        "  \"lts\": {\n    \"named\": \"x\"\n  },\n  \"source_url\": \"https://e.test/b.zip\",\n"
+        "  \"sha256\": \"00ff\",\n  \"installed_at\": \"2024-05-01T00:00:00Z\",\n  \"bin_dir\": "
+        "\"bin\"\n}");
     EXPECT_EQ(decode_runtime_metadata(*text), meta);
 }
 

@@ -11,9 +11,9 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using test_support::read_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 ProjectRecord record(std::string path, bool pinned = false) {
     ProjectRecord r;

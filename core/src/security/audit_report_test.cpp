@@ -12,8 +12,8 @@ namespace zavlin {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::advisory;
-using testing::line;
+using test_support::advisory;
+using test_support::line;
 
 const CalendarDate k_today = *parse_iso_date("2024-06-01");
 constexpr std::string_view k_recent = "2024-05-20";  // within the 90-day window

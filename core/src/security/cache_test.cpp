@@ -38,7 +38,7 @@ protected:
         return data ? *data : SecurityData{};
     }
 
-    testing::TempDir m_temp{"zavlin-security"};
+    test_support::TempDir m_temp{"zavlin-security"};
     // A time with a fraction of a second, so that nanoseconds matter.
     TimePoint m_written = *parse_rfc3339("2024-06-01T10:00:00.5Z");
 };

@@ -10,8 +10,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 TEST(Shell, Names) {
     EXPECT_EQ(shell_name(Shell::zsh), "zsh");

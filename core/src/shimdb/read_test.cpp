@@ -236,7 +236,7 @@ TEST(DecodeShimDb, RandomAndMutatedImagesNeverCrash) {
 
 class ReadShimDb : public ::testing::Test {
 protected:
-    testing::TempDir m_tmp{"zavlin-shimdb"};
+    test_support::TempDir m_tmp{"zavlin-shimdb"};
     std::filesystem::path m_home = m_tmp.path();
 };
 

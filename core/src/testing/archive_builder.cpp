@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 enum class Format { tar_gz, zip };
@@ -81,4 +81,4 @@ std::string zip_bytes(const std::vector<ArchiveFile>& files, const std::string& 
     return archive_bytes(Format::zip, files, passphrase);
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

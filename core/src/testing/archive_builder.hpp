@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // The modification time of every entry.
 inline constexpr std::int64_t k_archive_mtime = 1'700'000'000;
@@ -26,4 +26,4 @@ std::string tar_gz_bytes(const std::vector<ArchiveFile>& files);
 // entries are encrypted. A zip has no hard links: libarchive's writer stores them as files.
 std::string zip_bytes(const std::vector<ArchiveFile>& files, const std::string& passphrase = {});
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

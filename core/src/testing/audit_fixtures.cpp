@@ -7,7 +7,7 @@
 #include "security/cache.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 namespace fs = std::filesystem;
 
@@ -106,4 +106,4 @@ CoreContext context_for(const fs::path& home, const fs::path& user_home,
     return context;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -19,7 +19,7 @@
 #include "security/cycle.hpp"
 #include "workflow/core_context.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // The version folder home/runtimes/<kind>/<version> with a file of `payload_bytes` bytes, and
 // its metadata file when `metadata` is given.
@@ -57,4 +57,4 @@ void register_projects(const std::filesystem::path& home, std::vector<ProjectRec
 CoreContext context_for(const std::filesystem::path& home, const std::filesystem::path& user_home,
                         std::string_view service_base);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace fs = std::filesystem;
 namespace {
 
@@ -171,4 +171,4 @@ std::map<std::string, std::string> inherited_environment(
     return env;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 struct ChildRun {
     int status = -1;         // exit status, -1 when ended by a signal
@@ -59,4 +59,4 @@ ChildRun run_child(const ChildSpec& spec);
 std::map<std::string, std::string> inherited_environment(
     const std::function<bool(std::string_view name)>& drop);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

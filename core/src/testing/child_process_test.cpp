@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 TEST(RunChild, AChildPastItsTimeOutIsKilled) {
@@ -23,4 +23,4 @@ TEST(RunChild, AChildPastItsTimeOutIsKilled) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

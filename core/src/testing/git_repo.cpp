@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 std::vector<EnvSetting> private_git_env() {
     return {{"GIT_CONFIG_GLOBAL", "/dev/null"},     {"GIT_CONFIG_NOSYSTEM", "1"},
@@ -31,4 +31,4 @@ void make_git_repo(const std::filesystem::path& dir, const std::string& date,
     run_git_in(dir, {"commit", "-q", "--allow-empty", "-m", "Initial commit"}, date);
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -9,7 +9,7 @@
 
 #include "util/process.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // Variables that keep git from reading any configuration but the repository's own.
 std::vector<EnvSetting> private_git_env();
@@ -24,4 +24,4 @@ void run_git_in(const std::filesystem::path& dir, std::vector<std::string> args,
 void make_git_repo(const std::filesystem::path& dir, const std::string& date,
                    const std::optional<std::string>& remote = std::nullopt);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

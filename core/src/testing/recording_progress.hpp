@@ -10,7 +10,7 @@
 
 #include "install/install_progress.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // Calls read "start {label} {total or -}", "advance {bytes}", "finish".
 class RecordingProgress final : public InstallProgress {
@@ -31,4 +31,4 @@ public:
         std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -9,7 +9,7 @@
 #include "checksum/digest.hpp"
 #include "testing/archive_builder.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 bool is_darwin(std::string_view platform) {
@@ -220,4 +220,4 @@ ServedRelease ReleaseFixtures::add_npm(const FixtureRelease& release) {
     return serve(path, file_name, published, served);
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

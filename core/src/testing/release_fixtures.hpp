@@ -3,7 +3,7 @@
 // publish them, for install tests.
 //
 //     FixtureServer server;
-//     testing::ReleaseFixtures releases(server);
+//     test_support::ReleaseFixtures releases(server);
 //     releases.add({RuntimeKind::node, "20.11.1", "iron"});
 //     // ZAVLIN_SERVICE_BASE=server.base_url() now serves node's index, tarball and SHASUMS256.txt
 
@@ -20,7 +20,7 @@
 #include "testing/archive_builder.hpp"
 #include "testing/fixture_server.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 struct FixtureRelease {
     RuntimeKind kind = RuntimeKind::node;
@@ -74,4 +74,4 @@ private:
 // The SHA-256 of `bytes` in lower-case hexadecimal.
 std::string sha256_hex_of(std::string_view bytes);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

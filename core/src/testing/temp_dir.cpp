@@ -13,7 +13,7 @@
 #include "util/file_descriptor.hpp"
 #include "util/read_file.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace fs = std::filesystem;
 
 TempDir::TempDir(std::string_view prefix) {
@@ -58,4 +58,4 @@ void write_deep_file(const fs::path& root, std::size_t depth, const std::string&
     }
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

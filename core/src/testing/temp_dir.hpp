@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
@@ -37,4 +37,4 @@ void write_text(const std::filesystem::path& path, std::string_view bytes);
 void write_deep_file(const std::filesystem::path& root, std::size_t depth, const std::string& name,
                      std::string_view bytes);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

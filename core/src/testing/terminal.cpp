@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 StdoutTo::StdoutTo(int fd) : m_saved(::dup(STDOUT_FILENO)) {
     std::fflush(stdout);
@@ -31,4 +31,4 @@ bool PseudoTerminal::ok() const {
 
 PlainStdout::PlainStdout() : m_null(::open("/dev/null", O_WRONLY)), m_swap(m_null.get()) {}
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -4,7 +4,7 @@
 
 #include "util/file_descriptor.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // Standard output goes to `fd` until destruction, then back where it was.
 class StdoutTo {
@@ -47,4 +47,4 @@ private:
     StdoutTo m_swap;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -2,7 +2,7 @@
 
 #include "model/home.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace fs = std::filesystem;
 
 TestHome::TestHome(const std::string& user_name) : m_user(m_root / user_name) {
@@ -122,4 +122,4 @@ ChildRun TestHome::session(const std::string& program, const std::vector<std::st
     return run_child(spec);
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -13,7 +13,7 @@
 #include "testing/child_process.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class TestHome {
 public:
@@ -81,4 +81,4 @@ private:
     std::filesystem::path m_zavlin_home;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -45,7 +45,7 @@ protected:
         return names;
     }
 
-    testing::TempDir m_tmp{"zavlin-atomic"};
+    test_support::TempDir m_tmp{"zavlin-atomic"};
     fs::path m_dir = m_tmp.path();
 };
 

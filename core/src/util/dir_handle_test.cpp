@@ -13,12 +13,12 @@ namespace zavlin {
 namespace {
 
 TEST(DirHandle, ListsEveryNameAcrossManyReads) {
-    testing::TempDir tmp{"zavlin-dir-handle"};
+    test_support::TempDir tmp{"zavlin-dir-handle"};
     // Long names, so the listing takes several reads of the buffer.
     std::set<std::string> expected{".", ".."};
     for (int i = 0; i < 2000; ++i) {
         const std::string name = std::string(60, 'n') + std::to_string(i);
-        testing::write_text(tmp / name, "");
+        test_support::write_text(tmp / name, "");
         expected.insert(name);
     }
 

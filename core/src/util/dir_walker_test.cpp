@@ -56,7 +56,7 @@ protected:
         return seen;
     }
 
-    testing::TempDir m_dir{"zavlin-walk"};
+    test_support::TempDir m_dir{"zavlin-walk"};
     fs::path m_tmp = m_dir.path();
 };
 

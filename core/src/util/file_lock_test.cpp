@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // A second holder, even a thread of the same process, waits until the first lets go.
 TEST(FileLock, ExcludesOtherThreadsUntilReleased) {
-    const testing::TempDir dir;
+    const test_support::TempDir dir;
     const fs::path path = dir / "home" / "projects.json.lock";
     std::atomic<bool> second_holds{false};
     std::thread second;
@@ -50,7 +50,7 @@ void count_notice(const fs::path& lock_file) {
 // A busy lock is given up at once when it is not to be waited for; a waiter says so once, and
 // gets it when the holder lets go.
 TEST(FileLock, BusyLockIsSkippedOrWaitedForSayingSoOnce) {
-    const testing::TempDir dir;
+    const test_support::TempDir dir;
     const fs::path path = dir / "config.json.lock";
     set_lock_wait_notice(count_notice);
     auto holder = std::make_optional(FileLock::acquire(path));
@@ -73,7 +73,7 @@ TEST(FileLock, BusyLockIsSkippedOrWaitedForSayingSoOnce) {
 
 // A thread takes a lock it holds again at once; the others wait for the outer one.
 TEST(FileLock, TheHoldingThreadTakesItAgain) {
-    const testing::TempDir dir;
+    const test_support::TempDir dir;
     const fs::path path = dir / "projects.json.lock";
     std::optional<FileLock> outer(*FileLock::acquire(path));
     {
@@ -86,8 +86,8 @@ TEST(FileLock, TheHoldingThreadTakesItAgain) {
 }
 
 TEST(FileLock, NeverThroughALinkNorWhereTheFileCannotBeMade) {
-    const testing::TempDir dir;
-    testing::write_text(dir / "file", "x");
+    const test_support::TempDir dir;
+    test_support::write_text(dir / "file", "x");
     const auto below_a_file = FileLock::acquire(dir / "file" / "x.lock");
     ASSERT_FALSE(below_a_file);
     EXPECT_EQ(below_a_file.error().code, std::errc::not_a_directory);
@@ -100,7 +100,7 @@ TEST(FileLock, NeverThroughALinkNorWhereTheFileCannotBeMade) {
         ASSERT_FALSE(lock) << name;
         EXPECT_EQ(lock.error().code, std::errc::too_many_symbolic_link_levels) << name;
     }
-    EXPECT_EQ(testing::read_text(dir / "file"), "x");
+    EXPECT_EQ(test_support::read_text(dir / "file"), "x");
     EXPECT_FALSE(fs::exists(dir / "nothing"));
 }
 

@@ -15,7 +15,7 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 FileDescriptor open_folder(const fs::path& path) {
     return FileDescriptor(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -52,10 +52,10 @@ public:
 
 TEST(FolderTree, VisitsEverythingOnceFoldersFirstAndNeverFollowsLinks) {
     TempDir tmp;
-    testing::write_text(tmp / "tree" / "a" / "b" / "file", "x");
-    testing::write_text(tmp / "tree" / "a" / "c", "x");
-    testing::write_text(tmp / "tree" / "skipped" / "inside", "x");
-    testing::write_text(tmp / "outside" / "secret", "x");
+    test_support::write_text(tmp / "tree" / "a" / "b" / "file", "x");
+    test_support::write_text(tmp / "tree" / "a" / "c", "x");
+    test_support::write_text(tmp / "tree" / "skipped" / "inside", "x");
+    test_support::write_text(tmp / "outside" / "secret", "x");
     fs::create_directory_symlink(tmp / "outside", tmp / "tree" / "link");
 
     Recorder recorder;
@@ -71,7 +71,7 @@ TEST(FolderTree, VisitsEverythingOnceFoldersFirstAndNeverFollowsLinks) {
 TEST(FolderTree, AnyDepthWithFewDescriptors) {
     TempDir tmp;
     constexpr std::size_t k_depth = 3000;
-    testing::write_deep_file(tmp / "tree", k_depth, "d", "deep");
+    test_support::write_deep_file(tmp / "tree", k_depth, "d", "deep");
     const int before = open_descriptors();
 
     // Counts what it sees; at the file, the deepest point, also the open descriptors.
@@ -107,8 +107,8 @@ TEST(FolderTree, AnyDepthWithFewDescriptors) {
 
 TEST(FolderTree, StopsErrorsAndFoldersThatMoved) {
     TempDir tmp;
-    testing::write_text(tmp / "tree" / "a" / "f", "x");
-    testing::write_text(tmp / "tree" / "b" / "f", "x");
+    test_support::write_text(tmp / "tree" / "a" / "f", "x");
+    test_support::write_text(tmp / "tree" / "b" / "f", "x");
 
     // The visitor ends the walk.
     Recorder stopper;
@@ -134,7 +134,7 @@ TEST(FolderTree, StopsErrorsAndFoldersThatMoved) {
 
     // A folder whose descriptor was given up, then moved elsewhere, is not walked back into.
     constexpr std::size_t k_depth = k_tree_open_folders + 8;
-    testing::write_deep_file(tmp / "deep", k_depth, "d", "x");
+    test_support::write_deep_file(tmp / "deep", k_depth, "d", "x");
     fs::create_directory(tmp / "deep" / "elsewhere");
     Recorder mover;
     mover.on_visit = [&](const TreeEntry& entry) -> Expected<TreeStep, IoError> {

@@ -1,9 +1,6 @@
 #include "util/ignore_files.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/scoped_env.hpp"
-#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -13,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
+
 namespace zavlin {
 namespace {
 
@@ -21,14 +21,16 @@ namespace fs = std::filesystem;
 class IgnoreFilesTest : public ::testing::Test {
 protected:
     // Sets (or with none, removes) a variable until the test ends.
-    void set_env(const std::string& name, const std::optional<std::string>& value) { m_env.set(name, value); }
+    void set_env(const std::string& name, const std::optional<std::string>& value) {
+        m_env.set(name, value);
+    }
 
     void write(const fs::path& file, const std::string& text) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << text;
     }
 
-    testing::TempDir m_dir{"zavlin-ignfiles"};
+    test_support::TempDir m_dir{"zavlin-ignfiles"};
     fs::path m_tmp = m_dir.path();
     ScopedEnvironment m_env;
 };

@@ -1,8 +1,6 @@
 #include "util/ignore_rules.hpp"
 
 #include <gtest/gtest.h>
-
-#include "testing/temp_dir.hpp"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.hpp"
 #include "util/process.hpp"
 
 namespace zavlin {
@@ -133,7 +132,7 @@ TEST(IgnoreRules, MatchSaysWhichRuleWonLast) {
 
 // The matcher must agree with git itself on a file using every pattern form.
 TEST(IgnoreRules, AgreesWithGitCheckIgnore) {
-    const testing::TempDir tmp{"zavlin-ignore"};
+    const test_support::TempDir tmp{"zavlin-ignore"};
     const fs::path& repo = tmp.path();
 
     const std::string gitignore =

@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 class ReadFile : public ::testing::Test {
 protected:
     ReadFile() {
-        testing::write_text(m_tmp / "file", "bytes\n");
-        testing::write_text(m_tmp / "at-limit", std::string(64, 'x'));
-        testing::write_text(m_tmp / "over-limit", std::string(65, 'x'));
+        test_support::write_text(m_tmp / "file", "bytes\n");
+        test_support::write_text(m_tmp / "at-limit", std::string(64, 'x'));
+        test_support::write_text(m_tmp / "over-limit", std::string(65, 'x'));
         fs::create_directory(m_tmp / "folder");
         fs::create_symlink(m_tmp / "file", m_tmp / "link");
         fs::create_symlink("/dev/zero", m_tmp / "zero");
@@ -26,7 +26,7 @@ protected:
         fs::create_symlink(m_tmp / "nowhere", m_tmp / "dangling");
         ::mkfifo((m_tmp / "fifo").c_str(), 0600);
     }
-    testing::TempDir m_tmp{"zavlin-read-file"};
+    test_support::TempDir m_tmp{"zavlin-read-file"};
 };
 
 TEST_F(ReadFile, EachShapeOfTheOneReader) {
@@ -118,7 +118,7 @@ TEST_F(ReadFile, LimitsAreNamedInWholeUnits) {
     EXPECT_EQ(must_read_file(m_tmp / "over-limit", {.max_bytes = 0}).error().message(),
               "larger than 0 bytes");
     const std::string big(64 * 1024 + 1, 'x');
-    testing::write_text(m_tmp / "big", big);
+    test_support::write_text(m_tmp / "big", big);
     EXPECT_EQ(must_read_file(m_tmp / "big", {.max_bytes = k_line_file_limit}).error().message(),
               "larger than 64 KiB");
     EXPECT_EQ(must_read_file(m_tmp / "big", {.max_bytes = k_document_limit}).value_or(""), big);
@@ -126,7 +126,7 @@ TEST_F(ReadFile, LimitsAreNamedInWholeUnits) {
 
 TEST_F(ReadFile, RelativeToAnOpenFolderAndLargerThanOneBuffer) {
     const std::string big(200 * 1024 + 7, 'x');
-    testing::write_text(m_tmp / "folder" / "big", big);
+    test_support::write_text(m_tmp / "folder" / "big", big);
     const FileDescriptor folder(::open((m_tmp / "folder").c_str(), O_RDONLY | O_DIRECTORY));
     ASSERT_TRUE(folder.valid());
     EXPECT_EQ(read_file("big", {.dir_fd = folder.get()}), big);

@@ -26,7 +26,7 @@ Finding finding(FindingPriority priority, RuntimeKind kind, std::string_view ver
     f.risk.kind = kind;
     f.risk.version = f.version;
     for (Severity severity : severities)
-        f.risk.advisories.push_back(testing::advisory("A", kind, "*", "", severity));
+        f.risk.advisories.push_back(test_support::advisory("A", kind, "*", "", severity));
     for (std::string& path : project_paths) {
         const bool active = path.starts_with("/active");
         f.projects.push_back({path, path.substr(path.rfind('/') + 1), active, false});
@@ -229,16 +229,16 @@ TEST(Dashboard, DesktopRulesCountDormantProjectsAndTheDataStaleness) {
 }
 
 TEST(Dashboard, BuiltFromAHome) {
-    testing::TempDir tmp;
+    test_support::TempDir tmp;
     const auto home = tmp / "zavlin";
-    testing::add_installed(home, RuntimeKind::node, "16.20.2");
-    testing::add_installed(home, RuntimeKind::node, "22.11.0");
-    testing::write_cache_aged(
-        home, {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}}, {}, 120s);
+    test_support::add_installed(home, RuntimeKind::node, "16.20.2");
+    test_support::add_installed(home, RuntimeKind::node, "22.11.0");
+    test_support::write_cache_aged(
+        home, {{RuntimeKind::node, Schedule{{test_support::line("16", "2024-05-25")}}}}, {}, 120s);
     const ScopedEnv scoped_home("HOME", tmp.path().string());
     const ScopedEnv scoped_shell("SHELL", "/bin/zsh");
     const RefusingAddress nowhere;
-    const auto view = build_dashboard(testing::context_for(home, tmp.path(), nowhere.url("")),
+    const auto view = build_dashboard(test_support::context_for(home, tmp.path(), nowhere.url("")),
                                       k_today, DashboardRules::command_line);
     ASSERT_TRUE(view) << view.error().message();
     EXPECT_TRUE(view->needs_scan);

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 // registered, inside a temporary folder that the environment points at.
 class DoctorReportTest : public ::testing::Test {
 protected:
-    testing::TempDir m_root{"zavlin-doctor"};
+    test_support::TempDir m_root{"zavlin-doctor"};
     fs::path m_user = m_root / "user";
     fs::path m_home = m_root / "zv";
     fs::path m_bin = m_home / "bin";
@@ -35,12 +35,13 @@ protected:
     ScopedEnv m_env_path{"PATH", m_bin.c_str()};
 
     void SetUp() override {
-        testing::write_text(m_root / "dist/zavlin-shim", "launcher");
-        testing::write_text(m_root / "dist/zavlin", "program");
+        test_support::write_text(m_root / "dist/zavlin-shim", "launcher");
+        test_support::write_text(m_root / "dist/zavlin", "program");
         ASSERT_TRUE(
             install_launcher_files(m_home, m_root / "dist/zavlin-shim", m_root / "dist/zavlin"));
         ASSERT_TRUE(write_rc_block(Shell::bash, m_user, m_home));
-        testing::write_text(version_dir(m_home, RuntimeKind::node, "20.11.1") / "bin/node", "");
+        test_support::write_text(version_dir(m_home, RuntimeKind::node, "20.11.1") / "bin/node",
+                                 "");
         fs::create_directories(m_project);
         ProjectRegistry registry;
         ProjectRecord project;
@@ -107,27 +108,27 @@ TEST_F(DoctorReportTest, EachBreakageFailsItsOwnCheck) {
     const Case cases[] = {
         {"shims", [&] { fs::remove(m_bin / "npx"); },
          "nothing resolves through zavlin until they are", "zavlin setup"},
-        {"shell", [&] { testing::write_text(m_user / ".bash_profile", "export A=1\n"); },
+        {"shell", [&] { test_support::write_text(m_user / ".bash_profile", "export A=1\n"); },
          (m_user / ".bash_profile").native() + " has no zavlin block", "zavlin setup"},
         {"path", [&] { ::setenv("PATH", "/nonexistent", 1); },
          "open a new terminal; a GUI app never sees your shell's PATH", std::nullopt},
         {"shadow",
          [&] {
-             testing::write_text(other / "node", "");
+             test_support::write_text(other / "node", "");
              ::setenv("PATH", (other.native() + ":" + m_bin.native()).c_str(), 1);
          },
          (other / "node").native() + " would win instead", std::nullopt},
         {"shim-db",
          [&] {
-             std::string bytes = testing::read_text(db);
+             std::string bytes = test_support::read_text(db);
              bytes[4] = 2;
-             testing::write_text(db, bytes);
+             test_support::write_text(db, bytes);
          },
          "shim.db is corrupt: format version 2, expected 1. Run `zv rehash` to rebuild it.",
          "zv rehash"},
         {"shim-db", [&] { fs::remove(db); },
          "io error at " + db.native() + ": No such file or directory", "zv rehash"},
-        {"cache", [&] { testing::write_text(shim_stale_path(m_home), "node"); },
+        {"cache", [&] { test_support::write_text(shim_stale_path(m_home), "node"); },
          "a shim took the slow path", "zv rehash"},
         {"runtimes",
          [&] { fs::remove_all(version_dir(m_home, RuntimeKind::node, "20.11.1") / "bin"); },
@@ -167,7 +168,7 @@ TEST_F(DoctorReportTest, MissingHomeFailsTheFirstCheckWithItsPath) {
 }
 
 TEST_F(DoctorReportTest, AnUnreadableRegistryEndsTheReport) {
-    testing::write_text(registry_path(m_home), "{ not json");
+    test_support::write_text(registry_path(m_home), "{ not json");
     auto built = report();
     ASSERT_FALSE(built);
     EXPECT_TRUE(built.error().is<CoreError::Json>()) << built.error().message();
@@ -176,7 +177,7 @@ TEST_F(DoctorReportTest, AnUnreadableRegistryEndsTheReport) {
 TEST_F(DoctorReportTest, NodeAheadOfTheShimsFollowsPathOrder) {
     const fs::path first = m_root / "first";
     const fs::path dir_only = m_root / "dir-only";
-    testing::write_text(first / "node", "");
+    test_support::write_text(first / "node", "");
     fs::create_directories(dir_only / "node");
     fs::create_symlink(first / "node", m_root / "linked-node");
     fs::create_directories(m_root / "linked");

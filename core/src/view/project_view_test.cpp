@@ -41,7 +41,7 @@ Finding finding(RuntimeKind kind, std::string_view version, SupportState support
     f.risk.kind = kind;
     f.risk.version = f.version;
     for (Severity severity : severities)
-        f.risk.advisories.push_back(testing::advisory("A", kind, "*", "", severity));
+        f.risk.advisories.push_back(test_support::advisory("A", kind, "*", "", severity));
     return f;
 }
 
@@ -187,17 +187,18 @@ TEST(ProjectView, JsonLeavesAbsentKeysOut) {
 }
 
 TEST(ProjectView, ViewsOfTheRegistryWithTheAuditsFindings) {
-    testing::TempDir tmp;
+    test_support::TempDir tmp;
     const auto home = tmp / "zavlin";
-    testing::add_installed(home, RuntimeKind::node, "16.20.2");
-    testing::register_projects(
-        home, {testing::project_at(tmp / "dev", "b-app", {{".nvmrc", "16.20.2"}}, "2024-05-01"),
-               testing::project_at(tmp / "dev", "a-app", {{".nvmrc", "99"}})});
-    testing::write_cache_aged(
-        home, {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}}, {}, 60s);
+    test_support::add_installed(home, RuntimeKind::node, "16.20.2");
+    test_support::register_projects(
+        home,
+        {test_support::project_at(tmp / "dev", "b-app", {{".nvmrc", "16.20.2"}}, "2024-05-01"),
+         test_support::project_at(tmp / "dev", "a-app", {{".nvmrc", "99"}})});
+    test_support::write_cache_aged(
+        home, {{RuntimeKind::node, Schedule{{test_support::line("16", "2024-05-25")}}}}, {}, 60s);
     const RefusingAddress nowhere;  // a fresh cache needs no network
     const auto views =
-        build_project_views(testing::context_for(home, tmp.path(), nowhere.url("")), k_today);
+        build_project_views(test_support::context_for(home, tmp.path(), nowhere.url("")), k_today);
     ASSERT_TRUE(views) << views.error().message();
     ASSERT_EQ(views->size(), 2u);
     EXPECT_EQ((*views)[0].name, "b-app");  // in the registry's order
@@ -207,9 +208,9 @@ TEST(ProjectView, ViewsOfTheRegistryWithTheAuditsFindings) {
     EXPECT_EQ((*views)[0].runtimes[0].source, path_to_text(tmp / "dev/b-app/.nvmrc"));
     EXPECT_EQ((*views)[1].risk, ProjectRisk::unresolved);
 
-    testing::write_text(home / "projects.json", "[");
+    test_support::write_text(home / "projects.json", "[");
     EXPECT_FALSE(
-        build_project_views(testing::context_for(home, tmp.path(), nowhere.url("")), k_today));
+        build_project_views(test_support::context_for(home, tmp.path(), nowhere.url("")), k_today));
 }
 
 }  // namespace

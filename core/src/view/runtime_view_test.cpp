@@ -21,41 +21,41 @@ const CalendarDate k_today = *parse_iso_date("2024-06-01");
 class RuntimeViews : public ::testing::Test {
 protected:
     RuntimeViews() {
-        using testing::metadata_of;
-        testing::add_installed(home(), RuntimeKind::node, "22.11.0",
-                               metadata_of(RuntimeKind::node, "22.11.0", Arch::arm64, false, "jod"),
-                               2000);
-        testing::add_installed(home(), RuntimeKind::node, "20.18.0");
-        testing::add_installed(home(), RuntimeKind::node, "18.20.4",
-                               metadata_of(RuntimeKind::node, "18.20.4", Arch::x64, true));
-        testing::add_installed(home(), RuntimeKind::bun, "1.1.0");
+        using test_support::metadata_of;
+        test_support::add_installed(
+            home(), RuntimeKind::node, "22.11.0",
+            metadata_of(RuntimeKind::node, "22.11.0", Arch::arm64, false, "jod"), 2000);
+        test_support::add_installed(home(), RuntimeKind::node, "20.18.0");
+        test_support::add_installed(home(), RuntimeKind::node, "18.20.4",
+                                    metadata_of(RuntimeKind::node, "18.20.4", Arch::x64, true));
+        test_support::add_installed(home(), RuntimeKind::bun, "1.1.0");
         Config config;
         config.defaults[RuntimeKind::node] = "22.11.0";
         config.defaults[RuntimeKind::bun] = "1";  // a range never names a version as default
         EXPECT_TRUE(save_config(home(), config));
 
         // The registry remembers node 20.18.0; the folder asks for 22 by now.
-        ProjectRecord app = testing::project_at(m_tmp / "dev", "app", {{".nvmrc", "22"}});
+        ProjectRecord app = test_support::project_at(m_tmp / "dev", "app", {{".nvmrc", "22"}});
         ProjectRuntime stored;
         stored.kind = RuntimeKind::node;
         stored.declared = "20";
         stored.resolved = *parse_version("20.18.0");
         app.runtimes = {stored};
-        testing::register_projects(home(), {app});
+        test_support::register_projects(home(), {app});
 
         // Ten days old, and node 18's security support ends in 29 days.
-        testing::write_cache_aged(
+        test_support::write_cache_aged(
             home(),
-            {{RuntimeKind::node, Schedule{{testing::line("18", "2024-06-30", "2023-10-18")}}}}, {},
-            864000s);
+            {{RuntimeKind::node, Schedule{{test_support::line("18", "2024-06-30", "2023-10-18")}}}},
+            {}, 864000s);
     }
 
     fs::path home() const { return m_tmp / "zavlin"; }
     CoreContext context() const {
-        return testing::context_for(home(), m_tmp.path(), m_server.base_url());
+        return test_support::context_for(home(), m_tmp.path(), m_server.base_url());
     }
 
-    testing::TempDir m_tmp;
+    test_support::TempDir m_tmp;
     FixtureServer m_server;
 };
 
@@ -112,7 +112,7 @@ TEST_F(RuntimeViews, UnusedVersionsAreNeitherUsedNorDefaults) {
 }
 
 TEST_F(RuntimeViews, UnreadableRegistryFailsTheViews) {
-    testing::write_text(registry_path(home()), "{");
+    test_support::write_text(registry_path(home()), "{");
     EXPECT_FALSE(runtime_views(context(), k_today));
     EXPECT_FALSE(unused_runtime_views(context()));
 }
@@ -131,8 +131,8 @@ TEST(RemoteVersionViews, ReleasesWithLineSupportAndInstalledFlag) {
     const std::vector<RemoteRelease> releases = {release("21.0.0-rc.1"),
                                                  release("20.18.0", "Iron", true),
                                                  release("19.9.0"), release("0.12.18")};
-    const std::vector<Cycle> cycles = {testing::line("20", "2026-04-30", "2024-10-22"),
-                                       testing::line("0.12", "2016-12-31")};
+    const std::vector<Cycle> cycles = {test_support::line("20", "2026-04-30", "2024-10-22"),
+                                       test_support::line("0.12", "2016-12-31")};
     const std::set<std::string> installed = {"20.18.0"};
     std::vector<RemoteVersionView> views;
     std::size_t position = 0;

@@ -9,8 +9,8 @@
 namespace zavlin {
 namespace {
 
-using testing::TempDir;
-using testing::write_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 TEST(CoreContext, OpensWithoutWritingAndReportsABrokenConfigFirst) {
     TempDir tmp;

@@ -63,7 +63,7 @@ protected:
         std::ofstream(file) << text;
     }
 
-    testing::TempDir m_tmp{"zavlin-git"};
+    test_support::TempDir m_tmp{"zavlin-git"};
     fs::path m_root = m_tmp.path();
     ScopedEnvironment m_env;
 };

@@ -22,10 +22,10 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FixtureRelease;
-using testing::RecordingProgress;
-using testing::ReleaseFixtures;
-using testing::TempDir;
+using test_support::FixtureRelease;
+using test_support::RecordingProgress;
+using test_support::ReleaseFixtures;
+using test_support::TempDir;
 
 class InstallRuntime : public ::testing::Test {
 protected:
@@ -166,7 +166,7 @@ TEST_F(InstallRuntime, KeepsDefaultsRefusesReinstallsAndReplacesLeftovers) {
 
     // A folder without metadata is a leftover: replaced whole.
     const fs::path stale = version_dir(ctx.home, RuntimeKind::node, "21.0.0");
-    testing::write_text(stale / "stray.txt", "copied by hand");
+    test_support::write_text(stale / "stray.txt", "copied by hand");
     const auto replaced = install(ctx, "node@21.0.0", progress);
     ASSERT_TRUE(replaced) << replaced.error().message();
     EXPECT_FALSE(fs::exists(stale / "stray.txt"));
@@ -178,8 +178,8 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
     struct Case {
         std::string name;
         FixtureRelease release;
-        std::function<void(const testing::ServedRelease&)> break_it;  // may be empty
-        std::function<std::string(const testing::ServedRelease&)> message;
+        std::function<void(const test_support::ServedRelease&)> break_it;  // may be empty
+        std::function<std::string(const test_support::ServedRelease&)> message;
         bool finished;  // whether the sink saw the end of the download
     };
     const auto url = [this](std::string_view path) { return m_server.url(path); };
@@ -187,10 +187,10 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
         {"tampered tarball",
          {.kind = RuntimeKind::node, .version = "20.11.1", .tampered = true},
          {},
-         [](const testing::ServedRelease& s) {
+         [](const test_support::ServedRelease& s) {
              return "checksum mismatch for " + s.file_name +
                     "\n  expected sha256: " + s.published_sha256 +
-                    "\n  actual   sha256: " + testing::sha256_hex_of(s.archive) +
+                    "\n  actual   sha256: " + test_support::sha256_hex_of(s.archive) +
                     "\nThe download was discarded. This may indicate a corrupted transfer or a "
                     "compromised mirror.";
          },
@@ -198,27 +198,27 @@ TEST_F(InstallRuntime, FailuresLeaveNothingBehind) {
         {"tampered npm tarball",
          {.kind = RuntimeKind::pnpm, .version = "9.12.0", .tampered = true},
          {},
-         [](const testing::ServedRelease& s) {
+         [](const test_support::ServedRelease& s) {
              return "checksum mismatch for " + s.file_name + "\n  expected sha256: sha512-";
          },
          true},
         {"checksum list missing",
          {.kind = RuntimeKind::node, .version = "20.12.0"},
-         [this](const testing::ServedRelease&) {
+         [this](const test_support::ServedRelease&) {
              m_server.route("/node/v20.12.0/SHASUMS256.txt", FixtureResponse::status_only(404));
          },
-         [url](const testing::ServedRelease&) {
+         [url](const test_support::ServedRelease&) {
              return "unexpected response from " + url("/node/v20.12.0/SHASUMS256.txt") +
                     ": HTTP 404";
          },
          true},
         {"connection cut",
          {.kind = RuntimeKind::deno, .version = "2.0.6"},
-         [this](const testing::ServedRelease& s) {
+         [this](const test_support::ServedRelease& s) {
              m_server.route(s.archive_path, FixtureResponse::ok(s.archive).with_framing(
                                                 FixtureResponse::Framing::truncated));
          },
-         [](const testing::ServedRelease&) { return std::string("io error: "); },
+         [](const test_support::ServedRelease&) { return std::string("io error: "); },
          false},
     };
     for (const Case& c : cases) {
@@ -250,7 +250,7 @@ TEST_F(InstallRuntime, ALinkReRootedOutOfTheVersionIsRefused) {
         deep += "d" + std::to_string(i) + "/";
         climb += "../";
     }
-    using Type = testing::ArchiveFile::Type;
+    using Type = test_support::ArchiveFile::Type;
     struct Case {
         std::string name;
         FixtureRelease release;
@@ -291,7 +291,7 @@ TEST_F(InstallRuntime, ALinkReRootedOutOfTheVersionIsRefused) {
                 if (entry.is_symlink()) links.push_back(entry.path().filename().string());
             }
             EXPECT_EQ(links, std::vector<std::string>{"bunx"});
-            EXPECT_EQ(testing::read_text(installed->dir / "sh"), deep + "x");
+            EXPECT_EQ(test_support::read_text(installed->dir / "sh"), deep + "x");
             continue;
         }
         ASSERT_FALSE(installed);
@@ -315,7 +315,7 @@ TEST_F(InstallRuntime, LosingTheRaceForTheVersionFolderIsAnIoError) {
     const fs::path dir = version_dir(ctx.home, RuntimeKind::bun, "1.1.34");
     // Another install finishes first, while this one downloads.
     m_server.route(served.archive_path, [dir, served](const LoggedRequest&) {
-        testing::write_text(dir / "bun", "the other install's bun");
+        test_support::write_text(dir / "bun", "the other install's bun");
         return FixtureResponse::ok(served.archive);
     });
     RecordingProgress progress;
@@ -326,7 +326,7 @@ TEST_F(InstallRuntime, LosingTheRaceForTheVersionFolderIsAnIoError) {
         << installed.error().message();
     EXPECT_EQ(runtimes_content(),
               (std::vector<std::string>{"bun", "bun/1.1.34", "bun/1.1.34/bun"}));
-    EXPECT_EQ(testing::read_text(dir / "bun"), "the other install's bun");
+    EXPECT_EQ(test_support::read_text(dir / "bun"), "the other install's bun");
 }
 
 }  // namespace

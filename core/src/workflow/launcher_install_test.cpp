@@ -13,9 +13,9 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using test_support::read_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 struct Stat {
     ino_t inode = 0;

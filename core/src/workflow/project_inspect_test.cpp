@@ -17,8 +17,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::write_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 // Sets the modification time of `path` itself (not of a link's target) to noon UTC of `date`.
 void touch(const fs::path& path, std::string_view date) {
@@ -84,7 +84,7 @@ protected:
         auto index = build_installed_index(m_home);
         EXPECT_TRUE(index);
         const DirResolver resolver(m_user, *index, {{RuntimeKind::node, "20"}});
-        const auto text = testing::read_text(folder / "package.json");
+        const auto text = test_support::read_text(folder / "package.json");
         FoundProject found{folder, {}, text.empty() ? std::nullopt : std::optional(text)};
         return inspect_project(found, resolver, sizes);
     }
@@ -116,7 +116,8 @@ TEST_F(InspectTest, DeclaredRuntimesOnlyWithTheGlobalDefault) {
 
 TEST_F(InspectTest, GitDetailsAndABrokenRepository) {
     const fs::path repo = m_user / "repo";
-    testing::make_git_repo(repo, "2024-05-01T20:00:00+00:00", "https://example.com/ada/repo.git");
+    test_support::make_git_repo(repo, "2024-05-01T20:00:00+00:00",
+                                "https://example.com/ada/repo.git");
     const ProjectRecord good = inspect(repo);
     EXPECT_EQ(good.git, (GitInfo{"https://example.com/ada/repo.git", "main", "2024-05-01",
                                  "Initial commit", "Ada Lovelace"}));

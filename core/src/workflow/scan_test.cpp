@@ -17,9 +17,9 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using test_support::read_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 class ScanTest : public ::testing::Test {
 protected:
@@ -261,7 +261,7 @@ TEST_F(ScanTest, EditsMadeWhileTheScanWalksAreKept) {
 }
 
 TEST_F(ScanTest, GitDetailsAndSizes) {
-    testing::make_git_repo(dev() / "solo", "2024-02-03T04:05:06+00:00");
+    test_support::make_git_repo(dev() / "solo", "2024-02-03T04:05:06+00:00");
     write_text(dev() / "solo/node_modules/dep/index.js", std::string(2048, 'x'));
     ScanOptions sizes;
     sizes.sizes = true;

@@ -29,10 +29,10 @@ constexpr std::string_view k_node_index = R"({
 class SecurityAudit : public ::testing::Test {
 protected:
     SecurityAudit() {
-        testing::add_installed(home(), RuntimeKind::node, "16.20.2");
-        testing::register_projects(
-            home(),
-            {testing::project_at(m_tmp / "dev", "app", {{".nvmrc", "16.20.2\n"}}, "2024-05-30")});
+        test_support::add_installed(home(), RuntimeKind::node, "16.20.2");
+        test_support::register_projects(
+            home(), {test_support::project_at(m_tmp / "dev", "app", {{".nvmrc", "16.20.2\n"}},
+                                              "2024-05-30")});
     }
 
     fs::path home() const { return m_tmp / "zavlin"; }
@@ -48,18 +48,20 @@ protected:
 
     // A cache holding only the end of node 16, written `age` ago.
     void cache_aged(std::chrono::seconds age) {
-        testing::write_cache_aged(
-            home(), {{RuntimeKind::node, Schedule{{testing::line("16", "2024-05-25")}}}}, {}, age);
+        test_support::write_cache_aged(
+            home(), {{RuntimeKind::node, Schedule{{test_support::line("16", "2024-05-25")}}}}, {},
+            age);
     }
 
     Result<AuditOutcome> audit(AuditRefresh refresh = AuditRefresh::when_stale) {
-        const CoreContext context = testing::context_for(home(), m_tmp.path(), m_server.base_url());
+        const CoreContext context =
+            test_support::context_for(home(), m_tmp.path(), m_server.base_url());
         return run_security_audit(context, 90, k_today, refresh);
     }
 
     std::size_t feed_requests() const { return m_server.requests().size(); }
 
-    testing::TempDir m_tmp;
+    test_support::TempDir m_tmp;
     FixtureServer m_server;
 };
 
@@ -125,7 +127,7 @@ TEST_F(SecurityAudit, FailedRefreshKeepsTheCacheAndCarriesTheError) {
 
 TEST_F(SecurityAudit, NoCacheAndNoNetwork) {
     const RefusingAddress nowhere;
-    const CoreContext context = testing::context_for(home(), m_tmp.path(), nowhere.url(""));
+    const CoreContext context = test_support::context_for(home(), m_tmp.path(), nowhere.url(""));
     const auto outcome = run_security_audit(context, 90, k_today, AuditRefresh::when_stale);
     ASSERT_TRUE(outcome) << outcome.error().message();
     ASSERT_TRUE(outcome->report.data_error);
@@ -138,7 +140,7 @@ TEST_F(SecurityAudit, NoCacheAndNoNetwork) {
 }
 
 TEST_F(SecurityAudit, InstalledPackageManagersAreQueried) {
-    testing::add_installed(home(), RuntimeKind::pnpm, "9.1.0");
+    test_support::add_installed(home(), RuntimeKind::pnpm, "9.1.0");
     serve_feeds();
     m_server.route("/osv/v1/query", FixtureResponse::ok(R"({"vulns": [{"id": "GHSA-x",
         "affected": [{"ranges": [{"events": [{"fixed": "9.1.4"}]}]}],
@@ -155,7 +157,7 @@ TEST_F(SecurityAudit, InstalledPackageManagersAreQueried) {
 
 TEST_F(SecurityAudit, UnreadableRegistryFailsTheAudit) {
     cache_aged(60s);
-    testing::write_text(registry_path(home()), "{not json");
+    test_support::write_text(registry_path(home()), "{not json");
     const auto outcome = audit();
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().message().rfind("could not parse ", 0), 0u);

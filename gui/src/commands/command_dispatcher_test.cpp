@@ -17,7 +17,7 @@
 namespace zavlin::gui {
 namespace {
 
-using testing::CommandFixture;
+using test_support::CommandFixture;
 
 TEST(CommandTable, HoldsTheCommandsInComparisonOrder) {
     const std::vector<std::string_view> expected = {"dashboard",

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,4 +69,4 @@ fs::path DesktopFixture::artifacts() const {
     return path;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -16,7 +16,7 @@
 #include "testing/webdriver_server.hpp"
 #include "testing/webdriver_session.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class DesktopFixture {
 public:
@@ -49,4 +49,4 @@ private:
     std::unique_ptr<WebDriverServer> m_driver;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

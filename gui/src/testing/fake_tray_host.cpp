@@ -1,6 +1,6 @@
 #include "testing/fake_tray_host.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 constexpr const char* k_watcher_xml = R"XML(
@@ -38,7 +38,6 @@ FakeTrayHost::FakeTrayHost() : m_node(g_dbus_node_info_new_for_xml(k_watcher_xml
 FakeTrayHost::~FakeTrayHost() {
     if (m_object != 0) g_dbus_connection_unregister_object(m_connection, m_object);
     g_bus_unown_name(m_owner);
-    g_dbus_node_info_unref(m_node);
 }
 
 void FakeTrayHost::on_bus(GDBusConnection* connection, const gchar*, gpointer self) {
@@ -53,4 +52,4 @@ void FakeTrayHost::on_name(GDBusConnection*, const gchar*, gpointer self) {
     static_cast<FakeTrayHost*>(self)->m_ready = true;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

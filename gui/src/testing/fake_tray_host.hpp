@@ -5,7 +5,9 @@
 
 #include <gio/gio.h>
 
-namespace zavlin::testing {
+#include "app/toolkit/owners.hpp"
+
+namespace zavlin::test_support {
 
 class FakeTrayHost {
 public:
@@ -25,8 +27,8 @@ private:
     guint m_owner = 0;
     guint m_object = 0;
     GDBusConnection* m_connection = nullptr;
-    GDBusNodeInfo* m_node = nullptr;
+    gui::GDBusNodeInfoPtr m_node;
     bool m_ready = false;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

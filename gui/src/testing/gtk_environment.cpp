@@ -9,7 +9,7 @@
 
 #include "testing/temp_dir.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 class GtkEnvironment : public ::testing::Environment {
@@ -41,4 +41,4 @@ private:
     ::testing::AddGlobalTestEnvironment(new GtkEnvironment);
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -4,7 +4,9 @@
 #include <optional>
 #include <stdexcept>
 
-namespace zavlin::testing {
+#include "app/toolkit/owners.hpp"
+
+namespace zavlin::test_support {
 
 bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -39,18 +41,18 @@ nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
             const std::unique_ptr<std::shared_ptr<Outcome>> owner(
                 static_cast<std::shared_ptr<Outcome>*>(data));
             Outcome& out = **owner;
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(source), result, &error);
-            if (value == nullptr) {
-                out.error = error != nullptr ? error->message : "no value";
-                if (error != nullptr) g_error_free(error);
+            GError* raised = nullptr;
+            const gui::GObjectPtr<JSCValue> value(
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                      result, &raised));
+            const gui::GErrorPtr error(raised);
+            if (!value) {
+                out.error = error ? error->message : "no value";
                 return;
             }
-            char* json = jsc_value_is_undefined(value) ? nullptr : jsc_value_to_json(value, 0);
-            out.value = json != nullptr ? nlohmann::json::parse(json) : nlohmann::json(nullptr);
-            g_free(json);
-            g_object_unref(value);
+            const gui::GCharPtr json(
+                jsc_value_is_undefined(value.get()) ? nullptr : jsc_value_to_json(value.get(), 0));
+            out.value = json ? nlohmann::json::parse(json.get()) : nlohmann::json(nullptr);
         },
         new std::shared_ptr<Outcome>(outcome));
     if (!iterate_until([&] { return outcome->value || outcome->error; }))
@@ -59,4 +61,4 @@ nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
     return *outcome->value;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

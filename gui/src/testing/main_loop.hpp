@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // Runs the main loop until `done` answers true; false when `limit` passed first.
 bool iterate_until(const std::function<bool()>& done,
@@ -18,4 +18,4 @@ bool iterate_until(const std::function<bool()>& done,
 // undefined). Throws with the script's error, or when no answer came within 15 s.
 nlohmann::json run_in_page(WebKitWebView* view, const std::string& body);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

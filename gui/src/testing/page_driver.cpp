@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using Json = nlohmann::json;
@@ -164,4 +164,4 @@ std::string PageDriver::focused() {
         .get<std::string>();
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -10,7 +10,7 @@
 
 #include "testing/webdriver_session.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class PageDriver {
 public:
@@ -66,4 +66,4 @@ private:
     WebDriverSession& m_session;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -11,7 +11,7 @@
 #include "testing/audit_fixtures.hpp"
 #include "util/time.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string days_ago(int days) {
     return format_iso_date(today_utc() - std::chrono::days(days));
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

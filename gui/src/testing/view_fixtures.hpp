@@ -8,7 +8,7 @@
 
 #include "testing/fixture_server.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 // How long ago node 16's security support ended in the served schedule.
 inline constexpr int k_node16_ended_days_ago = 30;
@@ -27,4 +27,4 @@ void install_nodes(const std::filesystem::path& home, const std::vector<std::str
 // The UTC date `days` before today as YYYY-MM-DD.
 std::string days_ago(int days);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -105,4 +105,4 @@ void WebDriverServer::stop() {
     m_pid = -1;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class WebDriverServer {
 public:
@@ -31,4 +31,4 @@ private:
     int m_port = 0;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

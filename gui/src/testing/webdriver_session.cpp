@@ -1,12 +1,13 @@
 #include "testing/webdriver_session.hpp"
 
-#include <glib.h>
 #include <httplib.h>
 
 #include <stdexcept>
 #include <thread>
 
-namespace zavlin::testing {
+#include "checksum/base64.hpp"
+
+namespace zavlin::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -92,11 +93,9 @@ Json WebDriverSession::navigate(const std::string& url) {
 
 std::vector<unsigned char> WebDriverSession::screenshot() {
     const std::string text = command("GET", "/screenshot").get<std::string>();
-    gsize size = 0;
-    guchar* bytes = g_base64_decode(text.c_str(), &size);
-    std::vector<unsigned char> png(bytes, bytes + size);
-    g_free(bytes);
-    return png;
+    const auto bytes = base64_decode(text);
+    if (!bytes) throw std::runtime_error("the screenshot is not base64 text");
+    return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 Json WebDriverSession::set_window_size(int width, int height) {
@@ -127,4 +126,4 @@ void WebDriverSession::close_window() {
     command("DELETE", "/window");
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

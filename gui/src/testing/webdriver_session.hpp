@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class WebDriverSession {
 public:
@@ -52,4 +52,4 @@ private:
     std::string m_id;
 };
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -43,16 +43,17 @@ public:
     Result<void> finish() override { return {}; }
 
     CoreError not_stored(int error) const {
-        return config_error(fmt::format("the update's archive {} could not be stored: {}", m_url,
-                                        IoError::from_errno(error).message()));
+        return CoreError::UpdateFailed{
+            fmt::format("the update's archive {} could not be stored: {}", m_url,
+                        IoError::from_errno(error).message())};
     }
 
 private:
     CoreError too_large() const {
-        return config_error(
+        return CoreError::UpdateFailed{
             fmt::format("the update's archive {} is larger than {}, the most this build "
                         "downloads; nothing was installed",
-                        m_url, size_text(m_max_bytes)));
+                        m_url, size_text(m_max_bytes))};
     }
 
     int m_fd;
@@ -76,13 +77,14 @@ Result<void> download_release(const HttpAgent& agent, std::string_view url,
     if (!downloaded) {
         const CoreError& error = downloaded.error();
         if (const auto* status = error.get_if<CoreError::HttpStatus>()) {
-            return config_error(fmt::format("Download request failed with status: {}",
-                                            http_status_text(status->status)));
+            return CoreError::UpdateFailed{fmt::format("Download request failed with status: {}",
+                                                       http_status_text(status->status))};
         }
         // The sink's own errors are texts; an I/O error is the body breaking off.
         if (const auto* broken = error.get_if<CoreError::PlainIo>()) {
-            return config_error(fmt::format("the download of the update's archive {} broke off: {}",
-                                            url, broken->source.message()));
+            return CoreError::UpdateFailed{
+                fmt::format("the download of the update's archive {} broke off: {}", url,
+                            broken->source.message())};
         }
         return error;
     }

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "error/core_error.hpp"
 #include "http/agent.hpp"
-#include "update/result.hpp"
 
 namespace zavlin {
 

@@ -1,10 +1,12 @@
 #pragma once
 // One update install at a time: a flag for this process and a lock file in the install root
-// (".update.lock", an exclusive flock) for other processes. The lock file stays in place.
+// (".update.lock", util/file_lock) for other processes. The lock file stays in place.
 
 #include <filesystem>
+#include <optional>
 
-#include "update/result.hpp"
+#include "error/core_error.hpp"
+#include "util/file_lock.hpp"
 
 namespace zavlin {
 
@@ -14,10 +16,13 @@ inline constexpr char k_install_busy_text[] =
 
 class InstallLock {
 public:
-    // Takes this process's flag; CoreError::Config with k_install_busy_text when it is taken.
+    // Takes this process's flag; CoreError::UpdateFailed with k_install_busy_text when it is
+    // taken.
     static Result<InstallLock> for_process();
-    // Also locks `root`/.update.lock, creating it when missing; the busy text when another
-    // process holds it, CoreError::Io naming the file when it cannot be opened.
+    // Also locks `root`/.update.lock without waiting, creating it when missing; the busy text when
+    // another process holds it, CoreError::Io naming the file when it cannot be opened (a link in
+    // its place among them). While the lock is held, a signal that asks the program to end is
+    // held back until the lock is let go (util/interrupt_scope.hpp).
     Result<void> lock_root(const std::filesystem::path& root);
 
     ~InstallLock();
@@ -30,7 +35,7 @@ private:
     InstallLock() = default;
 
     bool m_owns_flag = false;
-    int m_file = -1;  // the locked file, closed (and so unlocked) with the lock
+    std::optional<FileLock> m_root;
 };
 
 }  // namespace zavlin

@@ -22,10 +22,10 @@ constexpr std::string_view k_new_link = ".current.new";
 constexpr std::string_view k_replaced_prefix = ".replaced-";
 
 CoreError not_writable(const fs::path& folder) {
-    return config_error(fmt::format(
+    return CoreError::UpdateFailed{fmt::format(
         "cannot install the update: {} is not writable (an app installed for the whole system is "
         "updated the way it was installed); nothing was changed",
-        folder.string()));
+        folder.string())};
 }
 
 bool is_permission_error(int error) {
@@ -112,9 +112,9 @@ Result<std::optional<fs::path>> prepare_install_root(const fs::path& root) {
     const fs::path current = root / k_current_link;
     const fs::file_status status = fs::symlink_status(current, error);
     if (fs::exists(status) && !fs::is_symlink(status)) {
-        return config_error(fmt::format(
+        return CoreError::UpdateFailed{fmt::format(
             "cannot install the update: {} is not a link to a version folder; nothing was changed",
-            current.string()));
+            current.string())};
     }
     return created;
 }
@@ -139,9 +139,9 @@ Result<void> check_version_folder(const fs::path& folder) {
         const fs::path program = folder / name;
         if (::lstat(program.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
             (info.st_mode & S_IXUSR) == 0) {
-            return config_error(fmt::format(
+            return CoreError::UpdateFailed{fmt::format(
                 "the update's archive holds no {} program at its top; nothing was installed",
-                name));
+                name)};
         }
     }
     return {};

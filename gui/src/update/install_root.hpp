@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 
@@ -48,8 +48,8 @@ std::optional<std::filesystem::path> install_root_of(const std::filesystem::path
 // Creates `root` (absolute) when it is missing and makes sure an update can be installed there
 // before anything is changed: the root and its versions folder must be writable, and `current`
 // must be missing or a link. Answers the first folder it created (the root, or a folder above
-// it), none when the root was there. CoreError::Config naming the folder that is not writable
-// (or the `current` that is no link); CoreError::Io for other failures.
+// it), none when the root was there. CoreError::UpdateFailed naming the folder that is not
+// writable (or the `current` that is no link); CoreError::Io for other failures.
 Result<std::optional<std::filesystem::path>> prepare_install_root(
     const std::filesystem::path& root);
 
@@ -62,7 +62,7 @@ void remove_created_root(const std::filesystem::path& root, const std::filesyste
 void remove_leftovers(const std::filesystem::path& root);
 
 // Checks that an unpacked version folder holds each of k_version_programs at its top as an
-// executable regular file; CoreError::Config naming the first one missing otherwise.
+// executable regular file; CoreError::UpdateFailed naming the first one missing otherwise.
 Result<void> check_version_folder(const std::filesystem::path& folder);
 
 // Renames the folder `staged` (inside `root`) to versions/<version>, then replaces `current`

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "testing/child_process.hpp"
 #include "testing/temp_dir.hpp"
 
 namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::TempDir;
-using testing::write_text;
+using test_support::read_text;
+using test_support::TempDir;
+using test_support::write_text;
 
 TEST(InstallRoot, AFailedSwitchPutsEverythingBack) {
     const TempDir dir;
@@ -54,6 +58,31 @@ TEST(InstallRoot, IsFoundFromTheProgramsOwnFolder) {
     EXPECT_EQ(install_root_of(stable_program_path(root)), fs::canonical(root));
     EXPECT_EQ(install_root_of(dir / "build" / "gui" / "zavlin-gui"), std::nullopt);
     EXPECT_EQ(install_root_of(dir / "missing" / "zavlin-gui"), std::nullopt);
+}
+
+// The app as `cmake --install` lays it out is a version folder the updater accepts: the layout a
+// release archive must hold.
+TEST(InstallRoot, CmakeInstallMakesAVersionFolder) {
+    const char* build = std::getenv("ZAVLIN_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "run under ctest, which names the build folder";
+    const test_support::TempDir dir("zavlin-install");
+    const fs::path folder = dir / "versions" / "0.1.0";
+
+    test_support::ChildSpec spec;
+    spec.exe = ZAVLIN_CMAKE_COMMAND;
+    spec.args = {"--install", build, "--prefix", folder.string()};
+    spec.env = test_support::inherited_environment([](std::string_view) { return false; });
+    const test_support::ChildRun run = test_support::run_child(spec);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    EXPECT_TRUE(check_version_folder(folder)) << "not a version folder";
+    std::vector<std::string> top;
+    for (const auto& entry : fs::directory_iterator(folder))
+        top.push_back(entry.path().filename().string());
+    std::sort(top.begin(), top.end());
+    EXPECT_EQ(top, (std::vector<std::string>{"icons", "zavlin", "zavlin-gui", "zavlin-shim"}));
+    EXPECT_TRUE(fs::is_regular_file(folder / "icons" / "icon.png"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "icons" / "tray-symbolic.svg"));
 }
 
 }  // namespace

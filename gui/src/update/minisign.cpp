@@ -1,12 +1,8 @@
 #include "update/minisign.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,15 +10,13 @@
 #include <span>
 #include <vector>
 
-#include "update/base64_decode.hpp"
-#include "util/file_descriptor.hpp"
+#include "checksum/base64.hpp"
 
 namespace zavlin {
 namespace {
 
 constexpr std::string_view k_untrusted_prefix = "untrusted comment: ";
 constexpr std::string_view k_trusted_prefix = "trusted comment: ";
-constexpr std::size_t k_read_buffer_size = 64 * 1024;
 
 struct PkeyDeleter {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
@@ -30,8 +24,10 @@ struct PkeyDeleter {
 struct MdCtxDeleter {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
 
+CoreError refused(std::string text) {
+    return CoreError::UpdateFailed{std::move(text)};
+}
 // The lines of a small text file: "\r\n" or "\n" ends a line, and empty lines at the end are
 // dropped.
 std::vector<std::string_view> text_lines(std::string_view text) {
@@ -57,7 +53,7 @@ bool ed25519_verifies(const std::array<unsigned char, 32>& key,
                       std::span<const unsigned char> signature, std::string_view message) {
     const std::unique_ptr<EVP_PKEY, PkeyDeleter> pkey(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
-    const MdCtx context(EVP_MD_CTX_new());
+    const std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> context(EVP_MD_CTX_new());
     if (!pkey || !context) return false;
     return EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
            EVP_DigestVerify(context.get(), signature.data(), signature.size(),
@@ -65,54 +61,17 @@ bool ed25519_verifies(const std::array<unsigned char, 32>& key,
                             message.size()) == 1;
 }
 
-// Hands the file's bytes to `consume` piece by piece.
-template <class Consume>
-Result<void> read_pieces(const std::filesystem::path& file, Consume consume) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) return io_error_at_errno(file);
-    std::vector<char> buffer(k_read_buffer_size);
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return io_error_at_errno(file);
-        }
-        if (n == 0) return {};
-        if (!consume(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-            return config_error("the update could not be hashed");
-        }
-    }
-}
-
-// What the file signature covers: the BLAKE2b-512 digest of the file, or the file itself.
-Result<std::string> signed_message(MinisignSignature::Algorithm algorithm,
-                                   const std::filesystem::path& file) {
-    std::string message;
-    if (algorithm == MinisignSignature::Algorithm::ed25519) {
-        auto read = read_pieces(file, [&](std::string_view piece) {
-            message.append(piece);
-            return true;
-        });
-        if (!read) return read.error();
-        return message;
-    }
-    const MdCtx context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_blake2b512(), nullptr) != 1) {
-        return config_error("the update could not be hashed");
-    }
-    auto read = read_pieces(file, [&](std::string_view piece) {
-        return EVP_DigestUpdate(context.get(), piece.data(), piece.size()) == 1;
-    });
-    if (!read) return read.error();
-    message.resize(EVP_MAX_MD_SIZE);
+// The BLAKE2b-512 digest of `content`; none when libcrypto fails.
+std::optional<std::string> blake2b512(std::string_view content) {
+    std::string digest(EVP_MAX_MD_SIZE, '\0');
     unsigned length = 0;
-    if (EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(message.data()),
-                           &length) != 1 ||
+    if (EVP_Digest(content.data(), content.size(), reinterpret_cast<unsigned char*>(digest.data()),
+                   &length, EVP_blake2b512(), nullptr) != 1 ||
         length != 64) {
-        return config_error("the update could not be hashed");
+        return std::nullopt;
     }
-    message.resize(length);
-    return message;
+    digest.resize(length);
+    return digest;
 }
 
 }  // namespace
@@ -144,7 +103,7 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view base64_file
 
 Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
     const auto invalid = [](std::string_view reason) {
-        return config_error(fmt::format("the update's signature is not valid: {}", reason));
+        return refused(fmt::format("the update's signature is not valid: {}", reason));
     };
     const auto lines = text_lines(text);
     if (lines.size() != 4 || !lines[0].starts_with(k_untrusted_prefix) ||
@@ -182,23 +141,27 @@ std::string minisign_key_id_text(const MinisignKeyId& key_id) {
 }
 
 Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
-                             const std::filesystem::path& file) {
+                             std::string_view content) {
     if (signature.key_id != key.key_id) {
-        return config_error(fmt::format(
+        return refused(fmt::format(
             "the update is signed with the key {}, but this build trusts only the key {}",
             minisign_key_id_text(signature.key_id), minisign_key_id_text(key.key_id)));
     }
-    auto message = signed_message(signature.algorithm, file);
-    if (!message) return message.error();
-    if (!ed25519_verifies(key.key, signature.signature, *message)) {
-        return config_error(
+    // The file signature covers the BLAKE2b-512 digest of the content, or the content itself.
+    std::optional<std::string> digest;
+    if (signature.algorithm == MinisignSignature::Algorithm::ed25519_blake2b) {
+        digest = blake2b512(content);
+        if (!digest) return refused("the update could not be hashed");
+    }
+    if (!ed25519_verifies(key.key, signature.signature, digest ? *digest : content)) {
+        return refused(
             "the update's signature does not verify: the download is damaged or was altered");
     }
     std::string covered(reinterpret_cast<const char*>(signature.signature.data()),
                         signature.signature.size());
     covered += signature.trusted_comment;
     if (!ed25519_verifies(key.key, signature.global_signature, covered)) {
-        return config_error(
+        return refused(
             "the trusted comment of the update's signature does not verify: the signature was "
             "altered");
     }

@@ -23,11 +23,10 @@
 // changed without the secret key. Lines may end in "\n" or "\r\n"; empty lines may follow.
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 
@@ -52,17 +51,17 @@ struct MinisignSignature {
 // what is wrong with it.
 Result<MinisignPublicKey> parse_minisign_public_key(std::string_view base64_file);
 
-// The signature of a signature file's text; CoreError::Config naming what is wrong with it.
+// The signature of a signature file's text; CoreError::UpdateFailed naming what is wrong with it.
 Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 
 // The key id as minisign shows it: the 8 bytes read as a little-endian number, in upper-case
 // hexadecimal without leading zeros.
 std::string minisign_key_id_text(const MinisignKeyId& key_id);
 
-// Checks `file` against `signature` with `key`: the key ids must match, the signature must
-// verify over the file and the global signature over the trusted comment. CoreError::Config
-// saying which check failed; CoreError::Io naming the file when it cannot be read.
+// Checks a file's `content` against `signature` with `key`: the key ids must match, the
+// signature must verify over the content and the global signature over the trusted comment.
+// CoreError::UpdateFailed saying which check failed.
 Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
-                             const std::filesystem::path& file);
+                             std::string_view content);
 
 }  // namespace zavlin

@@ -4,15 +4,12 @@
 
 #include <string>
 
-#include "testing/temp_dir.hpp"
-#include "update/base64_decode.hpp"
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 
 namespace zavlin {
 namespace {
 
-using testing::TempDir;
-using testing::TestSigner;
+using test_support::TestSigner;
 
 // Made with minisign 0.11 (`minisign -G -W`, then `minisign -S -t ...`, and `-S -l` for the
 // legacy form), so the checks below are against the real tool's output.
@@ -37,13 +34,11 @@ constexpr std::string_view k_tool_legacy_signature =
 // when it verifies.
 std::string verify_text(std::string_view key_setting, std::string_view signature_text,
                         std::string_view content) {
-    const TempDir dir;
-    testing::write_text(dir / "file", content);
     auto key = parse_minisign_public_key(key_setting);
     auto signature = parse_minisign_signature(signature_text);
     if (!key) return key.error().message();
     if (!signature) return signature.error().message();
-    auto verified = verify_minisign(*key, *signature, dir / "file");
+    auto verified = verify_minisign(*key, *signature, content);
     return verified ? std::string() : verified.error().message();
 }
 
@@ -112,11 +107,12 @@ TEST(Minisign, ReadsKeySettingsStrictly) {
         {"  " + std::string(k_tool_key) + "\n", ""},
         {std::string(k_tool_key).substr(1), "it is not base64 text"},
         {key_line, "it does not encode a minisign public-key file"},
-        {testing::base64_text("untrusted comment: x\n" + key_line.substr(4) + "\n"),
+        {test_support::base64_text("untrusted comment: x\n" + key_line.substr(4) + "\n"),
          "its key line is not the base64 text of a minisign key"},
-        {testing::base64_text("untrusted comment: x\n" + replaced(key_line, "RWQ", "RWM") + "\n"),
+        {test_support::base64_text("untrusted comment: x\n" + replaced(key_line, "RWQ", "RWM") +
+                                   "\n"),
          "it is not an Ed25519 key"},
-        {testing::base64_text("comment: x\n" + key_line + "\n"),
+        {test_support::base64_text("comment: x\n" + key_line + "\n"),
          "it does not encode a minisign public-key file"},
     };
     for (const auto& c : cases) {
@@ -163,28 +159,6 @@ TEST(Minisign, ReadsSignatureFilesStrictly) {
                 << c.text;
         }
     }
-}
-
-TEST(Base64Decode, AcceptsCanonicalTextOnly) {
-    const struct {
-        const char* text;
-        std::optional<std::string> bytes;
-    } cases[] = {
-        {"", ""},
-        {"Zg==", "f"},
-        {"Zm8=", "fo"},
-        {"Zm9v", "foo"},
-        {"Zh==", {}},
-        {"Zm9=", {}},
-        {"Zm9", {}},
-        {"Zm 9v", {}},
-        {"Zg=a", {}},
-        {"====", {}},
-        {"Z===", {}},
-        {"Zm9v\n", {}},
-        {"+/+/", "\xfb\xff\xbf"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(base64_decode(c.text), c.bytes) << c.text;
 }
 
 }  // namespace

@@ -41,18 +41,19 @@ Result<void> check_signed_version(std::string_view trusted_comment, const Versio
                                   const Version& running) {
     const auto signed_version = trusted_comment_version(trusted_comment);
     if (!signed_version) {
-        return config_error(
+        return CoreError::UpdateFailed{
             "the update's signature names no version (its trusted comment needs one field "
-            "\"version:<version>\")");
+            "\"version:<version>\")"};
     }
     if (*signed_version != offered) {
-        return config_error(
+        return CoreError::UpdateFailed{
             fmt::format("the update's signature is for version {}, but the feed offers version {}",
-                        version_to_string(*signed_version), version_to_string(offered)));
+                        version_to_string(*signed_version), version_to_string(offered))};
     }
     if (!is_newer_version(offered, running)) {
-        return config_error(fmt::format("version {} is not newer than the running version {}",
-                                        version_to_string(offered), version_to_string(running)));
+        return CoreError::UpdateFailed{
+            fmt::format("version {} is not newer than the running version {}",
+                        version_to_string(offered), version_to_string(running))};
     }
     return {};
 }

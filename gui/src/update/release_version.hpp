@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "error/core_error.hpp"
 #include "model/semver.hpp"
-#include "update/result.hpp"
 
 namespace zavlin {
 
@@ -25,7 +25,8 @@ std::optional<Version> trusted_comment_version(std::string_view trusted_comment)
 bool is_newer_version(const Version& candidate, const Version& running);
 
 // A signed release may be installed only when its trusted comment names exactly the offered
-// version and that version is newer than the running one; CoreError::Config saying why not.
+// version and that version is newer than the running one; CoreError::UpdateFailed saying why
+// not.
 Result<void> check_signed_version(std::string_view trusted_comment, const Version& offered,
                                   const Version& running);
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

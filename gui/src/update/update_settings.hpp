@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "error/core_error.hpp"
 
 namespace zavlin {
 

@@ -20,6 +20,7 @@
 #include "update/system_proxy.hpp"
 #include "update/temp_path.hpp"
 #include "update/update_settings.hpp"
+#include "util/read_file.hpp"
 #include "util/self_exe.hpp"
 
 namespace zavlin {
@@ -55,12 +56,14 @@ HttpAgent updater_agent(const UpdateConfig& config, std::chrono::milliseconds de
 // folder it is unpacked into, name the update instead.
 CoreError about_update(CoreError error, const Update& update) {
     if (const auto* archive = error.get_if<CoreError::Archive>()) {
-        return config_error(fmt::format("the archive of version {} ({}) cannot be unpacked: {}",
-                                        update.version, update.url, archive->message));
+        return CoreError::UpdateFailed{
+            fmt::format("the archive of version {} ({}) cannot be unpacked: {}", update.version,
+                        update.url, archive->message)};
     }
     if (const auto* io = error.get_if<CoreError::Io>()) {
-        return config_error(fmt::format("version {} ({}) could not be installed: {}",
-                                        update.version, update.url, io->source.message()));
+        return CoreError::UpdateFailed{fmt::format("version {} ({}) could not be installed: {}",
+                                                   update.version, update.url,
+                                                   io->source.message())};
     }
     return error;
 }
@@ -100,8 +103,14 @@ Result<std::optional<std::string>> install_locked(const InstallTarget& target, c
     // Nothing of the download is unpacked before its signature and version are proven.
     auto signature = parse_minisign_signature(update.signature);
     if (!signature) return signature.error();
-    if (auto verified = verify_minisign(target.key, *signature, download->path()); !verified) {
-        return about_update(verified.error(), update);
+    {
+        // Read whole, within the limit the download kept to, and let go before unpacking.
+        auto archive = must_read_file(
+            download->path(), {.follow_links = false, .max_bytes = target.max_archive_bytes});
+        if (!archive) return about_update(io_error_at(download->path(), archive.error()), update);
+        if (auto verified = verify_minisign(target.key, *signature, *archive); !verified) {
+            return verified.error();
+        }
     }
     if (auto allowed = check_signed_version(signature->trusted_comment, offered, target.running);
         !allowed) {
@@ -223,9 +232,9 @@ Result<void> Updater::download_and_install(const Update& update, const ChunkCall
             fmt::format("the offered version {} is not a semantic version", update.version));
     }
     if (!is_newer_version(*offered, state.current)) {
-        return config_error(fmt::format(
+        return CoreError::UpdateFailed{fmt::format(
             "version {} is not newer than the running version {}; nothing was installed",
-            update.version, version_to_string(state.current)));
+            update.version, version_to_string(state.current))};
     }
 
     auto lock = InstallLock::for_process();
@@ -252,8 +261,8 @@ Result<void> Updater::restart() const {
     const std::string program = stable_program_path(m_state->root).string();
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     ::execv(program.c_str(), argv);
-    return config_error(fmt::format("could not restart the app from {}: {}", program,
-                                    IoError::from_errno(errno).message()));
+    return CoreError::UpdateFailed{fmt::format("could not restart the app from {}: {}", program,
+                                               IoError::from_errno(errno).message())};
 }
 
 }  // namespace zavlin

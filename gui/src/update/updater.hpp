@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/result.hpp"
+#include "error/core_error.hpp"
 #include "update/system_proxy.hpp"
 #include "update/update_settings.hpp"
 
@@ -93,8 +93,9 @@ public:
 
     // Asks the feed. Nothing when its version is not newer than the running one (build metadata
     // aside); else the update. A feed answered with an error status, undecodable, or without an
-    // entry for this platform fails with a text starting with k_release_json_error; network
-    // failures (a feed over its size or past its deadline among them) keep the core's text.
+    // entry for this platform is CoreError::Config with a text starting with
+    // k_release_json_error; network failures (a feed over its size or past its deadline among
+    // them) keep the core's kinds and texts.
     Result<std::optional<Update>> check() const;
 
     // Downloads `update` into the install root, calling `on_chunk` per piece and `on_finished`
@@ -104,13 +105,15 @@ public:
     // progress, an install root that is not writable. What killed attempts left in the root is
     // removed first. Any failure leaves `current` as it was and removes what the attempt made,
     // the install root itself when the attempt created it; its text names the update's version
-    // or archive address. The callbacks run on the calling thread and must not throw (an
-    // exception is passed on after the attempt has been undone).
+    // or archive address. A build without a key, and an offered version that is no semantic
+    // version, are CoreError::Config; the other refusals and failures CoreError::UpdateFailed,
+    // or the core's kind where its text says enough. The callbacks run on the calling thread and
+    // must not throw (an exception is passed on after the attempt has been undone).
     Result<void> download_and_install(const Update& update, const ChunkCallback& on_chunk,
                                       const FinishedCallback& on_finished) const;
 
     // Replaces this process with <install root>/current/zavlin-gui. Returns only on failure,
-    // with the reason.
+    // with the reason (CoreError::UpdateFailed).
     Result<void> restart() const;
 
 private:

@@ -20,7 +20,7 @@
 #include "testing/temp_dir.hpp"
 #include "update/feed.hpp"
 #include "update/install_lock.hpp"
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 #include "update/update_settings.hpp"
 #include "util/process.hpp"
 #include "util/self_exe.hpp"
@@ -29,9 +29,9 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ArchiveFile;
-using testing::TempDir;
-using testing::TestSigner;
+using test_support::ArchiveFile;
+using test_support::TempDir;
+using test_support::TestSigner;
 using Framing = FixtureResponse::Framing;
 
 constexpr char k_feed_path[] = "/updates/updates.json";
@@ -81,8 +81,8 @@ std::vector<std::string> tree(const fs::path& root) {
 // Installs `version` into `root` the way an update would have, and makes it current.
 void install_version(const fs::path& root, std::string_view version) {
     const fs::path folder = root / "versions" / version;
-    testing::write_text(folder / "zavlin-gui",
-                        fmt::format("#!/bin/sh\necho zavlin-gui {}\n", version));
+    test_support::write_text(folder / "zavlin-gui",
+                             fmt::format("#!/bin/sh\necho zavlin-gui {}\n", version));
     fs::permissions(folder / "zavlin-gui", fs::perms::owner_all, fs::perm_options::add);
     fs::remove(root / "current");
     fs::create_directory_symlink(fs::path("versions") / version, root / "current");
@@ -113,7 +113,7 @@ protected:
     Release signed_release(std::string version = "0.2.0") const {
         Release release;
         release.version = version;
-        release.archive = testing::tar_gz_bytes(app_files(version));
+        release.archive = test_support::tar_gz_bytes(app_files(version));
         release.signature =
             signer.sign(release.archive, "version:" + version + " file:zavlin-gui.tar.gz");
         return release;
@@ -210,7 +210,7 @@ TEST_P(UpdaterDownloadTest, CheckThenInstallMakesTheNewVersionCurrent) {
                               "versions/0.2.0/zavlin-gui",
                               "versions/0.2.0/zavlin-shim",
                           }));
-    EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"),
+    EXPECT_EQ(test_support::read_text(root / "current" / "zavlin-gui"),
               "#!/bin/sh\necho zavlin-gui 0.2.0\n");
 }
 
@@ -261,6 +261,7 @@ TEST_F(UpdaterTest, CheckNamesTheReleaseJsonWhenTheFeedIsNotUsable) {
         auto update = updater().check();
         ASSERT_FALSE(update) << c.name;
         EXPECT_EQ(update.error().message(), c.error) << c.name;
+        EXPECT_TRUE(update.error().is<CoreError::Config>()) << c.name;
     }
 
     // A network failure is not a missing feed.
@@ -294,7 +295,7 @@ TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
             r.signature = signer.sign(archive, "version:0.2.0");
         };
     };
-    const std::string good_archive = testing::tar_gz_bytes(app_files("0.2.0"));
+    const std::string good_archive = test_support::tar_gz_bytes(app_files("0.2.0"));
     const struct {
         const char* name;
         std::function<void(Release&)> change;
@@ -310,14 +311,15 @@ TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
         {"an archive that breaks off", sign_as(good_archive.substr(0, good_archive.size() * 2 / 3)),
          "the archive of version 0.2.0 (" + server.url(k_archive_path) + ") cannot be unpacked: "},
         {"an archive without the app",
-         sign_as(testing::tar_gz_bytes({{"bin/zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
+         sign_as(
+             test_support::tar_gz_bytes({{"bin/zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
         {"an app that cannot run",
-         sign_as(testing::tar_gz_bytes(
+         sign_as(test_support::tar_gz_bytes(
              {{"zavlin-gui", "x", 0644}, {"zavlin", "x", 0755}, {"zavlin-shim", "x", 0755}})),
          "the update's archive holds no zavlin-gui program at its top; nothing was installed"},
         {"an archive without the launcher",
-         sign_as(testing::tar_gz_bytes({{"zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
+         sign_as(test_support::tar_gz_bytes({{"zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),
          "the update's archive holds no zavlin-shim program at its top; nothing was installed"},
     };
     const std::vector<std::string> before = tree(root);
@@ -453,8 +455,8 @@ TEST_F(UpdaterTest, FailedUpdatesLeaveNothingBehind) {
 
     // What a killed update left is removed by the next one, even one that fails.
     const std::vector<std::string> before = tree(root);
-    testing::write_text(root / ".download-abc123", "half an archive");
-    testing::write_text(root / ".staging-def456" / "zavlin-gui", "half unpacked");
+    test_support::write_text(root / ".download-abc123", "half an archive");
+    test_support::write_text(root / ".staging-def456" / "zavlin-gui", "half unpacked");
     Progress progress;
     EXPECT_EQ(check_and_install(updater(), progress),
               "Download request failed with status: 404 Not Found");
@@ -473,8 +475,8 @@ TEST_F(UpdaterTest, FailedUpdatesLeaveNothingBehind) {
 TEST_F(UpdaterTest, TheNextUpdateRemovesAllButThePreviousVersion) {
     install_version(root, "0.0.5");
     install_version(root, k_running);
-    testing::write_text(root / "versions" / "0.3.0" / "zavlin-gui", "stale");
-    testing::write_text(root / ".staging-abc123" / "x", "left by a killed update");
+    test_support::write_text(root / "versions" / "0.3.0" / "zavlin-gui", "stale");
+    test_support::write_text(root / ".staging-abc123" / "x", "left by a killed update");
 
     publish(signed_release("0.2.0"));
     Progress first;
@@ -486,12 +488,12 @@ TEST_F(UpdaterTest, TheNextUpdateRemovesAllButThePreviousVersion) {
                               "versions/0.2.0/zavlin-gui", "versions/0.2.0/zavlin-shim"}));
 
     // The stale folder of 0.3.0 from before is gone; this one is the verified archive's.
-    testing::write_text(root / "versions" / "0.3.0" / "zavlin-gui", "stale");
+    test_support::write_text(root / "versions" / "0.3.0" / "zavlin-gui", "stale");
     publish(signed_release("0.3.0"));
     Progress second;
     EXPECT_EQ(check_and_install(updater(std::nullopt, "0.2.0"), second), "");
     EXPECT_EQ(fs::read_symlink(root / "current"), "versions/0.3.0");
-    EXPECT_EQ(testing::read_text(root / "current" / "zavlin-gui"),
+    EXPECT_EQ(test_support::read_text(root / "current" / "zavlin-gui"),
               "#!/bin/sh\necho zavlin-gui 0.3.0\n");
     EXPECT_TRUE(fs::exists(root / "versions" / "0.2.0"));
     EXPECT_FALSE(fs::exists(root / "versions" / "0.1.0"));
@@ -691,8 +693,9 @@ TEST(UpdaterRestart, StartsTheCurrentProgram) {
                                             ": No such file or directory");
 
     install_version(root, "0.2.0");
-    testing::write_text(root / "versions" / "0.2.0" / "zavlin-gui",
-                        fmt::format("#!/bin/sh\necho \"$0\" > '{}'\n", (dir / "started").string()));
+    test_support::write_text(
+        root / "versions" / "0.2.0" / "zavlin-gui",
+        fmt::format("#!/bin/sh\necho \"$0\" > '{}'\n", (dir / "started").string()));
     const pid_t child = ::fork();
     if (child == 0) {
         (void)u->restart();
@@ -701,7 +704,7 @@ TEST(UpdaterRestart, StartsTheCurrentProgram) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(testing::read_text(dir / "started"),
+    EXPECT_EQ(test_support::read_text(dir / "started"),
               (root / "current" / "zavlin-gui").string() + "\n");
 }
 

@@ -30,7 +30,7 @@ fs::path LauncherHome::runtime(const std::string& kind, const std::string& versi
 }
 
 void LauncherHome::write_recorder(const fs::path& path, const std::string& label) {
-    testing::TestHome::write_script(path, "printf '%s\\0' " + label + " \"$0\" \"$@\"\n");
+    test_support::TestHome::write_script(path, "printf '%s\\0' " + label + " \"$0\" \"$@\"\n");
 }
 
 fs::path LauncherHome::install_cli() {
@@ -44,23 +44,24 @@ void LauncherHome::write_db(const ShimEntryMap& entries, std::optional<std::stri
 }
 
 void LauncherHome::write_raw_db(const std::string& bytes) {
-    testing::write_text(m_home / "shim.db", bytes);
+    test_support::write_text(m_home / "shim.db", bytes);
 }
 
 std::map<std::string, std::string> LauncherHome::base_env() const {
     return {{"PATH", "/usr/bin:/bin"}, {"HOME", m_user.string()}, {"ZAVLIN_DEBUG", "1"}};
 }
 
-testing::ChildRun LauncherHome::run(const std::string& name, const std::vector<std::string>& args,
-                                    const fs::path& cwd, std::map<std::string, std::string> env) {
-    testing::ChildSpec r;
+test_support::ChildRun LauncherHome::run(const std::string& name,
+                                         const std::vector<std::string>& args, const fs::path& cwd,
+                                         std::map<std::string, std::string> env) {
+    test_support::ChildSpec r;
     r.exe = command(name);
     r.argv0 = name;
     r.args = args;
     r.cwd = cwd;
     r.env = base_env();
     for (auto& [key, value] : env) r.env[key] = value;
-    return testing::run_child(r);
+    return test_support::run_child(r);
 }
 
 }  // namespace zavlin::shim::fixture

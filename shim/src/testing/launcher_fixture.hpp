@@ -38,12 +38,12 @@ protected:
     void write_raw_db(const std::string& bytes);
 
     // Runs <home>/bin/<name> with ZAVLIN_DEBUG=1, HOME=user folder, PATH=/usr/bin:/bin.
-    testing::ChildRun run(const std::string& name, const std::vector<std::string>& args,
-                          const std::filesystem::path& cwd,
-                          std::map<std::string, std::string> env = {});
+    test_support::ChildRun run(const std::string& name, const std::vector<std::string>& args,
+                               const std::filesystem::path& cwd,
+                               std::map<std::string, std::string> env = {});
     std::map<std::string, std::string> base_env() const;
 
-    testing::TestHome m_machine;
+    test_support::TestHome m_machine;
     std::filesystem::path m_root = m_machine.root();  // the test's temporary folder (real path)
     std::filesystem::path m_home;                     // the zavlin home, <root>/zv
     std::filesystem::path m_user = m_machine.user();  // HOME

@@ -9,7 +9,7 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::write_text;
+using test_support::write_text;
 
 class Current : public ::testing::Test {
 protected:
@@ -23,7 +23,7 @@ protected:
         for (const auto& [file, text] : files) write_text(dir / file, text);
         return dir;
     }
-    testing::TestHome h;
+    test_support::TestHome h;
 };
 
 TEST_F(Current, TableWarningsAndProblems) {
@@ -111,7 +111,7 @@ TEST_F(Current, TableWarningsAndProblems) {
     };
     for (const auto& c : cases) {
         h.set_defaults(c.defaults);
-        const testing::ChildRun run = h.zavlin(c.args, c.cwd);
+        const test_support::ChildRun run = h.zavlin(c.args, c.cwd);
         EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
@@ -194,7 +194,7 @@ TEST_F(Current, JsonReportsEveryKindAndAlwaysSucceeds) {
         "    }\n"
         "  ]\n"
         "}\n";
-    const testing::ChildRun run = h.zavlin({"current", "--json"}, mixed);
+    const test_support::ChildRun run = h.zavlin({"current", "--json"}, mixed);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
@@ -202,12 +202,12 @@ TEST_F(Current, JsonReportsEveryKindAndAlwaysSucceeds) {
 
 TEST_F(Current, JsonRefusesPathsThatAreNotUtf8) {
     const fs::path odd = project("odd-\xff", {{".nvmrc", "20"}});
-    const testing::ChildRun run = h.zavlin({"current", "--json"}, odd);
+    const test_support::ChildRun run = h.zavlin({"current", "--json"}, odd);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "error: path contains invalid UTF-8 characters\n");
     // The table shows such a path with the replacement character instead.
-    const testing::ChildRun table = h.zavlin({"current"}, odd);
+    const test_support::ChildRun table = h.zavlin({"current"}, odd);
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.out.rfind((h.user() / "odd-\xEF\xBF\xBD").native() + "\n\n", 0), 0u)
         << table.out;

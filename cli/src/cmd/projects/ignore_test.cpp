@@ -16,7 +16,7 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::write_text;
+using test_support::write_text;
 
 class IgnoreCommand : public ::testing::Test {
 protected:
@@ -35,13 +35,15 @@ protected:
     }
 
     // `zavlin words...` run from the user's home, git kept to its private settings.
-    testing::ChildRun zv(const std::vector<std::string>& words, const fs::path& cwd = {}) const {
+    test_support::ChildRun zv(const std::vector<std::string>& words,
+                              const fs::path& cwd = {}) const {
         std::map<std::string, std::string> git;
-        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        for (const auto& setting : test_support::private_git_env())
+            git[setting.name] = setting.value;
         return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
     }
 
-    testing::TestHome m_zv;
+    test_support::TestHome m_zv;
 };
 
 TEST_F(IgnoreCommand, ListsNothingAtFirst) {

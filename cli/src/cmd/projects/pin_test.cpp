@@ -17,8 +17,8 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_text;
-using testing::write_text;
+using test_support::read_text;
+using test_support::write_text;
 
 class PinCommand : public ::testing::Test {
 protected:
@@ -34,13 +34,15 @@ protected:
     std::string rc_path() const { return (project() / ".zavlinrc").string(); }
 
     // `zavlin words...` run from the user's home, git kept to its private settings.
-    testing::ChildRun zv(const std::vector<std::string>& words, const fs::path& cwd = {}) const {
+    test_support::ChildRun zv(const std::vector<std::string>& words,
+                              const fs::path& cwd = {}) const {
         std::map<std::string, std::string> git;
-        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        for (const auto& setting : test_support::private_git_env())
+            git[setting.name] = setting.value;
         return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
     }
 
-    testing::TestHome m_zv;
+    test_support::TestHome m_zv;
 };
 
 TEST_F(PinCommand, PinsInstalledVersionsAndRegistersTheFolder) {

@@ -37,8 +37,8 @@ TEST(ResolutionProblem, OriginLabels) {
 }
 
 TEST(ResolutionProblem, TextsPerOutcome) {
-    testing::PlainStdout plain;  // no colour codes in the texts
-    const testing::TempDir home("zavlin-problem");
+    test_support::PlainStdout plain;  // no colour codes in the texts
+    const test_support::TempDir home("zavlin-problem");
     for (const char* version : {"18.20.4", "20.18.0"})
         fs::create_directories(home / "runtimes/node" / version);
     const std::string bad_request = parse_version_spec("banana").error().message();
@@ -95,9 +95,9 @@ TEST(ResolutionProblem, TextsPerOutcome) {
 }
 
 TEST(ResolutionProblem, ThisDirectoryIsBoldOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    const testing::StdoutTo on_terminal(terminal.slave());
+    const test_support::StdoutTo on_terminal(terminal.slave());
     const KindResolution resolution{
         RuntimeKind::node, R::Unresolved{from("99", "/p/.nvmrc", SourceKind::nvmrc), std::nullopt}};
     const std::string text = resolution_problem("/nonexistent", resolution, "node");

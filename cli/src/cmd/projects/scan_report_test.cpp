@@ -31,9 +31,9 @@ ProjectRecord project(fs::path path, std::string name, std::vector<ProjectRuntim
 }
 
 TEST(ScanReport, ActivityCellsByAge) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     const struct {
         std::optional<std::int64_t> days;
         std::string cell;
@@ -68,7 +68,7 @@ TEST(ScanReport, TableOrderMissingThenActiveThenPath) {
 
 // Rows rendered without colour (standard output is off the terminal while they are built).
 std::vector<std::string> plain_row(const ProjectRecord& record) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     return scan_table_row(record, k_today);
 }
 
@@ -134,7 +134,7 @@ TEST(ScanReport, TableWithSummaryAndVerdict) {
         project("/dev/b", "b", {runtime(RuntimeKind::node, "99", std::nullopt)}, "2020-01-01")};
     std::string none_text, ok_text, missing_text;
     {
-        testing::PlainStdout plain;
+        test_support::PlainStdout plain;
         none_text = render_scan_table({}, roots, k_today, 12, std::chrono::milliseconds(5));
         ok_text = render_scan_table(ok, roots, k_today, 3, std::chrono::milliseconds(1234));
         missing_text = render_scan_table(missing, roots, k_today, 7, std::chrono::seconds(2));

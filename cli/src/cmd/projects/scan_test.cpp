@@ -17,7 +17,7 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::write_text;
+using test_support::write_text;
 
 constexpr std::string_view k_csv_header =
     "path,name,runtime,declared,resolved,source,last_commit,active,node_modules_bytes\n";
@@ -29,21 +29,23 @@ protected:
         write_text(dev() / "web/package.json", R"({"name": "web", "engines": {"node": ">=20"}})");
         write_text(dev() / ".hidden/.nvmrc", "18\n");
         write_text(dev() / "deep/a/b/.nvmrc", "18\n");
-        testing::make_git_repo(dev() / "web", "2020-03-04T05:06:07+00:00",
-                               "https://example.com/web.git");
+        test_support::make_git_repo(dev() / "web", "2020-03-04T05:06:07+00:00",
+                                    "https://example.com/web.git");
         fs::create_directories(m_zv.user() / "empty");
     }
 
     fs::path dev() const { return m_zv.user() / "dev"; }
 
     // `zavlin words...` run from the user's home, git kept to its private settings.
-    testing::ChildRun zv(const std::vector<std::string>& words, const fs::path& cwd = {}) const {
+    test_support::ChildRun zv(const std::vector<std::string>& words,
+                              const fs::path& cwd = {}) const {
         std::map<std::string, std::string> git;
-        for (const auto& setting : testing::private_git_env()) git[setting.name] = setting.value;
+        for (const auto& setting : test_support::private_git_env())
+            git[setting.name] = setting.value;
         return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
     }
 
-    testing::TestHome m_zv;
+    test_support::TestHome m_zv;
 };
 
 // A pin that lands while a scan walks is kept: both change projects.json under its lock, each on

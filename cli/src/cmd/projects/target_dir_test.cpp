@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(TargetDir, DirValueIsMadeRealOrRefused) {
-    const testing::TempDir root("zavlin-target");
+    const test_support::TempDir root("zavlin-target");
     fs::create_directories(root / "a/b");
     fs::create_directory_symlink("a/b", root / "link");
     struct Case {
@@ -43,17 +43,17 @@ TEST(TargetDir, DirValueIsMadeRealOrRefused) {
 }
 
 TEST(TargetDir, WorkingFolderThatIsGone) {
-    testing::TestHome h;
+    test_support::TestHome h;
     const std::vector<std::vector<std::string>> commands = {
         {"which", "node"}, {"current"}, {"__exec", "node", "--", "x"}};
     for (const auto& args : commands) {
         const fs::path gone = h.folder("gone");
-        const testing::ChildRun run = testing::run_child({.exe = ZAVLIN_CLI_PATH,
-                                                          .argv0 = std::nullopt,
-                                                          .args = args,
-                                                          .cwd = gone,
-                                                          .env = h.env(),
-                                                          .remove_cwd = true});
+        const test_support::ChildRun run = test_support::run_child({.exe = ZAVLIN_CLI_PATH,
+                                                                    .argv0 = std::nullopt,
+                                                                    .args = args,
+                                                                    .cwd = gone,
+                                                                    .env = h.env(),
+                                                                    .remove_cwd = true});
         EXPECT_EQ(run.status, 1) << args[0];
         EXPECT_EQ(run.out, "") << args[0];
         EXPECT_EQ(

@@ -8,10 +8,10 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::write_text;
+using test_support::write_text;
 
 TEST(Which, NamesTheExecutableOrExplains) {
-    testing::TestHome h;
+    test_support::TestHome h;
     h.install("node", "18.20.4", {"node", "npm", "npx"});
     h.install("node", "20.18.0", {"node", "npm", "npx"});
     const fs::path project = h.folder("dev/app");
@@ -105,7 +105,7 @@ TEST(Which, NamesTheExecutableOrExplains) {
     };
     for (const auto& c : cases) {
         h.set_defaults(c.defaults);
-        const testing::ChildRun run = h.zavlin(c.args, c.cwd);
+        const test_support::ChildRun run = h.zavlin(c.args, c.cwd);
         EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
         EXPECT_EQ(run.out, c.out) << c.name;
         EXPECT_EQ(run.err, c.err) << c.name;
@@ -116,14 +116,14 @@ TEST(Which, NamesTheExecutableOrExplains) {
 }
 
 TEST(Which, NeedsAHome) {
-    testing::TestHome h;
+    test_support::TestHome h;
     auto env = h.env();
     env.erase("HOME");
-    const testing::ChildRun run = testing::run_child({.exe = ZAVLIN_CLI_PATH,
-                                                      .argv0 = std::nullopt,
-                                                      .args = {"which", "node"},
-                                                      .cwd = h.root(),
-                                                      .env = env});
+    const test_support::ChildRun run = test_support::run_child({.exe = ZAVLIN_CLI_PATH,
+                                                                .argv0 = std::nullopt,
+                                                                .args = {"which", "node"},
+                                                                .cwd = h.root(),
+                                                                .env = env});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("error: ", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");

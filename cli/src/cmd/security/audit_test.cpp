@@ -1,11 +1,14 @@
 #include "cmd/security/audit.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "testing/audit_fixtures.hpp"
+#include "testing/served_home.hpp"
 #include "testing/terminal.hpp"
 
 namespace zavlin {
@@ -21,8 +24,8 @@ Finding finding(FindingPriority priority, std::string_view version, SupportState
     f.risk.kind = f.kind;
     f.risk.version = f.version;
     for (Severity severity : severities)
-        f.risk.advisories.push_back(testing::advisory("CVE-" + std::string(severity_name(severity)),
-                                                      f.kind, "*", "", severity));
+        f.risk.advisories.push_back(test_support::advisory(
+            "CVE-" + std::string(severity_name(severity)), f.kind, "*", "", severity));
     return f;
 }
 
@@ -132,7 +135,7 @@ TEST(AuditText, FindingsBySection) {
     report.findings = {vulnerable, unused, long_version, old};
     report.versions_examined = report.findings.size();
 
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     const std::string shown_part =
         "zavlin audit\n"
         "6 projects, 4 runtime versions examined \u00b7 data fetched 3 hours ago\n"
@@ -175,7 +178,7 @@ TEST(AuditText, NothingToActOnAndFootnotes) {
     AuditReport report;
     report.data_age = "just now";
     report.data_error = "network error while fetching x: y";
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     EXPECT_EQ(render_audit_report(report, false),
               "zavlin audit\n"
               "0 projects, 0 runtime versions examined \u00b7 data fetched just now\n"
@@ -204,9 +207,9 @@ TEST(AuditText, NothingToActOnAndFootnotes) {
 }
 
 TEST(AuditText, ColoursOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     using enum FindingPriority;
     AuditReport report;
     report.data_age = "never";
@@ -231,6 +234,107 @@ TEST(AuditText, ColoursOnATerminal) {
         EXPECT_NE(text.find(piece), std::string::npos) << piece;
     }
     EXPECT_EQ(audit_footnotes_text({}).rfind("\x1b[2mzavlin audit examines", 0), 0u);
+}
+
+// The built program, against security feeds served from this process.
+using namespace std::chrono_literals;
+using test_support::ChildRun;
+
+TEST(AuditCommand, FetchesOnceThenUsesTheCache) {
+    test_support::ServedHome served;
+    served.install_two_nodes();
+    served.serve_security_feeds();
+
+    const ChildRun human = served.zavlin({"audit"});
+    EXPECT_EQ(human.status, 0) << human.err;
+    EXPECT_EQ(served.security_requests(), 4u);
+    EXPECT_EQ(human.out.rfind("zavlin audit\n1 projects, 2 runtime versions examined \u00b7 data "
+                              "fetched just now\n\n"
+                              "active project, known vulnerability\n"
+                              "  node 22.11.0    current high\n"
+                              "      high CVE-2024-3 Path traversal\n"
+                              "      https://example.invalid/CVE-2024-3\n"
+                              "      web ",
+                              0),
+              0u)
+        << human.out;
+    EXPECT_NE(human.out.find("      1 of 1 worked on in the last 90 days\n"
+                             "      \u2192 zv install node@22.11.1\n\n"
+                             "1 informational finding(s) hidden"),
+              std::string::npos)
+        << human.out;
+
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+    };
+    const Case cases[] = {
+        {{"audit", "--fail-on", "high"}, 1},
+        {{"audit", "--fail-on", "critical"}, 0},
+        {{"audit", "--fail-on", "eol"}, 1},
+        {{"audit", "--json", "--fail-on", "low"}, 1},
+        {{"audit", "--json"}, 0},
+        {{"audit", "--all"}, 0},
+        {{"audit", "--fail-on", "Eol"}, 2},
+    };
+    for (const Case& c : cases) {
+        const ChildRun run = served.zavlin(c.words);
+        EXPECT_EQ(run.status, c.status) << fmt::format("{}", fmt::join(c.words, " "));
+    }
+    EXPECT_EQ(served.security_requests(), 4u);  // the cache is fresh now
+
+    const auto report = nlohmann::ordered_json::parse(served.zavlin({"audit", "--json"}).out);
+    EXPECT_EQ(report["findings"][0]["risk"]["advisories"][0]["cvss_score"].dump(), "7.5");
+    EXPECT_EQ(report["findings"][1]["priority"], "dormant");
+    EXPECT_EQ(report["data_age"], "just now");
+    EXPECT_FALSE(report.contains("data_error"));
+
+    EXPECT_NE(served.zavlin({"audit", "--all"})
+                  .out.find("dormant project on an old runtime\n"
+                            "  node 16.20.2    EOL "),
+              std::string::npos);
+
+    const ChildRun forced = served.zavlin({"audit", "--refresh"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(served.security_requests(), 8u);
+}
+
+TEST(AuditCommand, OfflineUsesTheCacheOrSaysThereIsNone) {
+    test_support::ServedHome served;
+    served.install_two_nodes();
+    const RefusingAddress nowhere;
+    served.service_base = nowhere.url("");
+
+    // Nothing cached: the human report fails, the JSON form fails only when gated.
+    const ChildRun human = served.zavlin({"audit"});
+    EXPECT_EQ(human.status, 1);
+    EXPECT_EQ(human.out.rfind("warning: no security data available yet, and it could not be "
+                              "fetched.\n  network error while fetching ",
+                              0),
+              0u)
+        << human.out;
+    EXPECT_TRUE(human.out.ends_with("\n  Connect to the network and run `zv audit --refresh`.\n"));
+
+    // From here on the services answer 404 at once (no retries to wait for).
+    served.service_base = served.server().base_url();
+    const ChildRun json = served.zavlin({"audit", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(nlohmann::ordered_json::parse(json.out)["findings"].size(), 0u);
+    EXPECT_EQ(served.zavlin({"audit", "--json", "--fail-on", "critical"}).status, 1);
+
+    // A stale cache: used, with a warning.
+    test_support::write_cache_aged(
+        served.home(), {{RuntimeKind::node, Schedule{{test_support::line("16", "2020-09-11")}}}},
+        {}, 172800s);
+    const ChildRun cached = served.zavlin({"audit", "--fail-on", "eol"});
+    EXPECT_EQ(cached.status, 1);  // node 16 ended, even though the finding is hidden
+    EXPECT_NE(cached.out.find("data fetched 2 days ago\nwarning: using cached data: unexpected "
+                              "response from " +
+                              served.server().url("/eol/api/nodejs.json") + ": HTTP 404\n"),
+              std::string::npos)
+        << cached.out;
+    EXPECT_NE(cached.out.find("1 informational finding(s) hidden"), std::string::npos);
+    EXPECT_EQ(served.zavlin({"audit", "--fail-on", "low"}).status, 0);
 }
 
 }  // namespace

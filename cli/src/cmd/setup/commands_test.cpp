@@ -17,7 +17,7 @@ std::string line(std::string_view usage, std::string_view summary) {
 }
 
 TEST(CommandsText, GroupsPaddedUsagesAndSummaries) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     const std::string text = render_commands_text();
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     // The pieces in the order they must appear, the last one closing the text.
@@ -50,9 +50,9 @@ TEST(CommandsText, GroupsPaddedUsagesAndSummaries) {
 }
 
 TEST(CommandsText, TitlesBoldAndSummariesDimOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     const std::string text = render_commands_text();
     EXPECT_EQ(text.rfind("\x1b[1mRuntimes\x1b[0m\n" + line("zv install <runtime@version> [--json]",
                                                            "\x1b[2mInstall a runtime.\x1b[0m"),

@@ -18,7 +18,7 @@
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::TestHome;
+using test_support::TestHome;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -32,7 +32,7 @@ protected:
     fs::path m_project = m_machine.root() / "project";
 
     void SetUp() override {
-        testing::write_text(
+        test_support::write_text(
             version_dir(m_machine.home(), RuntimeKind::node, "20.11.1") / "bin/node", "");
         fs::create_directories(m_project);
         ProjectRegistry registry;
@@ -98,7 +98,7 @@ TEST_F(DoctorCommand, EachBreakageIsOneProblemWithItsFix) {
         {"missing shim", [&] { fs::remove(m_machine.bin() / "npx"); },
          "\u2717 shims are installed\n    nothing resolves through zavlin until they are\n"
          "    fix: zavlin setup\n\u2713"},
-        {"no block", [&] { testing::write_text(rc, "export A=1\n"); },
+        {"no block", [&] { test_support::write_text(rc, "export A=1\n"); },
          "\u2717 your shell config puts zavlin on PATH\n    " + rc.native() +
              " has no zavlin block\n    fix: zavlin setup\n\u2713"},
         {"not on PATH", [&] { m_machine.path = (m_machine.root() / "empty").native(); },
@@ -106,16 +106,17 @@ TEST_F(DoctorCommand, EachBreakageIsOneProblemWithItsFix) {
          "    open a new terminal; a GUI app never sees your shell's PATH\n\u2713"},
         {"shadowed",
          [&] {
-             testing::write_text(other / "node", "");
+             test_support::write_text(other / "node", "");
              m_machine.path = other.native() + ":" + m_machine.bin().native();
          },
          "\u2717 no other node is ahead of zavlin on PATH\n    " + (other / "node").native() +
              " would win instead\n\u2713"},
-        {"corrupt shim.db", [&] { testing::write_text(home / "shim.db", "not a cache at all"); },
+        {"corrupt shim.db",
+         [&] { test_support::write_text(home / "shim.db", "not a cache at all"); },
          "\u2717 shim.db is readable\n"
          "    shim.db is corrupt: bad magic. Run `zv rehash` to rebuild it.\n"
          "    fix: zv rehash\n\u2713"},
-        {"stale marker", [&] { testing::write_text(home / "shim.stale", "node"); },
+        {"stale marker", [&] { test_support::write_text(home / "shim.stale", "node"); },
          "\u2717 shim.db is up to date\n    a shim took the slow path\n    fix: zv rehash\n\u2713"},
         {"broken runtime",
          [&] { fs::remove_all(version_dir(home, RuntimeKind::node, "20.11.1") / "bin"); },
@@ -147,11 +148,11 @@ TEST(DoctorText, ColoursMarksAndFixesOnATerminal) {
     push_check(report.checks, "cache", false, "shim.db is up to date", "a shim took the slow path",
                "zv rehash");
     report.problems = 1;
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     std::string text;
     {
-        testing::StdoutTo tty(terminal.slave());
+        test_support::StdoutTo tty(terminal.slave());
         text = render_doctor(report);
     }
     EXPECT_EQ(text,

@@ -11,7 +11,7 @@
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::TestHome;
+using test_support::TestHome;
 
 TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
     TestHome machine;
@@ -32,7 +32,7 @@ TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
     }
     ASSERT_TRUE(save_registry(home, registry));
     fs::remove_all(machine.root() / "gone");
-    testing::write_text(home / "shim.stale", "node");
+    test_support::write_text(home / "shim.stale", "node");
 
     const auto second = machine.zavlin({"rehash"});
     EXPECT_EQ(second.status, 0) << second.err;
@@ -48,7 +48,7 @@ TEST(RehashCommand, ReportsTheCacheAndDroppedProjects) {
 
 TEST(RehashCommand, FailedWriteIsTheErrorAndNothingElse) {
     TestHome machine;
-    testing::write_text(machine.home() / "projects.json", "{ broken");
+    test_support::write_text(machine.home() / "projects.json", "{ broken");
     const auto run = machine.zavlin({"rehash"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");

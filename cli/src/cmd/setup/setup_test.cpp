@@ -20,7 +20,7 @@
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::TestHome;
+using test_support::TestHome;
 
 bool starts_with(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -36,7 +36,7 @@ ino_t inode_of(const fs::path& path) {
 }
 
 void install_fake(const TestHome& machine, RuntimeKind kind, const std::string& version) {
-    testing::write_text(
+    test_support::write_text(
         version_dir(machine.home(), kind, version) / "bin" / std::string(runtime_kind_name(kind)),
         "");
 }
@@ -80,7 +80,7 @@ TEST(SetupCommand, NewShellsFindTheShimsAndForgetThemAfterUninstall) {
         machine.shell = c.program;
         const fs::path rc = machine.user() / c.rc;
         const fs::path bin = machine.bin();
-        testing::write_text(rc, "# mine\n");
+        test_support::write_text(rc, "# mine\n");
 
         // Setup adds the block and tells how to load it.
         const auto first = machine.zavlin({"setup", "--no-runtime"});
@@ -88,7 +88,7 @@ TEST(SetupCommand, NewShellsFindTheShimsAndForgetThemAfterUninstall) {
         EXPECT_TRUE(contains(first.out, "added " + std::string(shell_name(c.shell)) + " block in " +
                                             rc.native() + "\n"))
             << first.out;
-        EXPECT_EQ(testing::read_text(rc), "# mine\n\n" + render_rc_block(c.shell, bin));
+        EXPECT_EQ(test_support::read_text(rc), "# mine\n\n" + render_rc_block(c.shell, bin));
 
         // A new interactive shell reads it.
         std::vector<std::string> args = c.flags;
@@ -113,7 +113,7 @@ TEST(SetupCommand, NewShellsFindTheShimsAndForgetThemAfterUninstall) {
         const auto removed = machine.zavlin({"uninstall-shell"});
         EXPECT_EQ(removed.status, 0) << removed.err;
         EXPECT_TRUE(contains(removed.out, "removed zavlin block from " + rc.native() + "\n"));
-        EXPECT_EQ(testing::read_text(rc), "# mine\n");
+        EXPECT_EQ(test_support::read_text(rc), "# mine\n");
         EXPECT_FALSE(fs::exists(fs::symlink_status(bin / "zavlin")));
         EXPECT_FALSE(fs::exists(bin / "node"));
         EXPECT_TRUE(fs::is_empty(machine.home() / "libexec"));
@@ -129,10 +129,10 @@ TEST(SetupCommand, BlockJoinsTheRcFileAfterOneEmptyLine) {
         TestHome machine;
         machine.shell = "/bin/zsh";
         const fs::path rc = machine.user() / ".zshrc";
-        if (before[i]) testing::write_text(rc, *before[i]);
+        if (before[i]) test_support::write_text(rc, *before[i]);
         const auto run = machine.zavlin({"setup", "--no-runtime"});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(testing::read_text(rc),
+        EXPECT_EQ(test_support::read_text(rc),
                   expected_prefix[i] + render_rc_block(Shell::zsh, machine.bin()))
             << i;
     }
@@ -211,7 +211,7 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         fs::path program = ZAVLIN_CLI_PATH;
     };
     // The build keeps the launcher beside zavlin: a copy without one shows the launcher missing.
-    const testing::TempDir alone("zavlin-alone");
+    const test_support::TempDir alone("zavlin-alone");
     fs::copy_file(ZAVLIN_CLI_PATH, alone / "zavlin");
     const std::string lonely_program = fs::canonical(alone / "zavlin").native();
     FixtureServer releases;  // publishes nothing
@@ -255,9 +255,9 @@ TEST(SetupCommand, FailuresLeaveEarlierStepsInPlace) {
         TestHome machine;
         machine.service_base = releases.base_url();
         c.prepare(machine);
-        testing::ChildSpec spec = machine.zavlin_spec(c.words, machine.user());
+        test_support::ChildSpec spec = machine.zavlin_spec(c.words, machine.user());
         spec.exe = c.program;
-        const auto run = testing::run_child(spec);
+        const auto run = test_support::run_child(spec);
         EXPECT_EQ(run.status, 1) << c.name;
         EXPECT_TRUE(starts_with(run.err, c.err_prefix)) << c.name << ": " << run.err;
         EXPECT_EQ(fs::exists(machine.bin() / "node"), c.shims_after) << c.name;
@@ -279,7 +279,7 @@ TEST(SetupCommand, HostileRcFilesAreNamedAndLeftAlone) {
          "not a regular file (a character device)"},
         {"over the limit",
          [](const fs::path& rc) {
-             testing::write_text(rc, "");
+             test_support::write_text(rc, "");
              fs::resize_file(rc, 8 * 1024 * 1024 + 1);
          },
          "larger than 8 MiB"},
@@ -290,9 +290,10 @@ TEST(SetupCommand, HostileRcFilesAreNamedAndLeftAlone) {
         TestHome machine;
         const fs::path rc = machine.user() / ".bash_profile";
         c.place(rc);
-        testing::ChildSpec spec = machine.zavlin_spec({"setup", "--no-runtime"}, machine.user());
+        test_support::ChildSpec spec =
+            machine.zavlin_spec({"setup", "--no-runtime"}, machine.user());
         spec.timeout = std::chrono::seconds(30);
-        const auto run = testing::run_child(spec);
+        const auto run = test_support::run_child(spec);
         EXPECT_EQ(run.status, 1) << c.name;
         std::string tail = c.err_tail;
         if (const auto at = tail.find("{user}"); at != std::string::npos)
@@ -309,7 +310,7 @@ TEST(SetupCommand, HostileRcFilesAreNamedAndLeftAlone) {
 
 TEST(SetupCommand, InstallsNodeWhenNoneIsThere) {
     FixtureServer server;
-    testing::ReleaseFixtures releases(server);
+    test_support::ReleaseFixtures releases(server);
     releases.add({.kind = RuntimeKind::node, .version = "20.11.1", .lts = "iron"});
     TestHome machine;
     machine.service_base = server.base_url();
@@ -321,7 +322,7 @@ TEST(SetupCommand, InstallsNodeWhenNoneIsThere) {
         << run.out;
     EXPECT_TRUE(fs::is_regular_file(version_dir(machine.home(), RuntimeKind::node, "20.11.1") /
                                     "bin" / "node"));
-    EXPECT_TRUE(contains(testing::read_text(config_path(machine.home())), "\"20.11.1\""));
+    EXPECT_TRUE(contains(test_support::read_text(config_path(machine.home())), "\"20.11.1\""));
 }
 
 TEST(SetupCommand, InstalledNodeSkipsTheRuntimeStep) {

@@ -14,7 +14,7 @@
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::TestHome;
+using test_support::TestHome;
 
 TEST(StatusCommand, HeadlineFollowsShimsAndShellConfig) {
     const std::string hint = "\nRun `zavlin setup` to add zavlin to your shell.\n";
@@ -59,7 +59,7 @@ TEST(StatusCommand, JsonIsTheStatusView) {
     TestHome machine;
     machine.path = machine.bin().native();
     ASSERT_EQ(machine.zavlin({"setup", "--no-runtime"}).status, 0);
-    testing::write_text(machine.home() / "shim.stale", "node");
+    test_support::write_text(machine.home() / "shim.stale", "node");
     const auto run = machine.zavlin({"status", "--json"});
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string home = machine.home().native();
@@ -96,13 +96,13 @@ TEST(StatusText, HeadlineIsColouredOnlyOnATerminal) {
                                .cli_path = "/z/libexec/zavlin",
                                .stale_cache = false};
     {
-        testing::PlainStdout plain;
+        test_support::PlainStdout plain;
         EXPECT_TRUE(
             render_status(view).starts_with("zavlin shims installed, shell not configured\n"));
     }
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo tty(terminal.slave());
+    test_support::StdoutTo tty(terminal.slave());
     EXPECT_TRUE(render_status(view).starts_with(
         "\x1b[1mzavlin\x1b[0m \x1b[1;33mshims installed, shell not configured\x1b[0m\n"));
 }

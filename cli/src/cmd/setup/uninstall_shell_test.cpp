@@ -11,7 +11,7 @@
 namespace zavlin {
 namespace {
 namespace fs = std::filesystem;
-using testing::TestHome;
+using test_support::TestHome;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -33,11 +33,11 @@ TEST(UninstallShellCommand, RemovesTheBlockAndKeepsTheRest) {
         const fs::path rc = machine.user() / ".bash_profile";
         std::string text = c.before;
         text.replace(text.find("{block}"), 7, render_rc_block(Shell::bash, machine.bin()));
-        testing::write_text(rc, text);
+        test_support::write_text(rc, text);
 
         const auto run = machine.zavlin({"uninstall-shell"});
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(testing::read_text(rc), c.after) << c.before;
+        EXPECT_EQ(test_support::read_text(rc), c.after) << c.before;
         EXPECT_EQ(run.out, "removed 10 shims from " + machine.bin().native() +
                                "\n"
                                "removed zavlin block from " +
@@ -67,8 +67,8 @@ TEST(UninstallShellCommand, ShellOptionLimitsWhichFilesAreCleaned) {
     const auto only_fish = machine.zavlin({"uninstall-shell", "--shell", "FISH"});
     EXPECT_TRUE(contains(only_fish.out, "removed 0 shims from ")) << only_fish.out;
     EXPECT_TRUE(contains(only_fish.out, "removed zavlin block from " + fish.native() + "\n"));
-    EXPECT_EQ(testing::read_text(fish), "");
-    EXPECT_EQ(testing::read_text(zshrc), render_rc_block(Shell::zsh, machine.bin()));
+    EXPECT_EQ(test_support::read_text(fish), "");
+    EXPECT_EQ(test_support::read_text(zshrc), render_rc_block(Shell::zsh, machine.bin()));
 }
 
 TEST(UninstallShellCommand, RemoveHintIsQuotedForTheShell) {

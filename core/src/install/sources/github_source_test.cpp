@@ -260,7 +260,7 @@ TEST(GitHubSource, RefusesFeedAddressesTheDownloadWouldRefuse) {
 TEST(GitHubSource, FinishLayoutChecksTheExecutableAndLinksBunx) {
     const GitHubReleaseSource bun(RuntimeKind::bun, "https://api.github.com", "darwin");
     const GitHubReleaseSource deno(RuntimeKind::deno, "https://api.github.com", "darwin");
-    testing::TempDir dir;
+    test_support::TempDir dir;
     const fs::path first = dir / "1.1.34";
     const fs::path second = dir / "1.1.35";
     fs::create_directories(first);
@@ -279,7 +279,7 @@ TEST(GitHubSource, FinishLayoutChecksTheExecutableAndLinksBunx) {
                   (first / "deno").string());
 
     for (const fs::path& version : {first, second}) {
-        testing::write_text(version / "bun", "bun");
+        test_support::write_text(version / "bun", "bun");
         auto bin = bun.finish_layout(version, github_release(RuntimeKind::bun, "1.1.34", {}));
         ASSERT_TRUE(bin) << bin.error().message();
         EXPECT_EQ(*bin, ".");
@@ -287,11 +287,11 @@ TEST(GitHubSource, FinishLayoutChecksTheExecutableAndLinksBunx) {
     }
     // An existing bunx is left alone.
     fs::remove(second / "bunx");
-    testing::write_text(second / "bunx", "own");
+    test_support::write_text(second / "bunx", "own");
     ASSERT_TRUE(bun.finish_layout(second, github_release(RuntimeKind::bun, "1.1.35", {})));
-    EXPECT_EQ(testing::read_text(second / "bunx"), "own");
+    EXPECT_EQ(test_support::read_text(second / "bunx"), "own");
 
-    testing::write_text(first / "deno", "deno");
+    test_support::write_text(first / "deno", "deno");
     auto deno_bin = deno.finish_layout(first, github_release(RuntimeKind::deno, "2.0.6", {}));
     ASSERT_TRUE(deno_bin);
     EXPECT_EQ(*deno_bin, ".");

@@ -227,7 +227,7 @@ TEST(NodeSource, FetchesTheIndexAndChecksTheLayout) {
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().is<CoreError::HttpStatus>());
 
-    testing::TempDir dir;
+    test_support::TempDir dir;
     const RemoteRelease release = node_release("22.11.0", {});
     auto absent = source.finish_layout(dir.path(), release);
     ASSERT_FALSE(absent);
@@ -238,7 +238,7 @@ TEST(NodeSource, FetchesTheIndexAndChecksTheLayout) {
     std::filesystem::create_directories(dir / "bin/node");  // a folder is not an executable
     EXPECT_FALSE(source.finish_layout(dir.path(), release));
     std::filesystem::remove(dir / "bin/node");
-    testing::write_text(dir / "bin/node", "#!/bin/sh\n");
+    test_support::write_text(dir / "bin/node", "#!/bin/sh\n");
     auto bin = source.finish_layout(dir.path(), release);
     ASSERT_TRUE(bin);
     EXPECT_EQ(*bin, "bin");

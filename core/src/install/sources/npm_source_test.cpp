@@ -148,7 +148,7 @@ protected:
     fs::path dir() const { return m_temp / "9.12.0"; }
     void file(std::string_view relative, std::string_view content = "#!/usr/bin/env node\n",
               mode_t mode = 0644) {
-        testing::write_text(dir() / relative, content);
+        test_support::write_text(dir() / relative, content);
         fs::permissions(dir() / relative, static_cast<fs::perms>(mode));
     }
     mode_t mode_of(std::string_view relative) const {
@@ -170,7 +170,7 @@ protected:
         return found;
     }
 
-    testing::TempDir m_temp;
+    test_support::TempDir m_temp;
 };
 
 TEST_F(NpmLayout, LinksEveryBinEntryAndMakesItExecutable) {
@@ -185,7 +185,7 @@ TEST_F(NpmLayout, LinksEveryBinEntryAndMakesItExecutable) {
               (std::vector<std::string>{"pnpm -> ../bin/pnpm.cjs", "pnpx -> ../bin/pnpx.cjs"}));
     EXPECT_EQ(mode_of("bin/pnpm.cjs"), 0755u);
     EXPECT_EQ(mode_of("bin/pnpx.cjs"), 0755u);
-    EXPECT_EQ(testing::read_text(dir() / ".zavlin-bin/pnpm"), "#!/usr/bin/env node\n");
+    EXPECT_EQ(test_support::read_text(dir() / ".zavlin-bin/pnpm"), "#!/usr/bin/env node\n");
 
     // Running it again replaces the links.
     ASSERT_TRUE(finish());
@@ -230,7 +230,7 @@ TEST_F(NpmLayout, MissingManifestIsAnIoError) {
 
 TEST_F(NpmLayout, SkipsEntriesThatAreMissingOrLeaveTheVersionFolder) {
     fs::create_directories(m_temp / "outside");
-    testing::write_text(m_temp / "outside/tool.js", "outside");
+    test_support::write_text(m_temp / "outside/tool.js", "outside");
     fs::permissions(m_temp / "outside/tool.js", fs::perms(0644));
     file("bin/real.js");
     fs::create_directories(dir() / "lib/folder");

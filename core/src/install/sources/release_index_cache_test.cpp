@@ -48,7 +48,7 @@ protected:
 
     // Writes a cache file modified `age` before now (negative: in the future).
     void write_cache(std::string_view text, seconds age, RuntimeKind kind = RuntimeKind::node) {
-        testing::write_text(cache_file(kind), text);
+        test_support::write_text(cache_file(kind), text);
         set_age(cache_file(kind), age);
     }
 
@@ -75,7 +75,7 @@ protected:
     }
 
     const TimePoint now = std::chrono::time_point_cast<seconds>(system_now());
-    testing::TempDir home;
+    test_support::TempDir home;
     FixtureServer server;
     CoreContext context;
 };
@@ -102,10 +102,10 @@ TEST_F(ReleaseIndexCache, UsesTheCacheForAnHour) {
         EXPECT_EQ(server.request_count("/node/index.json") - before, c.fetched ? 1u : 0u);
         if (c.fetched) {
             EXPECT_EQ(versions_of(releases), (std::vector<std::string>{"23.1.0", "22.11.0"}));
-            EXPECT_EQ(testing::read_text(cache_file()), k_node_index);
+            EXPECT_EQ(test_support::read_text(cache_file()), k_node_index);
         } else {
             EXPECT_EQ(versions_of(releases), std::vector<std::string>{"8.0.0"});
-            EXPECT_EQ(testing::read_text(cache_file()), c.cached);
+            EXPECT_EQ(test_support::read_text(cache_file()), c.cached);
         }
     }
 }
@@ -142,7 +142,7 @@ TEST_F(ReleaseIndexCache, EveryFamilyHasItsFeedAndCacheFile) {
         EXPECT_EQ(releases->front().kind, c.kind);
         EXPECT_EQ(server.requests().back().target, c.target);
         EXPECT_EQ(cache_file(c.kind), home / "cache" / c.file);
-        EXPECT_EQ(testing::read_text(cache_file(c.kind)), c.cached);
+        EXPECT_EQ(test_support::read_text(cache_file(c.kind)), c.cached);
     }
     // bun reads "bun-v" tags, deno only "v" tags.
     EXPECT_EQ(versions_of(list(RuntimeKind::bun)), (std::vector<std::string>{"2.0.6", "1.1.34"}));
@@ -174,7 +174,7 @@ TEST_F(ReleaseIndexCache, FeedErrorsLeaveTheOldCacheAlone) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(),
               "unexpected response from " + server.url("/node/index.json") + ": HTTP 404");
-    EXPECT_EQ(testing::read_text(cache_file()), k_other_node_index);
+    EXPECT_EQ(test_support::read_text(cache_file()), k_other_node_index);
 }
 
 TEST_F(ReleaseIndexCache, AFailedCacheWriteStillReturnsTheList) {
@@ -206,7 +206,7 @@ TEST_F(ReleaseIndexCache, UnreadableCacheFilesAreIoErrors) {
     // A file in the cache folder's place: the cache file cannot even be looked at.
     fs::remove(cache_file());
     fs::remove(home / "cache");
-    testing::write_text(home / "cache", "");
+    test_support::write_text(home / "cache", "");
     auto blocked = list();
     ASSERT_FALSE(blocked);
     EXPECT_TRUE(blocked.error().message().starts_with("io error at " + cache_file().string()))

@@ -65,7 +65,7 @@ protected:
     FixtureServer server;
     HttpAgent agent;
     SecurityFeedOptions options;
-    testing::TempDir temp{"zavlin-refresh"};
+    test_support::TempDir temp{"zavlin-refresh"};
 };
 
 InstalledPair pair(RuntimeKind kind, std::string_view version) {

@@ -8,7 +8,8 @@
 
 #include "app/bridge/bridge_request.hpp"
 #include "app/bridge/bridge_script.hpp"
-#include "app/shell/main_thread.hpp"
+#include "app/toolkit/main_thread.hpp"
+#include "app/toolkit/owners.hpp"
 #include "app/window/external_open.hpp"
 #include "app/window/file_dialog.hpp"
 #include "app/window/navigation_policy.hpp"
@@ -22,29 +23,29 @@ namespace {
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-        : m_reply(webkit_script_message_reply_ref(reply)),
-          m_context(JSC_CONTEXT(g_object_ref(context))) {}
+        : m_handles(std::make_shared<Handles>(
+              WebKitScriptMessageReplyPtr(webkit_script_message_reply_ref(reply)),
+              add_reference(context))) {}
     ~PendingReply() {
-        WebKitScriptMessageReply* reply = m_reply;
-        JSCContext* context = m_context;
-        run_on_main([reply, context] {
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+        // The task holds the last reference to the handles, and goes on the main thread.
+        run_on_main([handles = std::move(m_handles)] {});
     }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
     // Main thread; called at most once (the responder sees to that).
     void send(const std::string& envelope) {
-        JSCValue* value = jsc_value_new_string(m_context, envelope.c_str());
-        webkit_script_message_reply_return_value(m_reply, value);
-        g_object_unref(value);
+        const GObjectPtr<JSCValue> value(
+            jsc_value_new_string(m_handles->context.get(), envelope.c_str()));
+        webkit_script_message_reply_return_value(m_handles->reply.get(), value.get());
     }
 
 private:
-    WebKitScriptMessageReply* m_reply;
-    JSCContext* m_context;
+    struct Handles {
+        WebKitScriptMessageReplyPtr reply;
+        GObjectPtr<JSCContext> context;
+    };
+    std::shared_ptr<Handles> m_handles;
 };
 
 // The operation's name, so an unanswered request can say which it was.
@@ -61,15 +62,15 @@ std::string request_name(const nlohmann::json& message) {
 
 BridgeHost::BridgeHost(WebKitUserContentManager* content_manager, const InvokeKey& key,
                        Services services)
-    : m_content_manager(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content_manager))),
+    : m_content_manager(add_reference(content_manager)),
       m_key(key),
       m_services(std::move(services)) {
     const std::string allowed = fmt::format("{}://{}/*", k_app_scheme, k_app_host);
     const char* const allow_list[] = {allowed.c_str(), nullptr};
     const std::string world(k_bridge_world_name);
-    const auto add_script = [&](WebKitUserScript* script) {
-        webkit_user_content_manager_add_script(m_content_manager, script);
-        webkit_user_script_unref(script);
+    const auto add_script = [&](WebKitUserScript* created) {
+        const WebKitUserScriptPtr script(created);
+        webkit_user_content_manager_add_script(m_content_manager.get(), script.get());
     };
     add_script(
         webkit_user_script_new(page_bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -81,27 +82,25 @@ BridgeHost::BridgeHost(WebKitUserContentManager* content_manager, const InvokeKe
     // Registered in the bridge world only: the page's own world has no handler to post to.
     const std::string handler(k_bridge_handler_name);
     webkit_user_content_manager_register_script_message_handler_with_reply(
-        m_content_manager, handler.c_str(), world.c_str());
-    m_signal = g_signal_connect(m_content_manager,
-                                ("script-message-with-reply-received::" + handler).c_str(),
-                                G_CALLBACK(on_message), this);
+        m_content_manager.get(), handler.c_str(), world.c_str());
+    m_messages = SignalConnection(m_content_manager.get(),
+                                  ("script-message-with-reply-received::" + handler).c_str(),
+                                  G_CALLBACK(on_message), this);
 }
 
 BridgeHost::~BridgeHost() {
-    g_signal_handler_disconnect(m_content_manager, m_signal);
+    m_messages.disconnect();
     webkit_user_content_manager_unregister_script_message_handler_in_world(
-        m_content_manager, std::string(k_bridge_handler_name).c_str(),
+        m_content_manager.get(), std::string(k_bridge_handler_name).c_str(),
         std::string(k_bridge_world_name).c_str());
-    g_object_unref(m_content_manager);
 }
 
 gboolean BridgeHost::on_message(WebKitUserContentManager*, JSCValue* message,
                                 WebKitScriptMessageReply* reply, gpointer self) {
     auto* host = static_cast<BridgeHost*>(self);
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
-    char* text = jsc_value_to_json(message, 0);
-    const auto parsed = nlohmann::json::parse(text != nullptr ? text : "null", nullptr, false);
-    g_free(text);
+    const GCharPtr text(jsc_value_to_json(message, 0));
+    const auto parsed = nlohmann::json::parse(text ? text.get() : "null", nullptr, false);
     const Responder responder(request_name(parsed), [pending](std::string envelope) {
         run_on_main([pending, envelope = std::move(envelope)] { pending->send(envelope); });
     });
@@ -162,10 +161,9 @@ void BridgeHost::deliver_event(const std::string& name, const std::string& paylo
         world.c_str(), nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(view), result, &error);
-            if (value != nullptr) g_object_unref(value);
-            if (error != nullptr) g_error_free(error);
+            const GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(view), result, &error));
+            const GErrorPtr dropped(error);
         },
         nullptr);
 }

@@ -10,6 +10,8 @@
 
 #include "app/bridge/invoke_handler.hpp"
 #include "app/bridge/invoke_key.hpp"
+#include "app/toolkit/owners.hpp"
+#include "app/toolkit/signal_connection.hpp"
 
 namespace zavlin::gui {
 
@@ -39,11 +41,11 @@ private:
                                WebKitScriptMessageReply* reply, gpointer self);
     void handle(const nlohmann::json& message, const Responder& responder);
 
-    WebKitUserContentManager* m_content_manager;
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
     InvokeKey m_key;
     Services m_services;
     WebKitWebView* m_view = nullptr;
-    gulong m_signal = 0;
+    SignalConnection m_messages;
 };
 
 }  // namespace zavlin::gui

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "app/bridge/invoke_key.hpp"
+#include "app/window/file_dialog_request.hpp"
 #include "app/window/theme.hpp"
 #include "util/expected.hpp"
 
@@ -23,13 +24,6 @@ namespace zavlin::gui {
 struct InvokeRequest {
     std::string name;
     nlohmann::json args;
-};
-
-struct FolderDialogRequest {
-    bool directory = false;
-    bool multiple = false;
-    std::optional<std::string> title;
-    std::optional<std::string> default_path;
 };
 
 struct OpenUrlRequest {

@@ -12,7 +12,7 @@
 #include "testing/fixture_server.hpp"
 #include "testing/release_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,4 +145,4 @@ TEST_F(AppOnAHome, InstallProgressMovesThePanelThenHidesIt) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

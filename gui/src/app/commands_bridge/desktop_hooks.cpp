@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/commands_bridge/desktop_commands.hpp"
-#include "app/tray/tray_controller.hpp"
+#include "app/commands_bridge/tray_controller.hpp"
 
 namespace zavlin::gui {
 

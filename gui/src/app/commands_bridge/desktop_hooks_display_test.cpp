@@ -9,6 +9,7 @@
 #include "app/commands_bridge/desktop_hooks.hpp"
 #include "app/icons/app_icons.hpp"
 #include "app/shell/app.hpp"
+#include "app/toolkit/owners.hpp"
 #include "app/tray/tray_menu_builder.hpp"
 #include "model/config.hpp"
 #include "model/home.hpp"
@@ -25,14 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using testing::iterate_until;
-using testing::run_in_page;
+using test_support::iterate_until;
+using test_support::run_in_page;
 
 // The menu's items as "label" (disabled ones as "label (off)"), submenus as "label: [...]".
 Json shown(GtkMenu* menu) {
     Json entries = Json::array();
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* it = children; it != nullptr; it = it->next) {
+    const GListPtr children(gtk_container_get_children(GTK_CONTAINER(menu)));
+    for (GList* it = children.get(); it != nullptr; it = it->next) {
         GtkMenuItem* item = GTK_MENU_ITEM(it->data);
         if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
             entries.push_back("-");
@@ -44,38 +45,36 @@ Json shown(GtkMenu* menu) {
                                                                          : label + " (off)");
         }
     }
-    g_list_free(children);
     return entries;
 }
 
 // The item labelled `label` in `menu` or its submenus.
 GtkMenuItem* find_item(GtkMenu* menu, const std::string& label) {
     GtkMenuItem* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* it = children; it != nullptr && found == nullptr; it = it->next) {
+    const GListPtr children(gtk_container_get_children(GTK_CONTAINER(menu)));
+    for (GList* it = children.get(); it != nullptr && found == nullptr; it = it->next) {
         GtkMenuItem* item = GTK_MENU_ITEM(it->data);
         if (GtkWidget* submenu = gtk_menu_item_get_submenu(item))
             found = find_item(GTK_MENU(submenu), label);
         else if (!GTK_IS_SEPARATOR_MENU_ITEM(item) && label == gtk_menu_item_get_label(item))
             found = item;
     }
-    g_list_free(children);
     return found;
 }
 
 TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
-    const zavlin::testing::TempDir root("zavlin-tray-app");
+    const zavlin::test_support::TempDir root("zavlin-tray-app");
     const fs::path home = root / ".zavlin";
     const RefusingAddress nowhere;
     ScopedEnvironment env;
     env.set("ZAVLIN_HOME", home.string());
     env.set("ZAVLIN_SERVICE_BASE", nowhere.url(""));
-    zavlin::testing::add_installed(home, RuntimeKind::node, "18.20.4");
-    zavlin::testing::add_installed(home, RuntimeKind::node, "22.11.0");
+    zavlin::test_support::add_installed(home, RuntimeKind::node, "18.20.4");
+    zavlin::test_support::add_installed(home, RuntimeKind::node, "22.11.0");
     Config config;
     config.defaults = {{RuntimeKind::node, "22.11.0"}};
     ASSERT_TRUE(save_config(home, config));
-    zavlin::testing::write_cache_aged(home, {}, {}, std::chrono::seconds(0));
+    zavlin::test_support::write_cache_aged(home, {}, {}, std::chrono::seconds(0));
 
     const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
     auto created = App::create(context, *InvokeKey::generate(), tray_icon_svg(),
@@ -124,7 +123,7 @@ TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
     EXPECT_EQ(run_in_page(app->view(), "return got[1];"), Json({"zavlin://navigate", "security"}));
 
     // The page's refresh_tray rebuilds the menu from the home folder as it is now.
-    zavlin::testing::add_installed(home, RuntimeKind::bun, "1.1.30");
+    zavlin::test_support::add_installed(home, RuntimeKind::bun, "1.1.30");
     EXPECT_EQ(run_in_page(app->view(), "return await __SHELL__.core.invoke('refresh_tray');"),
               nullptr);
     const Json refreshed = Json::parse(R"J([{"node 18.20.4": ["   22.11.0", "✓ 18.20.4 (off)"]},

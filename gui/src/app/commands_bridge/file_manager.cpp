@@ -1,8 +1,10 @@
 #include "app/commands_bridge/file_manager.hpp"
 
+#include <fmt/format.h>
 #include <gio/gio.h>
 
-#include <cstdio>
+#include "app/toolkit/owners.hpp"
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 namespace fs = std::filesystem;
@@ -17,15 +19,14 @@ std::optional<std::string> open_folder(const fs::path& folder) {
     std::string argument = folder.string();
     char* argv[] = {program.data(), argument.data(), nullptr};
     GPid pid = 0;
-    GError* error = nullptr;
+    GError* raised = nullptr;
     const auto flags =
         static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
                                  G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDIN_FROM_DEV_NULL);
-    if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &pid, &error)) {
-        std::string reason = error != nullptr ? error->message : "xdg-open could not be started";
-        g_clear_error(&error);
-        return reason;
-    }
+    const bool started =
+        g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &pid, &raised);
+    const GErrorPtr error(raised);
+    if (!started) return std::string(error ? error->message : "xdg-open could not be started");
     g_child_watch_add(
         pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
     return std::nullopt;
@@ -38,41 +39,33 @@ fs::path holding_folder(const fs::path& path) {
 }
 
 void on_show_items_done(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* folder = static_cast<fs::path*>(data);
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (reply != nullptr) {
-        g_variant_unref(reply);
-    } else {
-        g_clear_error(&error);
-        if (auto failed = open_folder(*folder))
-            std::fprintf(stderr, "zavlin-gui: cannot show a folder: %s\n", failed->c_str());
-    }
-    delete folder;
+    const std::unique_ptr<fs::path> folder(static_cast<fs::path*>(data));
+    GError* raised = nullptr;
+    const GVariantPtr reply(
+        g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raised));
+    const GErrorPtr error(raised);
+    if (reply) return;
+    if (auto failed = open_folder(*folder))
+        print_escaped(fmt::format("cannot show a folder: {}\n", *failed));
 }
 
 }  // namespace
 
 std::optional<std::string> reveal_in_file_manager(const fs::path& path) {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (bus == nullptr) {
-        g_clear_error(&error);
-        return open_folder(holding_folder(path));
-    }
-    GFile* file = g_file_new_for_path(path.c_str());
-    gchar* uri = g_file_get_uri(file);
-    g_object_unref(file);
+    GError* raised = nullptr;
+    const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raised));
+    const GErrorPtr error(raised);
+    if (!bus) return open_folder(holding_folder(path));
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    const GCharPtr uri(g_file_get_uri(file.get()));
     GVariantBuilder uris;
     g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-    g_variant_builder_add(&uris, "s", uri);
-    g_free(uri);
-    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                           "org.freedesktop.FileManager1", "ShowItems",
-                           g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                           k_bus_timeout_ms, nullptr, on_show_items_done,
+    g_variant_builder_add(&uris, "s", uri.get());
+    g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1",
+                           "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+                           "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, k_bus_timeout_ms, nullptr, on_show_items_done,
                            new fs::path(holding_folder(path)));
-    g_object_unref(bus);
     return std::nullopt;
 }
 

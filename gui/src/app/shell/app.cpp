@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/toolkit/signal_connection.hpp"
 #include "app/window/app_scheme.hpp"
 #include "app/window/automation.hpp"
 #include "app/window/navigation_policy.hpp"
@@ -14,22 +15,20 @@ namespace {
 
 // The web view's own data (local storage above all) lives under the user's data folder, so the
 // page's preferences outlive the process; its caches go to the cache folder.
-WebKitWebContext* make_web_context() {
-    gchar* data = g_build_filename(g_get_user_data_dir(), "zavlin-gui", nullptr);
-    gchar* cache = g_build_filename(g_get_user_cache_dir(), "zavlin-gui", nullptr);
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data, "base-cache-directory", cache, nullptr);
-    g_free(data);
-    g_free(cache);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
+GObjectPtr<WebKitWebContext> make_web_context() {
+    const GCharPtr data(g_build_filename(g_get_user_data_dir(), "zavlin-gui", nullptr));
+    const GCharPtr cache(g_build_filename(g_get_user_cache_dir(), "zavlin-gui", nullptr));
+    const GObjectPtr<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+        "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr));
+    GObjectPtr<WebKitWebContext> context(
+        webkit_web_context_new_with_website_data_manager(manager.get()));
     // Nothing is ever downloaded: a download that starts anyway (from the context menu, say) is
     // cancelled at once.
-    g_signal_connect(context, "download-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
-                         webkit_download_cancel(download);
-                     }),
-                     nullptr);
+    connect_signal(context.get(), "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                       webkit_download_cancel(download);
+                   }),
+                   nullptr);
     return context;
 }
 
@@ -59,28 +58,26 @@ Expected<void, std::string> App::build(const InvokeKey& key,
 
     auto icon = decode_png(m_context.window_icon_png);
     if (!icon) return fmt::format("the app icon cannot be decoded: {}", icon.error());
-    gtk_window_set_default_icon(*icon);
-    g_object_unref(*icon);
+    gtk_window_set_default_icon(icon->get());
     remember_desktop_theme();
 
     m_web_context = make_web_context();
-    register_app_scheme(m_web_context, m_context);
+    register_app_scheme(m_web_context.get(), m_context);
     const bool automation = automation_requested();
 
-    WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+    const GObjectPtr<WebKitUserContentManager> content_manager(webkit_user_content_manager_new());
     m_commands = m_hooks.make_invoke_handler ? m_hooks.make_invoke_handler(handle())
                                              : std::make_unique<NoCommands>();
     m_bridge = std::make_unique<BridgeHost>(
-        content_manager, key,
+        content_manager.get(), key,
         BridgeHost::Services{*m_commands, version_to_string(m_context.package.version),
                              [this] { return m_window ? m_window->window() : nullptr; }});
-    m_window = std::make_unique<MainWindow>(
-        MainWindow::Parts{m_context.window, m_web_context, content_manager, automation});
-    g_object_unref(content_manager);
+    m_window = std::make_unique<MainWindow>(MainWindow::Parts{m_context.window, m_web_context.get(),
+                                                              content_manager.get(), automation});
     m_bridge->attach(m_window->view());
 
     if (automation)
-        allow_automation(m_web_context, m_context.package,
+        allow_automation(m_web_context.get(), m_context.package,
                          [this] { return m_window ? m_window->view() : nullptr; });
 
     // With a tray host showing the icon, closing the window only hides it, and "Open zavlin"
@@ -92,11 +89,10 @@ Expected<void, std::string> App::build(const InvokeKey& key,
     });
     if (automation) {
         // The driver closes its browsing context through the view; that closes the window.
-        g_signal_connect(m_window->view(), "close",
-                         G_CALLBACK(+[](WebKitWebView*, gpointer window) {
-                             static_cast<MainWindow*>(window)->destroy();
-                         }),
-                         m_window.get());
+        connect_signal(m_window->view(), "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) {
+                           static_cast<MainWindow*>(window)->destroy();
+                       }),
+                       m_window.get());
     }
 
     m_window->load(std::string(k_app_start_url));
@@ -106,11 +102,11 @@ Expected<void, std::string> App::build(const InvokeKey& key,
 }
 
 App::~App() {
+    // The web context, declared first, goes last.
     m_window.reset();
     m_bridge.reset();
     m_commands.reset();
     m_tray.reset();
-    if (m_web_context != nullptr) g_object_unref(m_web_context);
 }
 
 int App::run() {

@@ -15,6 +15,7 @@
 #include "app/bridge/invoke_key.hpp"
 #include "app/context/app_context.hpp"
 #include "app/shell/app_handle.hpp"
+#include "app/toolkit/owners.hpp"
 #include "app/tray/tray_icon.hpp"
 #include "app/window/main_window.hpp"
 #include "util/expected.hpp"
@@ -69,7 +70,7 @@ private:
 
     const AppContext& m_context;
     AppHooks m_hooks;
-    WebKitWebContext* m_web_context = nullptr;
+    GObjectPtr<WebKitWebContext> m_web_context;
     std::unique_ptr<InvokeHandler> m_commands;
     std::unique_ptr<BridgeHost> m_bridge;
     std::unique_ptr<MainWindow> m_window;

@@ -12,6 +12,7 @@
 #include "app/shell/app.hpp"
 #include "app/shell/desktop_identity.hpp"
 #include "app/shell/startup.hpp"
+#include "app/toolkit/owners.hpp"
 #include "testing/fake_tray_host.hpp"
 #include "testing/fixture_assets.hpp"
 #include "testing/main_loop.hpp"
@@ -21,8 +22,8 @@ namespace zavlin::gui {
 namespace {
 
 using Json = nlohmann::json;
-using testing::iterate_until;
-using testing::run_in_page;
+using test_support::iterate_until;
+using test_support::run_in_page;
 
 // Commands of the test: "echo" answers its arguments from another thread, "fail" rejects at
 // once, "drop" never answers; every other name is unknown.
@@ -81,12 +82,11 @@ protected:
     // The toplevel windows of this process that are file choosers.
     static std::vector<GtkFileChooserDialog*> file_choosers() {
         std::vector<GtkFileChooserDialog*> found;
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* it = windows; it != nullptr; it = it->next)
+        const GListPtr windows(gtk_window_list_toplevels());
+        for (GList* it = windows.get(); it != nullptr; it = it->next)
             if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
                 gtk_widget_get_visible(GTK_WIDGET(it->data)))
                 found.push_back(GTK_FILE_CHOOSER_DIALOG(it->data));
-        g_list_free(windows);
         return found;
     }
 
@@ -289,7 +289,7 @@ TEST_F(ShellApp, ThemeFollowsThePageAndFallsBackToTheDesktop) {
 }
 
 TEST_F(ShellApp, FolderPickerAnswersThePathOrNull) {
-    const testing::TempDir folder("zavlin-gui-picked");
+    const test_support::TempDir folder("zavlin-gui-picked");
     const auto pick = [](const std::string& options) {
         run_in_page(app_view(), "window.picked = undefined; __SHELL__.dialog.open(" + options +
                                     ").then((value) => { window.picked = value; });");
@@ -305,13 +305,9 @@ TEST_F(ShellApp, FolderPickerAnswersThePathOrNull) {
     EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(chooser)),
               GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
     // A folder chooser with nothing selected answers the folder it shows, once it has read it.
-    gchar* shown = nullptr;
     iterate_until([&] {
-        g_free(shown);
-        shown = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
-        return shown != nullptr;
+        return GCharPtr(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) != nullptr;
     });
-    g_free(shown);
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     ASSERT_TRUE(iterate_until(
         [] { return run_in_page(app_view(), "return window.picked !== undefined;") == true; }));
@@ -332,10 +328,9 @@ TEST_F(ShellApp, TrayMenuIsReplacedFromAnyThread) {
     std::thread([handle = app().handle(), model] { handle.set_tray_menu(model); }).join();
     ASSERT_TRUE(
         iterate_until([] { return app().tray().title() == std::optional<std::string>("2!"); }));
-    GList* items = gtk_container_get_children(GTK_CONTAINER(app().tray().menu()));
-    EXPECT_EQ(g_list_length(items), 3u);
+    const GListPtr items(gtk_container_get_children(GTK_CONTAINER(app().tray().menu())));
+    EXPECT_EQ(g_list_length(items.get()), 3u);
     EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items->data)), "⚠ 2 findings critical");
-    g_list_free(items);
 }
 
 TEST(ShellStart, WindowsCarryTheAppsIdentifierAsTheirClass) {
@@ -355,9 +350,8 @@ TEST(ShellStart, WindowsCarryTheAppsIdentifierAsTheirClass) {
     ASSERT_TRUE(gdk_property_get(window, gdk_atom_intern_static_string("WM_CLASS"),
                                  gdk_atom_intern_static_string("STRING"), 0, 1024, FALSE, &type,
                                  &format, &length, &data));
-    const std::string wm_class(reinterpret_cast<const char*>(data),
-                               static_cast<std::size_t>(length));
-    g_free(data);
+    const GCharPtr property(reinterpret_cast<gchar*>(data));
+    const std::string wm_class(property.get(), static_cast<std::size_t>(length));
     EXPECT_EQ(wm_class, identifier + '\0' + identifier + '\0');
     (*app)->exit_now(0);
     EXPECT_EQ((*app)->run(), 0);
@@ -367,10 +361,9 @@ TEST(ShellStart, QuitFromTheTrayEndsTheAppWithStatusZero) {
     const AppContext context = *build_app_context(fixture_ui_assets(), app_icon_png());
     auto app = App::create(context, *InvokeKey::generate(), tray_icon_svg(), {});
     ASSERT_TRUE(app) << app.error();
-    GList* items = gtk_container_get_children(GTK_CONTAINER((*app)->tray().menu()));
-    ASSERT_EQ(g_list_length(items), 2u);
-    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_last(items)->data));  // "Quit"
-    g_list_free(items);
+    const GListPtr items(gtk_container_get_children(GTK_CONTAINER((*app)->tray().menu())));
+    ASSERT_EQ(g_list_length(items.get()), 2u);
+    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_last(items.get())->data));  // "Quit"
     EXPECT_EQ((*app)->run(), 0);
 }
 
@@ -381,15 +374,14 @@ TEST(ShellStart, ClosingTheWindowHidesItWhileATrayHostShowsTheIcon) {
     App& app = **created;
     GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(app.view()));
 
-    auto host = std::make_unique<testing::FakeTrayHost>();
+    auto host = std::make_unique<test_support::FakeTrayHost>();
     ASSERT_TRUE(iterate_until([&] { return app.tray().host_connected(); }));
     gtk_window_close(GTK_WINDOW(window));
     ASSERT_TRUE(iterate_until([&] { return !gtk_widget_get_visible(window); }));
     EXPECT_NE(app.view(), nullptr) << "hidden, not gone";
 
-    GList* items = gtk_container_get_children(GTK_CONTAINER(app.tray().menu()));
+    const GListPtr items(gtk_container_get_children(GTK_CONTAINER(app.tray().menu())));
     gtk_menu_item_activate(GTK_MENU_ITEM(items->data));  // "Open zavlin"
-    g_list_free(items);
     ASSERT_TRUE(iterate_until([&] { return gtk_widget_get_visible(window) != FALSE; }));
 
     // Without a host, closing the window ends the app.
@@ -401,9 +393,7 @@ TEST(ShellStart, ClosingTheWindowHidesItWhileATrayHostShowsTheIcon) {
 }
 
 TEST(ShellStart, AnUndecodableTrayIconFailsTheStartWithoutAWindow) {
-    GList* before = gtk_window_list_toplevels();
-    const guint windows = g_list_length(before);
-    g_list_free(before);
+    const guint windows = g_list_length(GListPtr(gtk_window_list_toplevels()).get());
     const std::string broken = "not an image";
     ::testing::internal::CaptureStderr();
     const int status = run_desktop_app(
@@ -412,11 +402,10 @@ TEST(ShellStart, AnUndecodableTrayIconFailsTheStartWithoutAWindow) {
         {});
     const std::string error = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
-    EXPECT_TRUE(error.starts_with("error while running zavlin: the tray icon cannot be decoded: "))
+    EXPECT_TRUE(error.starts_with(
+        "zavlin-gui: error while running zavlin: the tray icon cannot be decoded: "))
         << error;
-    GList* after = gtk_window_list_toplevels();
-    EXPECT_EQ(g_list_length(after), windows);
-    g_list_free(after);
+    EXPECT_EQ(g_list_length(GListPtr(gtk_window_list_toplevels()).get()), windows);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/shell/app_handle.hpp"
 
 #include "app/shell/app.hpp"
-#include "app/shell/main_thread.hpp"
+#include "app/toolkit/main_thread.hpp"
 #include "app/tray/tray_icon_files.hpp"
 
 namespace zavlin::gui {

@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,12 +9,13 @@
 #include "app/context/app_context.hpp"
 #include "app/shell/big_stack_thread.hpp"
 #include "app/shell/desktop_identity.hpp"
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 namespace {
 
 int fatal(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    print_escaped(message + "\n");
     return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "app/tray/coalesced_task.hpp"
 
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <system_error>
+
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 
@@ -25,7 +27,7 @@ void CoalescedTask::request() {
                 m_thread = std::thread([this] { work(); });
             } catch (const std::system_error& error) {
                 m_requested = false;
-                std::fprintf(stderr, "zavlin-gui: cannot start a thread: %s\n", error.what());
+                print_escaped(std::string("cannot start a thread: ") + error.what() + "\n");
                 return;
             }
         }
@@ -44,9 +46,9 @@ void CoalescedTask::work() {
         try {
             m_job();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "zavlin-gui: %s\n", error.what());
+            print_escaped(std::string(error.what()) + "\n");
         } catch (...) {
-            std::fprintf(stderr, "zavlin-gui: unexpected failure of a background task\n");
+            print_escaped("unexpected failure of a background task\n");
         }
         lock.lock();
     }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "app/toolkit/owners.hpp"
+
 namespace zavlin::gui {
 namespace {
 
@@ -32,18 +34,16 @@ std::optional<std::string> svg_problem(std::span<const unsigned char> bytes) {
         .passthrough = nullptr,
         .error = nullptr,
     };
-    GMarkupParseContext* context =
-        g_markup_parse_context_new(&parser, static_cast<GMarkupParseFlags>(0), &root_seen, nullptr);
-    GError* error = nullptr;
+    const GMarkupParseContextPtr context(g_markup_parse_context_new(
+        &parser, static_cast<GMarkupParseFlags>(0), &root_seen, nullptr));
+    GError* raised = nullptr;
     const bool parsed =
-        g_markup_parse_context_parse(context, reinterpret_cast<const gchar*>(bytes.data()),
-                                     static_cast<gssize>(bytes.size()), &error) &&
-        g_markup_parse_context_end_parse(context, &error);
-    g_markup_parse_context_free(context);
-    std::optional<std::string> problem;
-    if (!parsed) problem = error != nullptr ? error->message : "not an image";
-    if (error != nullptr) g_error_free(error);
-    return problem;
+        g_markup_parse_context_parse(context.get(), reinterpret_cast<const gchar*>(bytes.data()),
+                                     static_cast<gssize>(bytes.size()), &raised) &&
+        g_markup_parse_context_end_parse(context.get(), &raised);
+    const GErrorPtr error(raised);
+    if (parsed) return std::nullopt;
+    return std::string(error ? error->message : "not an image");
 }
 
 }  // namespace
@@ -56,35 +56,29 @@ Expected<std::unique_ptr<TrayIcon>, std::string> TrayIcon::create(
     if (!files) return std::move(files).error();
 
     std::unique_ptr<TrayIcon> tray(new TrayIcon(std::move(*files), std::move(on_item)));
-    tray->m_indicator = app_indicator_new_with_path(k_tray_id, k_icon_name,
-                                                    APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                                    tray->m_files->folder().c_str());
-    if (tray->m_indicator == nullptr) return std::string("cannot create the tray icon");
-    app_indicator_set_title(tray->m_indicator, "zavlin");
-    g_signal_connect(tray->m_indicator, "connection-changed", G_CALLBACK(on_connection_changed),
-                     tray.get());
+    tray->m_indicator.reset(app_indicator_new_with_path(k_tray_id, k_icon_name,
+                                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                        tray->m_files->folder().c_str()));
+    if (!tray->m_indicator) return std::string("cannot create the tray icon");
+    AppIndicator* indicator = tray->m_indicator.get();
+    app_indicator_set_title(indicator, "zavlin");
+    tray->m_host_changes = SignalConnection(indicator, "connection-changed",
+                                            G_CALLBACK(on_connection_changed), tray.get());
     tray->replace(model);
-    app_indicator_set_status(tray->m_indicator, APP_INDICATOR_STATUS_ACTIVE);
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     return tray;
 }
 
 TrayIcon::TrayIcon(std::shared_ptr<TrayIconFiles> files, TrayItemHandler on_item)
     : m_files(std::move(files)), m_on_item(std::move(on_item)) {}
 
-TrayIcon::~TrayIcon() {
-    if (m_indicator != nullptr) {
-        g_signal_handlers_disconnect_by_data(m_indicator, this);
-        g_object_unref(m_indicator);
-    }
-}
-
 void TrayIcon::replace(const TrayMenuModel& model) {
     // The indicator holds its own reference to the menu and drops the old one.
     GtkWidget* menu = build_gtk_menu(model.entries, m_on_item);
-    app_indicator_set_menu(m_indicator, GTK_MENU(menu));
+    app_indicator_set_menu(m_indicator.get(), GTK_MENU(menu));
     m_menu = GTK_MENU(menu);
     m_title = model.title;
-    app_indicator_set_label(m_indicator, model.title ? model.title->c_str() : "", "");
+    app_indicator_set_label(m_indicator.get(), model.title ? model.title->c_str() : "", "");
 }
 
 void TrayIcon::on_connection_changed(AppIndicator*, gboolean connected, gpointer self) {

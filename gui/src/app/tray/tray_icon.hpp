@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "app/toolkit/owners.hpp"
+#include "app/toolkit/signal_connection.hpp"
 #include "app/tray/tray_icon_files.hpp"
 #include "app/tray/tray_menu.hpp"
 #include "app/tray/tray_menu_view.hpp"
@@ -26,7 +28,6 @@ public:
     // message when the image is no SVG document or cannot be written.
     static Expected<std::unique_ptr<TrayIcon>, std::string> create(
         std::span<const unsigned char> svg, const TrayMenuModel& model, TrayItemHandler on_item);
-    ~TrayIcon();
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
 
@@ -54,7 +55,8 @@ private:
 
     std::shared_ptr<TrayIconFiles> m_files;
     TrayItemHandler m_on_item;
-    AppIndicator* m_indicator = nullptr;
+    GObjectPtr<AppIndicator> m_indicator;
+    SignalConnection m_host_changes;  // after the indicator: goes first
     GtkMenu* m_menu = nullptr;
     std::optional<std::string> m_title;
     bool m_host_connected = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/icons/app_icons.hpp"
+#include "app/toolkit/owners.hpp"
 #include "app/tray/tray_icon.hpp"
 
 namespace zavlin::gui {
@@ -23,8 +24,8 @@ namespace {
 // offers to the user but a tray host may still activate over D-Bus, reports nothing: "<none>".
 std::vector<TrayMenuEntry> shown(GtkMenu* menu, std::vector<std::string>& chosen) {
     std::vector<TrayMenuEntry> entries;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* it = children; it != nullptr; it = it->next) {
+    const GListPtr children(gtk_container_get_children(GTK_CONTAINER(menu)));
+    for (GList* it = children.get(); it != nullptr; it = it->next) {
         GtkMenuItem* item = GTK_MENU_ITEM(it->data);
         if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
             entries.push_back(TrayMenuEntry::separator());
@@ -39,7 +40,6 @@ std::vector<TrayMenuEntry> shown(GtkMenu* menu, std::vector<std::string>& chosen
                                                   gtk_widget_get_sensitive(GTK_WIDGET(item))));
         }
     }
-    g_list_free(children);
     return entries;
 }
 

@@ -166,7 +166,7 @@ protected:
         ASSERT_TRUE(save_config(home, config));
     }
 
-    zavlin::testing::TempDir root{"zavlin-tray"};
+    zavlin::test_support::TempDir root{"zavlin-tray"};
     fs::path user = root / "user";
     fs::path home = user / ".zavlin";
     RefusingAddress nowhere;
@@ -174,23 +174,23 @@ protected:
 };
 
 TEST_F(TrayHome, ReadsTheInstalledVersionsDefaultsAndReport) {
-    zavlin::testing::add_installed(home, RuntimeKind::node, "18.20.4");
-    zavlin::testing::add_installed(home, RuntimeKind::node, "22.11.0");
+    zavlin::test_support::add_installed(home, RuntimeKind::node, "18.20.4");
+    zavlin::test_support::add_installed(home, RuntimeKind::node, "22.11.0");
     set_defaults({{RuntimeKind::node, "22.11.0"}, {RuntimeKind::bun, "1.1.30"}});
 
     // Fresh security data, so nothing is fetched: one critical advisory for the older version
     // makes both the line and the title.
-    zavlin::testing::write_cache_aged(
+    zavlin::test_support::write_cache_aged(
         home, {},
-        {zavlin::testing::advisory("CVE-2024-0001", RuntimeKind::node, "<18.20.5", ">=18.20.5",
-                                   Severity::critical)},
+        {zavlin::test_support::advisory("CVE-2024-0001", RuntimeKind::node, "<18.20.5", ">=18.20.5",
+                                        Severity::critical)},
         std::chrono::seconds(0));
     EXPECT_EQ(build_tray_menu(),
               (TrayMenuModel{with_security_line({k_node_submenu}, "⚠ 1 finding critical"), "1!"}));
 }
 
 TEST_F(TrayHome, SaysWhyZavlinIsNotSetUp) {
-    zavlin::testing::write_text(home / "config.json", "{ not json");
+    zavlin::test_support::write_text(home / "config.json", "{ not json");
     const TrayMenuModel menu = build_tray_menu();
     ASSERT_EQ(menu.entries.size(), 4u);
     EXPECT_TRUE(menu.entries[0].label.starts_with("zavlin is not set up: "))

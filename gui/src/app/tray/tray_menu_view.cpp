@@ -1,8 +1,12 @@
 #include "app/tray/tray_menu_view.hpp"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <exception>
 #include <memory>
+
+#include "app/toolkit/signal_connection.hpp"
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -16,7 +20,7 @@ void on_activate(GtkMenuItem* item, gpointer handler) {
     try {
         (*static_cast<TrayItemHandler*>(handler))(*id);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "zavlin-gui: tray item %s: %s\n", id->c_str(), error.what());
+        print_escaped(fmt::format("tray item {}: {}\n", *id, error.what()));
     }
 }
 
@@ -43,7 +47,7 @@ void append_entries(GtkMenuShell* menu, const std::vector<TrayMenuEntry>& entrie
                 if (!entry.enabled) break;
                 g_object_set_data_full(G_OBJECT(widget), k_item_id, new std::string(entry.id),
                                        [](gpointer id) { delete static_cast<std::string*>(id); });
-                g_signal_connect(widget, "activate", G_CALLBACK(on_activate), handler);
+                connect_signal(widget, "activate", G_CALLBACK(on_activate), handler);
                 break;
         }
         gtk_widget_show(widget);

@@ -13,7 +13,7 @@ namespace zavlin::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using zavlin::testing::write_text;
+using zavlin::test_support::write_text;
 
 class TraySwitch : public ::testing::Test {
 protected:
@@ -21,8 +21,8 @@ protected:
         fs::create_directories(user);
         env.set("HOME", user.string());
         env.set("ZAVLIN_HOME", std::nullopt);
-        zavlin::testing::add_installed(home, RuntimeKind::node, "18.20.4");
-        zavlin::testing::add_installed(home, RuntimeKind::node, "22.11.0");
+        zavlin::test_support::add_installed(home, RuntimeKind::node, "18.20.4");
+        zavlin::test_support::add_installed(home, RuntimeKind::node, "22.11.0");
         Config config;
         config.defaults = {{RuntimeKind::node, "22.11.0"}, {RuntimeKind::bun, "1.1.30"}};
         EXPECT_TRUE(save_config(home, config));
@@ -33,7 +33,7 @@ protected:
         return config ? configured_default(config->defaults, RuntimeKind::node) : "unreadable";
     }
 
-    zavlin::testing::TempDir root{"zavlin-tray-switch"};
+    zavlin::test_support::TempDir root{"zavlin-tray-switch"};
     fs::path user = root / "user";
     fs::path home = user / ".zavlin";
     ScopedEnvironment env;
@@ -77,7 +77,7 @@ TEST_F(TraySwitch, ChangesNothingWhenTheChoiceCannotBeMade) {
     const TraySwitchOutcome broken = switch_default_from_tray("node@22.11.0");
     EXPECT_FALSE(broken.reached_save);
     EXPECT_TRUE(broken.error);
-    EXPECT_EQ(zavlin::testing::read_text(home / "config.json"), "{ broken");
+    EXPECT_EQ(zavlin::test_support::read_text(home / "config.json"), "{ broken");
 }
 
 TEST_F(TraySwitch, ReportsAFailedSaveOrRehashAfterTheMatch) {

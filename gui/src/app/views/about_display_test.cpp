@@ -6,10 +6,11 @@
 
 #include <string>
 
+#include "app/toolkit/owners.hpp"
 #include "testing/desktop_fixture.hpp"
 #include "testing/page_driver.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
@@ -26,12 +27,13 @@ TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
     // The version leads the diagnostics; an empty home has nothing set up and nothing listed.
     page.click(".about .links button", "Copy diagnostics");
     page.wait_for_toast("Copied");
-    gchar* copied = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    const gui::GCharPtr copied(
+        gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(std::string(copied), "zavlin " ZAVLIN_VERSION "\nhome: " + fixture.home().string() +
-                                       "\nshims installed: false, on PATH: false\n"
-                                       "projects: 0\nruntimes: 0\nfindings: 0");
-    g_free(copied);
+    EXPECT_EQ(std::string(copied.get()),
+              "zavlin " ZAVLIN_VERSION "\nhome: " + fixture.home().string() +
+                  "\nshims installed: false, on PATH: false\n"
+                  "projects: 0\nruntimes: 0\nfindings: 0");
 
     // The fixture's desktop opens web addresses only: a mail address fails in the app's words.
     page.click(".about .links button", "Contact support");
@@ -42,4 +44,4 @@ TEST(AboutView, ShowsTheAppsVersionAndCopiesTheDiagnostics) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit/owners.hpp"
 #include "testing/desktop_fixture.hpp"
 #include "testing/page_driver.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -67,11 +68,11 @@ TEST(CommandsView, FilterNarrowsTheReferenceAndAnExampleCopiesItself) {
     page.type(".cmd-filter", "unignore");
     page.click(".cmd-example", "zv unignore ~/dev/vendor-samples");
     app->wait_for("document.querySelector('.cmd-example').classList.contains('copied')");
-    gchar* copied = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    const gui::GCharPtr copied(
+        gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
     ASSERT_NE(copied, nullptr);
-    EXPECT_STREQ(copied, "zv unignore ~/dev/vendor-samples");
-    g_free(copied);
+    EXPECT_STREQ(copied.get(), "zv unignore ~/dev/vendor-samples");
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -12,7 +12,7 @@
 #include "testing/page_driver.hpp"
 #include "testing/view_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -24,9 +24,8 @@ TEST(DashboardView, ShowsHeadlineStatsAndTimelineOfAHomeWithAnEndedVersion) {
                            {{"ZAVLIN_SERVICE_BASE", feeds.base_url()}});
     install_nodes(fixture.home(), {"22.11.0", "16.20.2"}, "22.11.0");
     const auto dev = fixture.root() / "home/dev";
-    register_projects(fixture.home(),
-                      {project_at(dev, "web", {{".nvmrc", "22"}}, days_ago(0)),
-                       project_at(dev, "legacy", {{".nvmrc", "16"}}, days_ago(0))});
+    register_projects(fixture.home(), {project_at(dev, "web", {{".nvmrc", "22"}}, days_ago(0)),
+                                       project_at(dev, "legacy", {{".nvmrc", "16"}}, days_ago(0))});
 
     const auto app = fixture.start_app();
     PageDriver page(*app);
@@ -77,4 +76,4 @@ TEST(DashboardView, ShowsHeadlineStatsAndTimelineOfAHomeWithAnEndedVersion) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

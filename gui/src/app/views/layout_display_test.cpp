@@ -16,7 +16,7 @@
 #include "testing/release_fixtures.hpp"
 #include "testing/view_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(PageLayout, FitsTheWindowFromItsDefaultSizeDownToItsMinimum) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

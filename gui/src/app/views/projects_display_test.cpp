@@ -17,7 +17,7 @@
 #include "testing/temp_dir.hpp"
 #include "testing/view_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -255,4 +255,4 @@ TEST_F(ProjectsView, TheKeyboardAloneSortsLocksUnlocksAndExcludes) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

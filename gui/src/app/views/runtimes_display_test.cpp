@@ -16,7 +16,7 @@
 #include "testing/page_driver.hpp"
 #include "testing/release_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ TEST(RuntimesView, InstallsWithProgressThenMakesADefaultAndRemovesAVersion) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -16,7 +16,7 @@
 #include "testing/release_fixtures.hpp"
 #include "testing/view_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using namespace std::chrono_literals;
@@ -72,4 +72,4 @@ TEST(SecurityView, ListsTheFindingAndMakesAnInstalledFixTheDefault) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -12,7 +12,7 @@
 #include "testing/page_driver.hpp"
 #include "testing/view_fixtures.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,4 +65,4 @@ TEST(SettingsView, SetupShowsTheBlockAndWritesItIntoTheShellFile) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

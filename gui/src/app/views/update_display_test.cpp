@@ -14,7 +14,7 @@
 #include "testing/page_driver.hpp"
 #include "update/feed.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,4 +90,4 @@ TEST(UpdateViews, StatusBannerAndInstallAgainstAFixtureFeed) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

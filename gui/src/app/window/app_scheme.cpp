@@ -5,15 +5,15 @@
 #include <string>
 
 #include "app/assets/asset_request.hpp"
+#include "app/toolkit/owners.hpp"
 #include "app/window/navigation_policy.hpp"
 
 namespace zavlin::gui {
 namespace {
 
 void fail(WebKitURISchemeRequest* request, const std::string& message) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -26,24 +26,22 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     if (!response) return fail(request, response.error());
 
     auto* body = new std::vector<unsigned char>(std::move(response->body));
-    GBytes* bytes = g_bytes_new_with_free_func(
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
         body->data(), body->size(),
-        [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* reply =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+        [](gpointer owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, body));
+    const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    const GObjectPtr<WebKitURISchemeResponse> reply(webkit_uri_scheme_response_new(
+        stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
     const std::string content_type(response->content_type);
-    webkit_uri_scheme_response_set_content_type(reply, content_type.c_str());
-    webkit_uri_scheme_response_set_status(reply, 200, nullptr);
+    webkit_uri_scheme_response_set_content_type(reply.get(), content_type.c_str());
+    webkit_uri_scheme_response_set_status(reply.get(), 200, nullptr);
+    // The response takes the headers over.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (response->content_security_policy)
         soup_message_headers_append(headers, "Content-Security-Policy",
                                     response->content_security_policy->c_str());
-    webkit_uri_scheme_response_set_http_headers(reply, headers);
-    webkit_uri_scheme_request_finish_with_response(request, reply);
-    g_object_unref(reply);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    webkit_uri_scheme_response_set_http_headers(reply.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, reply.get());
 }
 
 }  // namespace

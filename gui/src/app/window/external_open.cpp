@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/toolkit/owners.hpp"
 #include "app/window/navigation_policy.hpp"
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -32,16 +33,15 @@ struct Launch {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Launch> launch(static_cast<Launch*>(data));
-    GError* error = nullptr;
+    GError* raised = nullptr;
+    const bool launched = g_app_info_launch_default_for_uri_finish(result, &raised);
+    const GErrorPtr error(raised);
     std::optional<std::string> failure;
-    if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
-        failure = open_failure(launch->uri, *error);
-        g_error_free(error);
-    }
+    if (!launched) failure = open_failure(launch->uri, *error);
     try {
         launch->done(std::move(failure));
     } catch (const std::exception& exception) {
-        std::fprintf(stderr, "zavlin-gui: %s\n", exception.what());
+        print_escaped(std::string(exception.what()) + "\n");
     }
 }
 

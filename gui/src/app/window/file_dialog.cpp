@@ -1,29 +1,32 @@
 #include "app/window/file_dialog.hpp"
 
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 
+#include "app/toolkit/owners.hpp"
+#include "app/toolkit/signal_connection.hpp"
+#include "commands/bodies/error_log.hpp"
 #include "util/path_text.hpp"
 #include "util/user_home.hpp"
 
 namespace zavlin::gui {
 namespace {
 
+// One shown chooser, until it answers.
 struct DialogRun {
+    GObjectPtr<GtkFileChooserNative> dialog;
     bool multiple = false;
     std::function<void(nlohmann::json)> done;
 };
 
 nlohmann::json chosen_paths(GtkFileChooser* chooser, bool multiple) {
-    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    const GTextListPtr files(gtk_file_chooser_get_filenames(chooser));
     nlohmann::json paths = nlohmann::json::array();
-    for (GSList* it = files; it != nullptr; it = it->next) {
+    for (GSList* it = files.get(); it != nullptr; it = it->next) {
         paths.push_back(path_to_text(std::filesystem::path(static_cast<const char*>(it->data))));
-        g_free(it->data);
     }
-    g_slist_free(files);
     if (multiple) return paths;
     return paths.empty() ? nlohmann::json(nullptr) : paths.front();
 }
@@ -33,11 +36,11 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     nlohmann::json chosen = response == GTK_RESPONSE_ACCEPT
                                 ? chosen_paths(GTK_FILE_CHOOSER(dialog), run->multiple)
                                 : nlohmann::json(nullptr);
-    g_object_unref(dialog);
+    run->dialog.reset();
     try {
         run->done(std::move(chosen));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "zavlin-gui: %s\n", error.what());
+        print_escaped(std::string(error.what()) + "\n");
     }
 }
 
@@ -47,8 +50,11 @@ void open_file_dialog(GtkWindow* parent, const FolderDialogRequest& request,
                       std::function<void(nlohmann::json)> done) {
     const GtkFileChooserAction action =
         request.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        request.title ? request.title->c_str() : nullptr, parent, action, nullptr, nullptr);
+    auto* run = new DialogRun{
+        GObjectPtr<GtkFileChooserNative>(gtk_file_chooser_native_new(
+            request.title ? request.title->c_str() : nullptr, parent, action, nullptr, nullptr)),
+        request.multiple, std::move(done)};
+    GtkFileChooserNative* dialog = run->dialog.get();
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, request.multiple);
     if (request.default_path) {
@@ -62,8 +68,8 @@ void open_file_dialog(GtkWindow* parent, const FolderDialogRequest& request,
             gtk_file_chooser_set_filename(chooser, start.c_str());
     }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto* run = new DialogRun{request.multiple, std::move(done)};
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), run);
+    // The run, and with it the chooser, goes when the chooser answers.
+    connect_signal(dialog, "response", G_CALLBACK(on_response), run);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "app/bridge/bridge_request.hpp"
+#include "app/window/file_dialog_request.hpp"
 
 namespace zavlin::gui {
 

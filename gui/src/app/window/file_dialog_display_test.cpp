@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/toolkit/owners.hpp"
 #include "app/window/file_dialog.hpp"
 #include "testing/main_loop.hpp"
 
@@ -13,18 +14,17 @@ namespace zavlin::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using zavlin::testing::iterate_until;
+using zavlin::test_support::iterate_until;
 
 // The visible file chooser of this process, once there is one.
 GtkFileChooserDialog* shown_chooser() {
     GtkFileChooserDialog* found = nullptr;
     iterate_until([&] {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* it = windows; it != nullptr; it = it->next)
+        const GListPtr windows(gtk_window_list_toplevels());
+        for (GList* it = windows.get(); it != nullptr; it = it->next)
             if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
                 gtk_widget_get_visible(GTK_WIDGET(it->data)))
                 found = GTK_FILE_CHOOSER_DIALOG(it->data);
-        g_list_free(windows);
         return found != nullptr;
     });
     return found;
@@ -34,9 +34,8 @@ GtkFileChooserDialog* shown_chooser() {
 std::string shown_folder(GtkFileChooser* chooser, const fs::path& expected) {
     std::string folder;
     iterate_until([&] {
-        gchar* current = gtk_file_chooser_get_current_folder(chooser);
-        folder = current != nullptr ? current : "";
-        g_free(current);
+        const GCharPtr current(gtk_file_chooser_get_current_folder(chooser));
+        folder = current ? current.get() : "";
         return folder == expected.string();
     });
     return folder;

@@ -1,17 +1,18 @@
 #include "app/window/main_window.hpp"
 
-#include <cstdio>
+#include <fmt/format.h>
 
+#include "app/toolkit/signal_connection.hpp"
 #include "app/window/external_open.hpp"
 #include "app/window/navigation_policy.hpp"
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 namespace {
 
 void open_in_desktop(const std::string& uri) {
     open_externally(uri, [uri](std::optional<std::string> error) {
-        if (error)
-            std::fprintf(stderr, "zavlin-gui: cannot open %s: %s\n", uri.c_str(), error->c_str());
+        if (error) print_escaped(fmt::format("cannot open {}: {}\n", uri, *error));
     });
 }
 
@@ -75,12 +76,12 @@ MainWindow::MainWindow(const Parts& parts) {
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
-    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    connect_signal(m_view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     gtk_widget_show(GTK_WIDGET(m_view));
-    g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+    m_on_delete = SignalConnection(m_window, "delete-event", G_CALLBACK(on_delete), this);
+    m_on_destroy = SignalConnection(m_window, "destroy", G_CALLBACK(on_destroy), this);
 }
 
 MainWindow::~MainWindow() {

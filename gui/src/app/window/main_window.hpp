@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/context/app_context.hpp"
+#include "app/toolkit/signal_connection.hpp"
 
 namespace zavlin::gui {
 
@@ -55,6 +56,8 @@ private:
     WebKitWebView* m_view = nullptr;
     std::function<bool()> m_hide_on_close;
     std::function<void()> m_on_destroyed;
+    SignalConnection m_on_delete;
+    SignalConnection m_on_destroy;
 };
 
 }  // namespace zavlin::gui

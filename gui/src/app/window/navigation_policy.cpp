@@ -5,21 +5,16 @@
 #include <array>
 #include <string>
 
+#include "app/toolkit/owners.hpp"
+
 namespace zavlin::gui {
 namespace {
 
-struct ParsedUri {
-    GUri* uri = nullptr;
-    explicit ParsedUri(std::string_view text) {
-        const std::string copy(text);
-        uri = g_uri_parse(copy.c_str(), G_URI_FLAGS_NONE, nullptr);
-    }
-    ~ParsedUri() {
-        if (uri != nullptr) g_uri_unref(uri);
-    }
-    ParsedUri(const ParsedUri&) = delete;
-    ParsedUri& operator=(const ParsedUri&) = delete;
-};
+// The address parsed; null when it is none.
+GUriPtr parse_uri(std::string_view text) {
+    const std::string copy(text);
+    return GUriPtr(g_uri_parse(copy.c_str(), G_URI_FLAGS_NONE, nullptr));
+}
 
 bool scheme_is(const GUri* uri, std::string_view scheme) {
     const std::string wanted(scheme);
@@ -29,19 +24,19 @@ bool scheme_is(const GUri* uri, std::string_view scheme) {
 }  // namespace
 
 bool is_app_url(std::string_view uri) {
-    const ParsedUri parsed(uri);
-    if (parsed.uri == nullptr || !scheme_is(parsed.uri, k_app_scheme)) return false;
-    const char* host = g_uri_get_host(parsed.uri);
+    const GUriPtr parsed = parse_uri(uri);
+    if (!parsed || !scheme_is(parsed.get(), k_app_scheme)) return false;
+    const char* host = g_uri_get_host(parsed.get());
     return host != nullptr && std::string_view(host) == k_app_host &&
-           g_uri_get_port(parsed.uri) == -1 && g_uri_get_userinfo(parsed.uri) == nullptr;
+           g_uri_get_port(parsed.get()) == -1 && g_uri_get_userinfo(parsed.get()) == nullptr;
 }
 
 bool is_openable_url(std::string_view uri) {
     static constexpr std::array<std::string_view, 4> k_schemes{"http", "https", "mailto", "tel"};
-    const ParsedUri parsed(uri);
-    if (parsed.uri == nullptr) return false;
+    const GUriPtr parsed = parse_uri(uri);
+    if (!parsed) return false;
     for (const auto scheme : k_schemes)
-        if (scheme_is(parsed.uri, scheme)) return true;
+        if (scheme_is(parsed.get(), scheme)) return true;
     return false;
 }
 

@@ -2,20 +2,20 @@
 
 namespace zavlin::gui {
 
-Expected<GdkPixbuf*, std::string> decode_png(std::span<const unsigned char> png) {
+Expected<GObjectPtr<GdkPixbuf>, std::string> decode_png(std::span<const unsigned char> png) {
     if (png.empty()) return std::string("no image data");
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    GError* error = nullptr;
-    const bool written = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error);
+    const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    GError* failure = nullptr;
+    const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &failure);
     // The loader must be closed in every case; after a failed write its error is the one to show.
-    const bool closed = gdk_pixbuf_loader_close(loader, written ? &error : nullptr);
-    GdkPixbuf* pixbuf = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf != nullptr) g_object_ref(pixbuf);
-    g_object_unref(loader);
-    if (pixbuf != nullptr) return pixbuf;
-    std::string message = error != nullptr ? error->message : "not an image";
-    if (error != nullptr) g_error_free(error);
-    return message;
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &failure : nullptr);
+    const GErrorPtr error(failure);
+    // The picture belongs to the loader, which goes first.
+    if (written && closed) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
+            return add_reference(pixbuf);
+    }
+    return std::string(error ? error->message : "not an image");
 }
 
 }  // namespace zavlin::gui

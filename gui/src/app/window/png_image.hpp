@@ -6,12 +6,12 @@
 #include <span>
 #include <string>
 
+#include "app/toolkit/owners.hpp"
 #include "util/expected.hpp"
 
 namespace zavlin::gui {
 
-// The decoded picture, which the caller owns (g_object_unref); the decoder's message when the
-// bytes are no image.
-Expected<GdkPixbuf*, std::string> decode_png(std::span<const unsigned char> png);
+// The decoded picture; the decoder's message when the bytes are no image.
+Expected<GObjectPtr<GdkPixbuf>, std::string> decode_png(std::span<const unsigned char> png);
 
 }  // namespace zavlin::gui

@@ -14,10 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-using zavlin::testing::read_text;
-using zavlin::testing::write_text;
+using zavlin::test_support::read_text;
+using zavlin::test_support::write_text;
 
-class BuiltinCommands : public testing::CommandFixture {};
+class BuiltinCommands : public test_support::CommandFixture {};
 
 TEST(ErrorLog, LinesCarryTheTimeTheMessageAndTheSource) {
     const TimePoint at = *parse_rfc3339("2025-05-01T12:00:00.5Z");

@@ -20,15 +20,15 @@ namespace zavlin::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using zavlin::testing::read_text;
-using zavlin::testing::write_text;
+using zavlin::test_support::read_text;
+using zavlin::test_support::write_text;
 
-class DefaultAndPins : public testing::CommandFixture {
+class DefaultAndPins : public test_support::CommandFixture {
 protected:
     DefaultAndPins() {
         for (const char* version : {"20.11.1", "20.18.0", "22.11.0"})
-            zavlin::testing::add_installed(home(), RuntimeKind::node, version);
-        zavlin::testing::add_installed(home(), RuntimeKind::bun, "1.1.0");
+            zavlin::test_support::add_installed(home(), RuntimeKind::node, version);
+        zavlin::test_support::add_installed(home(), RuntimeKind::bun, "1.1.0");
         project = user() / "dev" / "app";
         fs::create_directories(project);
     }
@@ -156,14 +156,14 @@ TEST_F(DefaultAndPins, UnpinRemovesLinesInFileOrder) {
 // The desktop and the command line editing one `.zavlinrc` at the same time: one edit after the
 // other, each on the file as the other left it, so neither is lost.
 TEST_F(DefaultAndPins, EditsOfOnePinFileFromBothProgramsTakeTurns) {
-    zavlin::testing::ChildSpec cli;
+    zavlin::test_support::ChildSpec cli;
     cli.exe = ZAVLIN_CLI_PATH;
     cli.args = {"pin", "node@20", "--dir", project.string()};
-    cli.env = zavlin::testing::inherited_environment([](std::string_view) { return false; });
+    cli.env = zavlin::test_support::inherited_environment([](std::string_view) { return false; });
     for (int round = 0; round < 8; ++round) {
         fs::remove(rc());
         auto command_line =
-            std::async(std::launch::async, [&] { return zavlin::testing::run_child(cli); });
+            std::async(std::launch::async, [&] { return zavlin::test_support::run_child(cli); });
         EXPECT_EQ(value_of("pin", {{"project", project.string()}, {"specs", {"bun@1"}}}),
                   rc().string());
         const auto run = command_line.get();

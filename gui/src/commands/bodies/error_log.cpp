@@ -23,9 +23,8 @@ std::size_t utf8_sequence_length(std::string_view text) {
 
 // The note of a wait for `lock_file`.
 void say_waiting(const std::filesystem::path& lock_file) {
-    const std::string shown = escape_for_terminal(fmt::format(
-        "zavlin-gui: waiting for another zavlin process, which holds {}\n", lock_file.native()));
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    print_escaped(
+        fmt::format("waiting for another zavlin process, which holds {}\n", lock_file.native()));
 }
 
 }  // namespace

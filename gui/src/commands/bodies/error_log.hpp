@@ -1,7 +1,8 @@
 #pragma once
-// What the desktop writes to standard error: the interface error log (every error the page
-// reports becomes one line on standard error and in <home>/gui-errors.log, "[{RFC 3339 time}]
-// {message}{ (at {source})}\n"), and the note of a wait for another zavlin process.
+// What the desktop writes to standard error: print_escaped is the one writer every message of the
+// app goes through; the interface error log (every error the page reports becomes one line on
+// standard error and in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n");
+// and the note of a wait for another zavlin process.
 
 #include <filesystem>
 #include <optional>

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InstallCommands : public testing::CommandFixture {
+class InstallCommands : public test_support::CommandFixture {
 protected:
     InstallCommands() {
         served = releases.add({RuntimeKind::node, "20.18.0", "iron", false, 300 * 1024});
@@ -26,8 +26,8 @@ protected:
     }
 
     FixtureServer server;
-    zavlin::testing::ReleaseFixtures releases{server};
-    zavlin::testing::ServedRelease served;
+    zavlin::test_support::ReleaseFixtures releases{server};
+    zavlin::test_support::ServedRelease served;
 };
 
 // One download: start with 0 bytes, cumulative advances, then the total with done.
@@ -78,7 +78,7 @@ TEST_F(InstallCommands, RefusesSpecsThatDoNotParse) {
 }
 
 TEST_F(InstallCommands, UninstallTakesOneExactVersion) {
-    zavlin::testing::add_installed(home(), RuntimeKind::node, "22.11.0");
+    zavlin::test_support::add_installed(home(), RuntimeKind::node, "22.11.0");
     Config config;
     config.defaults[RuntimeKind::node] = "22.11.0";
     ASSERT_TRUE(save_config(home(), config));

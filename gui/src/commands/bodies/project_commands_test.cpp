@@ -20,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-using zavlin::testing::read_text;
-using zavlin::testing::write_text;
+using zavlin::test_support::read_text;
+using zavlin::test_support::write_text;
 
 // The registry file's identity: a rewrite replaces it with a new file.
 ino_t inode_of(const fs::path& path) {
@@ -29,7 +29,7 @@ ino_t inode_of(const fs::path& path) {
     return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-class ProjectCommands : public testing::CommandFixture {
+class ProjectCommands : public test_support::CommandFixture {
 protected:
     // A folder below the user's home holding a package.json.
     fs::path make_project(const std::string& relative) const {
@@ -144,8 +144,8 @@ class ProjectGit : public ProjectCommands {
 protected:
     ProjectGit() {
         repo = user() / "dev" / "app";
-        zavlin::testing::make_git_repo(repo, "2026-12-10T09:00:00+00:00",
-                                       "https://ada:s3cret-token@example.com/org/app.git");
+        zavlin::test_support::make_git_repo(repo, "2026-12-10T09:00:00+00:00",
+                                            "https://ada:s3cret-token@example.com/org/app.git");
         ProjectRegistry start;
         start.projects.push_back(new_project_record(repo));
         save(start);
@@ -170,8 +170,8 @@ TEST_F(ProjectGit, StoresFreshFactsWithoutCredentials) {
     const ino_t stored = inode_of(registry_path(home()));
     EXPECT_EQ(value_of("project_git", {{"path", repo.string()}}).dump(), view);
     EXPECT_EQ(inode_of(registry_path(home())), stored);
-    zavlin::testing::run_git_in(repo, {"commit", "-q", "--allow-empty", "-m", "Second"},
-                                "2026-12-12T09:00:00+00:00");
+    zavlin::test_support::run_git_in(repo, {"commit", "-q", "--allow-empty", "-m", "Second"},
+                                     "2026-12-12T09:00:00+00:00");
     EXPECT_EQ(value_of("project_git", {{"path", repo.string()}})["last_commit_subject"], "Second");
     EXPECT_EQ(registry().projects[0].git->last_commit_subject, "Second");
 }
@@ -193,7 +193,7 @@ TEST_F(ProjectGit, KeepsStoredFactsWhenGitTellsNothing) {
 
 // Commands that change projects.json at the same time each see the others' changes.
 TEST_F(ProjectCommands, CommandsRacingOnTheRegistryLoseNothing) {
-    zavlin::testing::add_installed(home(), RuntimeKind::node, "22.11.0");
+    zavlin::test_support::add_installed(home(), RuntimeKind::node, "22.11.0");
     std::vector<fs::path> pinned;
     std::vector<fs::path> ignored;
     for (int i = 0; i < 12; ++i) {

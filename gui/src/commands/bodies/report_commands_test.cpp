@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-using zavlin::testing::add_installed;
-using zavlin::testing::metadata_of;
+using zavlin::test_support::add_installed;
+using zavlin::test_support::metadata_of;
 
 // Security feeds in which node 18 ended long ago and node 18.20.4 has one high advisory.
 void route_security_feeds(FixtureServer& server) {
@@ -37,14 +37,14 @@ void route_security_feeds(FixtureServer& server) {
     server.route("/osv/v1/query", FixtureResponse::ok("{}"));
 }
 
-class ReportCommands : public testing::CommandFixture {
+class ReportCommands : public test_support::CommandFixture {
 protected:
     // A project folder below the user's home, registered, last committed on `commit_date`.
     void register_project(const std::string& name, const std::string& nvmrc,
                           const std::string& commit_date) {
-        zavlin::testing::register_projects(
-            home(),
-            {zavlin::testing::project_at(user() / "dev", name, {{".nvmrc", nvmrc}}, commit_date)});
+        zavlin::test_support::register_projects(
+            home(), {zavlin::test_support::project_at(user() / "dev", name, {{".nvmrc", nvmrc}},
+                                                      commit_date)});
     }
 };
 
@@ -98,7 +98,7 @@ TEST_F(ReportCommands, DashboardAndAuditFollowTheSecurityFeeds) {
     EXPECT_EQ(dashboard["stale_cache"], false);
 
     // Data two days old that cannot be refreshed: the report rests on it and says so.
-    zavlin::testing::write_cache_aged(home(), {}, {}, std::chrono::hours(50));
+    zavlin::test_support::write_cache_aged(home(), {}, {}, std::chrono::hours(50));
     server.route("/eol/api/nodejs.json", FixtureResponse::status_only(404));
     const ordered_json stale = value_of("dashboard");
     EXPECT_EQ(stale["data_error"],
@@ -148,7 +148,7 @@ TEST_F(ReportCommands, ProjectsRuntimesAndUnusedVersions) {
 TEST_F(ReportCommands, RemoteVersionsComeFromTheReleaseFeed) {
     fresh_security_cache();
     FixtureServer server;
-    zavlin::testing::ReleaseFixtures releases(server);
+    zavlin::test_support::ReleaseFixtures releases(server);
     releases.add({RuntimeKind::node, "22.11.0", "jod"});
     releases.add({RuntimeKind::node, "20.18.0"});
     releases.add({RuntimeKind::node, "23.0.0-rc.1"});

@@ -20,15 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-using zavlin::testing::read_text;
-using zavlin::testing::write_text;
+using zavlin::test_support::read_text;
+using zavlin::test_support::write_text;
 
 unsigned mode_of(const fs::path& path) {
     struct ::stat status {};
     return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
 }
 
-class SetupCommands : public testing::CommandFixture {
+class SetupCommands : public test_support::CommandFixture {
 protected:
     SetupCommands() {
         m_env.set("ZAVLIN_SHIM", std::string(ZAVLIN_SHIM_PATH));
@@ -61,7 +61,7 @@ TEST_F(SetupCommands, StatusPreviewAndDoctorOfAnUntouchedMachine) {
 }
 
 TEST_F(SetupCommands, SetupNowInstallsTheProgramsAndTheBlock) {
-    zavlin::testing::add_installed(home(), RuntimeKind::node, "22.11.0");
+    zavlin::test_support::add_installed(home(), RuntimeKind::node, "22.11.0");
     EXPECT_EQ(value_of("setup_now", {{"writeRc", true}}).dump(),
               R"({"shims":10,"shell":"bash","rc_file":")" + rc().string() +
                   R"(","rc_outcome":"added","installed_runtime":null,"needs_new_terminal":true})");
@@ -88,10 +88,10 @@ TEST_F(SetupCommands, SetupNowInstallsTheProgramsAndTheBlock) {
 
 TEST_F(SetupCommands, SetupNowInstallsNodeWhenNoneIsInstalled) {
     FixtureServer server;
-    zavlin::testing::ReleaseFixtures releases(server);
+    zavlin::test_support::ReleaseFixtures releases(server);
     releases.add({RuntimeKind::node, "20.18.0", "iron"});
     serve_from(server.base_url());
-    zavlin::testing::add_installed(home(), RuntimeKind::bun, "1.1.0");
+    zavlin::test_support::add_installed(home(), RuntimeKind::bun, "1.1.0");
 
     const ordered_json result = value_of("setup_now", {{"writeRc", false}});
     EXPECT_EQ(result["installed_runtime"], "node 20.18.0");
@@ -137,7 +137,7 @@ protected:
         return folder / "zavlin-gui";
     }
 
-    zavlin::testing::TempDir root{"zavlin-bundle"};
+    zavlin::test_support::TempDir root{"zavlin-bundle"};
     ScopedEnvironment env;
 };
 

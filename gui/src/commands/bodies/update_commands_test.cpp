@@ -12,7 +12,7 @@
 #include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
 #include "update/feed.hpp"
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -23,11 +23,11 @@ using nlohmann::ordered_json;
 constexpr char k_feed_path[] = "/updates.json";
 constexpr char k_archive_path[] = "/zavlin-gui.tar.gz";
 
-class UpdateCommands : public testing::CommandFixture {
+class UpdateCommands : public test_support::CommandFixture {
 protected:
     UpdateCommands() {
         // The running version, installed the way an update leaves it.
-        zavlin::testing::write_text(root / "versions" / "0.1.0" / "zavlin-gui", "#!/bin/sh\n");
+        zavlin::test_support::write_text(root / "versions" / "0.1.0" / "zavlin-gui", "#!/bin/sh\n");
         fs::create_directory_symlink(fs::path("versions") / "0.1.0", root / "current");
         m_host.set_updater_factory([this] {
             return Updater::make({.feed_url = server.url(k_feed_path),
@@ -42,7 +42,7 @@ protected:
         std::mt19937 rng(7);
         std::string noise(300 * 1024, '\0');
         for (char& c : noise) c = static_cast<char>(rng());
-        archive = zavlin::testing::tar_gz_bytes({
+        archive = zavlin::test_support::tar_gz_bytes({
             {"zavlin-gui", "#!/bin/sh\necho " + version + "\n", 0755},
             {"zavlin", "#!/bin/sh\n", 0755},
             {"zavlin-shim", "#!/bin/sh\n", 0755},
@@ -60,10 +60,10 @@ protected:
         server.route(k_archive_path, FixtureResponse::ok(archive, "application/gzip"));
     }
 
-    zavlin::testing::TempDir dir{"zavlin-app"};
+    zavlin::test_support::TempDir dir{"zavlin-app"};
     fs::path root = dir / "app";
     FixtureServer server;
-    zavlin::testing::TestSigner signer;
+    zavlin::test_support::TestSigner signer;
     std::string archive;
 };
 

@@ -18,9 +18,9 @@ namespace zavlin::gui {
 namespace {
 
 namespace fs = std::filesystem;
-using zavlin::testing::ChildRun;
-using zavlin::testing::ChildSpec;
-using zavlin::testing::TestHome;
+using zavlin::test_support::ChildRun;
+using zavlin::test_support::ChildSpec;
+using zavlin::test_support::TestHome;
 
 class InvokeHarness : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
         spec.cwd = machine.user();
         spec.env = machine.env();
         for (const auto& [name, value] : extra) spec.env[name] = value;
-        return zavlin::testing::run_child(spec);
+        return zavlin::test_support::run_child(spec);
     }
 
     static std::vector<std::string> lines(const std::string& out) {
@@ -85,7 +85,7 @@ TEST_F(InvokeHarness, RefusesWrongUsage) {
 
 TEST_F(InvokeHarness, PrintsInstallProgressBeforeTheAnswer) {
     FixtureServer server;
-    zavlin::testing::ReleaseFixtures releases(server);
+    zavlin::test_support::ReleaseFixtures releases(server);
     const auto served = releases.add({RuntimeKind::node, "20.18.0", "iron"});
     machine.service_base = server.base_url();
 

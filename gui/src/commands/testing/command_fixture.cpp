@@ -4,7 +4,7 @@
 
 #include "testing/audit_fixtures.hpp"
 
-namespace zavlin::gui::testing {
+namespace zavlin::gui::test_support {
 namespace fs = std::filesystem;
 
 CommandFixture::CommandFixture() : m_user(m_root / "user"), m_home(m_root / "user" / ".zavlin") {
@@ -46,7 +46,7 @@ void CommandFixture::serve_from(const std::string& base) {
 }
 
 void CommandFixture::fresh_security_cache() const {
-    zavlin::testing::write_cache_aged(m_home, {}, {}, std::chrono::seconds(0));
+    zavlin::test_support::write_cache_aged(m_home, {}, {}, std::chrono::seconds(0));
 }
 
-}  // namespace zavlin::gui::testing
+}  // namespace zavlin::gui::test_support

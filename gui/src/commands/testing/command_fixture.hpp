@@ -18,7 +18,7 @@
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 
-namespace zavlin::gui::testing {
+namespace zavlin::gui::test_support {
 
 class CommandFixture : public ::testing::Test {
 protected:
@@ -42,7 +42,7 @@ protected:
     const std::filesystem::path& user() const { return m_user; }
     const std::filesystem::path& home() const { return m_home; }
 
-    zavlin::testing::TempDir m_root{"zavlin-commands"};
+    zavlin::test_support::TempDir m_root{"zavlin-commands"};
     std::filesystem::path m_user;
     std::filesystem::path m_home;
     RefusingAddress m_nowhere;
@@ -51,4 +51,4 @@ protected:
     CommandDispatcher m_dispatcher{m_host};
 };
 
-}  // namespace zavlin::gui::testing
+}  // namespace zavlin::gui::test_support

@@ -1,5 +1,5 @@
-// `zavlin install`, `uninstall` and `use` run as a child process against fixture releases
-// served from this process, with a home folder of their own.
+// `zavlin install`, and the `use` and `uninstall` of what it installed, run as a child process
+// against fixture releases served from this process, with a home folder of their own.
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@ namespace zavlin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FixtureRelease;
-using testing::ReleaseFixtures;
+using test_support::FixtureRelease;
+using test_support::ReleaseFixtures;
 
-using testing::ChildRun;
-using testing::OutputTo;
+using test_support::ChildRun;
+using test_support::OutputTo;
 
 class RuntimeCommands : public ::testing::Test {
 protected:
@@ -50,10 +50,10 @@ protected:
     // Runs `zavlin words...` with this test's home and services; standard output goes to a
     // file, standard error to a file or to a terminal.
     ChildRun zavlin(std::vector<std::string> words, OutputTo err_to = OutputTo::file) {
-        testing::ChildSpec spec = m_machine.zavlin_spec(words, m_machine.user());
+        test_support::ChildSpec spec = m_machine.zavlin_spec(words, m_machine.user());
         spec.err = err_to;
         spec.started = [this](pid_t pid) { m_child = pid; };
-        ChildRun run = testing::run_child(spec);
+        ChildRun run = test_support::run_child(spec);
         m_child = 0;
         return run;
     }
@@ -65,7 +65,7 @@ protected:
     }
 
     std::atomic<pid_t> m_child{0};  // the running program, for the server to kill
-    testing::TestHome m_machine;
+    test_support::TestHome m_machine;
     FixtureServer m_server;
     ReleaseFixtures m_releases{m_server};
 };
@@ -80,7 +80,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
         if (entry.is_directory()) {
             files[name + "/"] = "";
         } else {
-            files[name] = testing::read_text(entry.path());
+            files[name] = test_support::read_text(entry.path());
         }
     }
     return files;
@@ -210,7 +210,7 @@ TEST_F(RuntimeCommands, ATamperedArchiveIsRefusedAndLeavesNothing) {
               "Resolving node@20.11.1\u2026\n  \u2193 " + served.file_name +
                   "\nerror: installing node v20.11.1\n  caused by: checksum mismatch for " +
                   served.file_name + "\n  expected sha256: " + served.published_sha256 +
-                  "\n  actual   sha256: " + testing::sha256_hex_of(served.archive) +
+                  "\n  actual   sha256: " + test_support::sha256_hex_of(served.archive) +
                   "\nThe download was discarded. This may indicate a corrupted transfer "
                   "or a compromised mirror.\n");
     EXPECT_TRUE(fs::is_empty(runtimes_dir(home())));
@@ -295,9 +295,10 @@ TEST_F(RuntimeCommands, ASignalDuringTheDownloadLeavesNoStagingFolder) {
 TEST_F(RuntimeCommands, AnUninstallKilledAtAnyStepLeavesTheVersionWholeOrUnlisted) {
     const auto install_version = [this] {
         const fs::path dir = m_machine.install("node", "20.11.1", {"node", "npm"});
-        testing::write_text(dir / "lib" / "node_modules" / "npm" / "bin" / "npm-cli.js", "npm");
-        testing::write_text(dir / "lib" / "node_modules" / "npm" / "package.json", "{}");
-        testing::write_text(dir / "include" / "node" / "node.h", "h");
+        test_support::write_text(dir / "lib" / "node_modules" / "npm" / "bin" / "npm-cli.js",
+                                 "npm");
+        test_support::write_text(dir / "lib" / "node_modules" / "npm" / "package.json", "{}");
+        test_support::write_text(dir / "include" / "node" / "node.h", "h");
         return dir;
     };
     const fs::path dir = install_version();
@@ -411,7 +412,7 @@ TEST_F(RuntimeCommands, InstallJsonWritesProgressThenTheResult) {
 }
 
 TEST_F(RuntimeCommands, TheBarIsDrawnOnlyOnATerminal) {
-    testing::PseudoTerminal probe;
+    test_support::PseudoTerminal probe;
     if (!probe.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     const auto served = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
     const ChildRun run = zavlin({"install", "bun@1.1.34"}, OutputTo::terminal);

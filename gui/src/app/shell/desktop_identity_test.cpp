@@ -34,21 +34,21 @@ TEST(DesktopEntry, InstallScriptWritesAValidEntryForTheRunningWindow) {
     ASSERT_NE(build, nullptr) << "run under ctest, which names the build folder";
     const std::string identifier = build_app_context(fixture_ui_assets(), {})->package.identifier;
     // A home whose path must be quoted in the entry.
-    const testing::TempDir dir("zavlin-install-app");
+    const test_support::TempDir dir("zavlin-install-app");
     const fs::path home = dir / "home of someone";
     const fs::path data = home / ".local/share";
     const fs::path root = home / ".local/lib/zavlin-gui";
     // An older version installed before: the new one goes beside it.
-    testing::write_text(root / "versions/0.0.9/zavlin-gui", "old");
+    test_support::write_text(root / "versions/0.0.9/zavlin-gui", "old");
     fs::create_directory_symlink("versions/0.0.9", root / "current");
 
-    testing::ChildSpec install;
+    test_support::ChildSpec install;
     install.exe = ZAVLIN_INSTALL_APP_SCRIPT;
-    install.env = testing::inherited_environment(
+    install.env = test_support::inherited_environment(
         [](std::string_view name) { return name == "HOME" || name.starts_with("XDG_"); });
     install.env["HOME"] = home.string();
     install.env["ZAVLIN_BUILD_DIR"] = build;
-    const testing::ChildRun run = testing::run_child(install);
+    const test_support::ChildRun run = test_support::run_child(install);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     EXPECT_EQ(fs::read_symlink(root / "current"), "versions/" ZAVLIN_VERSION);
@@ -56,16 +56,16 @@ TEST(DesktopEntry, InstallScriptWritesAValidEntryForTheRunningWindow) {
     EXPECT_TRUE(fs::is_regular_file(root / "versions/0.0.9/zavlin-gui"));
 
     const fs::path entry = data / "applications" / (identifier + ".desktop");
-    testing::ChildSpec validate;
+    test_support::ChildSpec validate;
     validate.exe = ZAVLIN_DESKTOP_FILE_VALIDATE;
     validate.args = {entry.string()};
-    const testing::ChildRun checked = testing::run_child(validate);
+    const test_support::ChildRun checked = test_support::run_child(validate);
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     EXPECT_EQ(checked.out + checked.err, "");
 
     // The entry starts the app through `current`, shows the icon installed with it, and names
     // the class of the window the app opens, which the desktop matches to the entry.
-    const auto keys = entry_keys(testing::read_text(entry));
+    const auto keys = entry_keys(test_support::read_text(entry));
     EXPECT_EQ(keys.at("Exec"), "\"" + (root / "current/zavlin-gui").string() + "\"");
     EXPECT_EQ(keys.at("Icon"), identifier);
     EXPECT_TRUE(fs::is_regular_file(data / "icons/hicolor/512x512/apps" / (identifier + ".png")));

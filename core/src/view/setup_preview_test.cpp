@@ -1,3 +1,5 @@
+#include "view/setup_preview.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +10,6 @@
 #include "shell/rc_block.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
-#include "view/setup_preview.hpp"
-#include "view/setup_status_view.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -17,9 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A home folder and a user's home inside a temporary folder, with the environment pointing there.
-class SetupViews : public ::testing::Test {
+class SetupPreviewBuild : public ::testing::Test {
 protected:
-    testing::TempDir m_root{"zavlin-setup-views"};
+    test_support::TempDir m_root{"zavlin-setup-preview"};
     fs::path m_user = m_root / "user";
     fs::path m_home = m_root / "zv";
     ScopedEnv m_env_home{"HOME", m_user.c_str()};
@@ -37,39 +37,11 @@ protected:
     }
 
     void install(RuntimeKind kind, const std::string& version) {
-        testing::write_text(version_dir(m_home, kind, version) / "bin" / "x", "");
+        test_support::write_text(version_dir(m_home, kind, version) / "bin" / "x", "");
     }
 };
 
-TEST_F(SetupViews, StatusViewCopiesTheStatusAndSerializesInOrder) {
-    const SetupStatus status{
-        .shims_installed = true,
-        .configured = false,
-        .on_path = true,
-        .shell = Shell::fish,
-        .rc_file = "/u/.config/fish/config.fish",
-        .bin_dir = "/u/.zavlin/bin",
-        .home = "/u/.zavlin",
-        .cli_path = "/u/.zavlin/libexec/zavlin",
-        .stale_cache = true,
-    };
-    const SetupStatusView view = setup_status_view(status);
-    auto json = encode_json_document(view, "status");
-    ASSERT_TRUE(json);
-    EXPECT_EQ(*json, R"({
-  "shims_installed": true,
-  "configured": false,
-  "on_path": true,
-  "shell": "fish",
-  "rc_file": "/u/.config/fish/config.fish",
-  "bin_dir": "/u/.zavlin/bin",
-  "home": "/u/.zavlin",
-  "cli_path": "/u/.zavlin/libexec/zavlin",
-  "stale_cache": true
-})");
-}
-
-TEST_F(SetupViews, PreviewDescribesTheShellOfTheEnvironment) {
+TEST_F(SetupPreviewBuild, DescribesTheShellOfTheEnvironment) {
     struct Case {
         const char* shell_env;
         Shell shell;
@@ -93,7 +65,7 @@ TEST_F(SetupViews, PreviewDescribesTheShellOfTheEnvironment) {
     }
 }
 
-TEST_F(SetupViews, PreviewInstallsNodeOnlyWhenNoNodeIsThere) {
+TEST_F(SetupPreviewBuild, InstallsNodeOnlyWhenNoNodeIsThere) {
     const SetupPreview empty = preview();
     EXPECT_TRUE(empty.will_install_runtime);
     EXPECT_EQ(empty.shim_names.size(), sorted_managed_commands().size());
@@ -105,7 +77,7 @@ TEST_F(SetupViews, PreviewInstallsNodeOnlyWhenNoNodeIsThere) {
     EXPECT_FALSE(preview().will_install_runtime);
 }
 
-TEST_F(SetupViews, PreviewJsonKeepsFieldOrder) {
+TEST_F(SetupPreviewBuild, JsonKeepsFieldOrder) {
     const SetupPreview p{
         .shell = "zsh",
         .rc_file = "/u/.zshrc",

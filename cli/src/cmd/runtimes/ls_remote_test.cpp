@@ -1,94 +1,19 @@
+#include "cmd/runtimes/ls_remote.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "cmd/runtimes/ls.hpp"
-#include "cmd/runtimes/ls_remote.hpp"
+#include "testing/audit_fixtures.hpp"
+#include "testing/served_home.hpp"
 #include "testing/terminal.hpp"
 
 namespace zavlin {
 namespace {
-
-RuntimeView installed(std::string runtime, std::string version, std::uint64_t size,
-                      std::string support, std::uint64_t used_by, bool is_default = false,
-                      std::optional<std::string> lts = std::nullopt, bool rosetta = false) {
-    RuntimeView view;
-    view.runtime = std::move(runtime);
-    view.version = std::move(version);
-    view.path = "/z/runtimes/" + view.runtime + "/" + view.version;
-    view.size_bytes = size;
-    view.rosetta = rosetta;
-    view.lts = std::move(lts);
-    view.is_default = is_default;
-    view.used_by = used_by;
-    view.support = std::move(support);
-    view.severity = "unknown";
-    return view;
-}
-
-TEST(LsText, KindsTablesAndFooter) {
-    const std::vector<RuntimeView> views = {
-        installed("node", "22.11.0", 1536, "current", 2, true, "jod"),
-        installed("node", "18.20.4", 0, "eol-soon", 0),
-        installed("pnpm", "9.1.0", 1048576, "eol", 1, false, std::nullopt, true),
-    };
-    testing::PlainStdout plain;
-    EXPECT_EQ(render_installed(views, false),
-              "node\n"
-              "     version  size    support   used by\n"
-              "  *  22.11.0  1.5 KB            2 projects  LTS jod\n"
-              "     18.20.4  0 B     eol-soon  unused\n"
-              "pnpm\n"
-              "     version  size    support  used by\n"
-              "     9.1.0    1.0 MB  eol      1 projects  rosetta\n"
-              "* = global default\n");
-    EXPECT_EQ(render_installed(std::vector<RuntimeView>{views[0]}, true),
-              "node\n"
-              "     version  size    support  used by\n"
-              "  *  22.11.0  1.5 KB           2 projects  LTS jod\n"
-              "bun\n  (none installed)\n"
-              "deno\n  (none installed)\n"
-              "pnpm\n  (none installed)\n"
-              "yarn\n  (none installed)\n"
-              "* = global default\n");
-    EXPECT_EQ(render_installed({}, true),
-              "No runtimes installed yet. Try `zv install node@lts`.\n");
-}
-
-TEST(LsText, ColoursOnATerminal) {
-    testing::PseudoTerminal terminal;
-    if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
-    const std::vector<RuntimeView> views = {
-        installed("node", "22.11.0", 1536, "current", 2, true, "jod"),
-        installed("node", "18.20.4", 0, "eol-soon", 0),
-        installed("node", "16.20.2", 0, "eol", 0),
-    };
-    const std::string text = render_installed(views, false);
-    EXPECT_EQ(text.rfind("\x1b[1mnode\x1b[0m\n  \x1b[2m", 0), 0u);
-    for (const std::string_view piece :
-         {"\x1b[1;32m*\x1b[0m  22.11.0", "\x1b[2m2 projects\x1b[0m  \x1b[2mLTS jod\x1b[0m\n",
-          "\x1b[1;33meol-soon\x1b[0m  \x1b[2munused\x1b[0m", "\x1b[1;31meol\x1b[0m"}) {
-        EXPECT_NE(text.find(piece), std::string::npos) << piece;
-    }
-    EXPECT_TRUE(
-        text.ends_with("unused\x1b[0m      \x1b[2m\x1b[0m\n\x1b[2m* = global default\x1b[0m\n"));
-}
-
-TEST(LsText, UnusedVersions) {
-    testing::PlainStdout plain;
-    EXPECT_EQ(render_unused({}), "ok every installed version is in use or is a default.\n");
-    const std::vector<UnusedRuntimeView> rows = {{"node", "18.20.4", 1024, "/z/node/18.20.4"},
-                                                 {"bun", "1.1.0", 512, "/z/bun/1.1.0"}};
-    EXPECT_EQ(render_unused(rows),
-              "runtime  version  size    path\n"
-              "node     18.20.4  1.0 KB  /z/node/18.20.4\n"
-              "bun      1.1.0    512 B   /z/bun/1.1.0\n"
-              "\n2 version(s) no registered project resolves to \u00b7 1.5 KB would be freed\n"
-              "A project zavlin has never scanned does not count as a user \u2014 scan first if "
-              "unsure.\n");
-}
 
 RemoteVersionView remote(std::string version, std::optional<std::string> lts = std::nullopt,
                          std::string support = "current", bool installed = false,
@@ -158,7 +83,7 @@ TEST(LsRemote, Selection) {
 }
 
 TEST(LsRemote, TableAndTruncationNote) {
-    testing::PlainStdout plain;
+    test_support::PlainStdout plain;
     std::vector<RemoteVersionView> views = {
         remote("23.1.0", std::nullopt, "current", false, true),
         remote("22.11.0", "Jod", "current", true),
@@ -195,9 +120,9 @@ TEST(LsRemote, TableAndTruncationNote) {
 }
 
 TEST(LsRemote, SupportCellsOnATerminal) {
-    testing::PseudoTerminal terminal;
+    test_support::PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
-    testing::StdoutTo to_terminal(terminal.slave());
+    test_support::StdoutTo to_terminal(terminal.slave());
     const std::vector<RemoteVersionView> views = {remote("22.0.0", std::nullopt, "eol", true, true),
                                                   remote("21.0.0", std::nullopt, "eol-soon"),
                                                   remote("20.0.0", std::nullopt, "maintenance"),
@@ -210,6 +135,55 @@ TEST(LsRemote, SupportCellsOnATerminal) {
           "\x1b[2m\u2713 = installed\x1b[0m\n"}) {
         EXPECT_NE(text.find(piece), std::string::npos) << piece;
     }
+}
+
+// The built program, against a release index served from this process.
+using test_support::ChildRun;
+
+TEST(LsRemoteCommand, ListsTheNewestReleases) {
+    test_support::ServedHome served;
+    std::string index = "[";
+    for (int major = 24; major >= 20; --major)
+        for (int minor = 4; minor >= 0; --minor)
+            index += fmt::format(
+                R"({{"version":"v{}.{}.0","date":"2024-0{}-01","files":[],"lts":{},"security":false}},)",
+                major, minor, minor + 1, major % 2 == 0 ? "\"Even\"" : "false");
+    index +=
+        R"({"version":"v25.0.0-rc.1","date":"2024-10-01","files":[],"lts":false,"security":false}])";
+    served.server().route("/node/index.json", FixtureResponse::ok(index));
+    test_support::add_installed(served.home(), RuntimeKind::node, "22.4.0");
+
+    const ChildRun listing = served.zavlin({"ls-remote", "node"});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_EQ(listing.out.rfind("   version  released    lts       support\n"
+                                "   24.4.0   2024-05-01  LTS Even\n",
+                                0),
+              0u)
+        << listing.out;
+    EXPECT_NE(listing.out.find("\u2713  22.4.0   2024-05-01  LTS Even\n"), std::string::npos);
+    EXPECT_TRUE(listing.out.ends_with(
+        "\u2713 = installed\nshowing 20 of 25 releases. Lines: 24.x, 23.x, 22.x, 21.x, 20.x\n"
+        "  One line in full: zv ls-remote node --line 20.x\n"))
+        << listing.out;
+
+    const ChildRun line = served.zavlin({"ls-remote", " NodeJS ", "--line", "21.x", "--json"});
+    EXPECT_EQ(line.status, 0) << line.err;
+    const auto parsed = nlohmann::ordered_json::parse(line.out);
+    ASSERT_EQ(parsed.size(), 5u);
+    EXPECT_EQ(
+        parsed[0].dump(),
+        R"({"version":"21.4.0","date":"2024-05-01","security":false,"installed":false,"line":"21.x","support":"unknown","eol":false})");
+
+    const ChildRun none = served.zavlin({"ls-remote", "node", "--line", "99"});
+    EXPECT_EQ(none.out, "no node releases in the 99.x line\n");
+    EXPECT_EQ(served.server().request_count("/node/index.json"), 1u);  // cached for an hour
+
+    const ChildRun unknown = served.zavlin({"ls-remote", "ruby"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err,
+              "error: unknown runtime `ruby` (expected one of: node, bun, deno, pnpm, yarn)\n");
+    EXPECT_EQ(served.zavlin({"ls-remote", "node", "--all", "--limit", "5"}).status, 2);
+    EXPECT_EQ(served.zavlin({"ls-remote", "node", "--all"}).status, 0);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ protected:
         return db;
     }
 
-    std::string stale() const { return testing::read_text(m_home / "shim.stale"); }
+    std::string stale() const { return test_support::read_text(m_home / "shim.stale"); }
 
     fs::path m_node18, m_node20, m_node22, m_npm22, m_cli, m_project, m_inner, m_deep;
 };
@@ -122,13 +122,13 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
          other.string() + "/"},
     };
     for (const auto& c : cases) {
-        testing::ChildSpec r;
+        test_support::ChildSpec r;
         r.exe = command(c.command);
         r.argv0 = c.argv0;
         r.cwd = m_root;
         r.env = base_env();
         for (const auto& [k, v] : c.env) r.env[k] = v;
-        const testing::ChildRun result = testing::run_child(r);
+        const test_support::ChildRun result = test_support::run_child(r);
         EXPECT_TRUE(has_line(result.err, "zavlin: tool=" + c.tool)) << c.name << "\n" << result.err;
         EXPECT_TRUE(has_line(result.err, "zavlin: home=" + c.home)) << c.name << "\n" << result.err;
         EXPECT_TRUE(has_line(result.err, "zavlin: cwd=" + m_root.string())) << c.name;
@@ -137,12 +137,12 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
 
 TEST_F(Launcher, RelativeStartFindsTheSameHome) {
     write_db(layered());
-    testing::ChildSpec r;
+    test_support::ChildSpec r;
     r.exe = "./node";
     command("node");
     r.cwd = m_home / "bin";
     r.env = base_env();
-    const testing::ChildRun result = testing::run_child(r);
+    const test_support::ChildRun result = test_support::run_child(r);
     EXPECT_TRUE(has_line(result.err, "zavlin: home=" + m_home.string())) << result.err;
     EXPECT_EQ(result.fields().at(1), m_node18.string());
 }
@@ -150,12 +150,12 @@ TEST_F(Launcher, RelativeStartFindsTheSameHome) {
 TEST_F(Launcher, InvokedDirectlyIsFatal) {
     fs::create_directories(m_home / "libexec");
     fs::create_hard_link(ZAVLIN_SHIM_BINARY, m_home / "libexec" / "zavlin-shim");
-    testing::ChildSpec r;
+    test_support::ChildSpec r;
     r.exe = m_home / "libexec" / "zavlin-shim";
     r.argv0 = "zavlin-shim";
     r.cwd = m_root;
     r.env = base_env();
-    const testing::ChildRun result = testing::run_child(r);
+    const test_support::ChildRun result = test_support::run_child(r);
     EXPECT_EQ(result.status, 127);
     EXPECT_EQ(
         result.err,
@@ -172,14 +172,14 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
     const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false},
                           {"00", true},          {"false", true}, {"1", true}};
     for (const auto& c : cases) {
-        testing::ChildSpec r;
+        test_support::ChildSpec r;
         r.exe = command("node");
         r.argv0 = "node";
         r.cwd = m_root;
         r.env = base_env();
         r.env.erase("ZAVLIN_DEBUG");
         if (c.value) r.env["ZAVLIN_DEBUG"] = *c.value;
-        const testing::ChildRun result = testing::run_child(r);
+        const test_support::ChildRun result = test_support::run_child(r);
         EXPECT_EQ(result.status, 0) << c.value.value_or("unset");
         EXPECT_EQ(result.err.empty(), !c.traces) << c.value.value_or("unset") << "\n" << result.err;
     }
@@ -187,7 +187,7 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
 
 TEST_F(Launcher, AnswersFromTheNearestEntry) {
     write_db(layered());
-    const testing::ChildRun result = run("node", {"-v"}, m_deep);
+    const test_support::ChildRun result = run("node", {"-v"}, m_deep);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.fields(), (Fields{"runtime", m_node22.string(), m_deep.string(), "-v"}));
     EXPECT_TRUE(has_line(result.err, "zavlin: cache hit for " + m_inner.string())) << result.err;
@@ -208,21 +208,23 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
         (m_inner / ".nvmrc").string() + " changed since the cache was built";
     const Case cases[] = {
         {"version file in the working folder", [] {},
-         [&] { testing::write_text(m_deep / ".nvmrc", "20"); }, m_deep, "cli",
+         [&] { test_support::write_text(m_deep / ".nvmrc", "20"); }, m_deep, "cli",
          "zavlin: a config file exists below the cached entry; slow path"},
         {"dangling link does not count", [] {},
          [&] { fs::create_symlink(m_root / "nowhere", m_deep / "package.json"); }, m_deep,
          m_node22.string(), "zavlin: exec " + m_node22.string()},
-        {"stamped version file unchanged", [&] { testing::write_text(m_inner / ".nvmrc", "22"); },
-         [] {}, m_deep, m_node22.string(), "zavlin: cache hit for " + m_inner.string()},
-        {"stamped version file rewritten", [&] { testing::write_text(m_inner / ".nvmrc", "22"); },
-         [&] { testing::write_text(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli",
+        {"stamped version file unchanged",
+         [&] { test_support::write_text(m_inner / ".nvmrc", "22"); }, [] {}, m_deep,
+         m_node22.string(), "zavlin: cache hit for " + m_inner.string()},
+        {"stamped version file rewritten",
+         [&] { test_support::write_text(m_inner / ".nvmrc", "22"); },
+         [&] { test_support::write_text(m_inner / ".nvmrc", "18\n"); }, m_deep, "cli",
          "zavlin: " + nvmrc_changed},
-        {"absent file created", [] {}, [&] { testing::write_text(m_inner / ".nvmrc", "18"); },
+        {"absent file created", [] {}, [&] { test_support::write_text(m_inner / ".nvmrc", "18"); },
          m_deep, "cli", "zavlin: " + nvmrc_changed},
         {"stamped file touched, same content",
          [&] {
-             testing::write_text(m_inner / "package.json", "{}");
+             test_support::write_text(m_inner / "package.json", "{}");
              fs::last_write_time(m_inner / "package.json",
                                  fs::file_time_type::clock::now() - std::chrono::hours(1));
          },
@@ -230,7 +232,7 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
          m_deep, "cli",
          "zavlin: " + (m_inner / "package.json").string() + " changed since the cache was built"},
         {"working folder is the entry: stamps decide", [] {},
-         [&] { testing::write_text(m_inner / ".nvmrc", "18"); }, m_inner, "cli",
+         [&] { test_support::write_text(m_inner / ".nvmrc", "18"); }, m_inner, "cli",
          "zavlin: " + nvmrc_changed},
     };
     for (const auto& c : cases) {
@@ -241,7 +243,7 @@ TEST_F(Launcher, ChecksVersionFilesAndStamps) {
         c.before_rebuild();
         write_db(layered());
         c.after_rebuild();
-        const testing::ChildRun result = run("node", {}, c.cwd);
+        const test_support::ChildRun result = run("node", {}, c.cwd);
         ASSERT_EQ(result.status, 0) << result.err;
         const Fields got = result.fields();
         ASSERT_GE(got.size(), 2u);
@@ -255,7 +257,7 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     ShimEntryMap db = layered();
     write_db(db);
 
-    testing::ChildRun result = run("node", {}, deep);
+    test_support::ChildRun result = run("node", {}, deep);
     EXPECT_EQ(result.fields().at(1), m_node18.string());
     EXPECT_TRUE(has_line(result.err, "zavlin: no project entry, using global defaults"))
         << result.err;
@@ -264,23 +266,23 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     // decides.
     const std::string below = "zavlin: a config file exists below the cached entry; slow path";
     for (const fs::path& file : {m_user / "x" / ".tool-versions", m_user / ".nvmrc"}) {
-        testing::write_text(file, "nodejs 20");
+        test_support::write_text(file, "nodejs 20");
         result = run("node", {}, deep);
         EXPECT_EQ(result.fields().at(0), "cli") << file;
         EXPECT_TRUE(has_line(result.err, below)) << file;
         fs::remove(file);
     }
-    testing::write_text(m_user / ".nvmrc", "18");
+    test_support::write_text(m_user / ".nvmrc", "18");
 
     // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
-    testing::ChildSpec r;
+    test_support::ChildSpec r;
     r.exe = command("node");
     r.argv0 = "node";
     r.cwd = deep;
     r.env = base_env();
     r.env.erase("HOME");
     fs::remove(m_user / "x" / ".tool-versions");
-    result = testing::run_child(r);
+    result = test_support::run_child(r);
     EXPECT_EQ(result.fields().at(0), "cli")
         << "the .nvmrc in the user folder now lies below the stop";
 }
@@ -309,7 +311,7 @@ TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_db(c.db, recorded.string());
-        const testing::ChildRun result = run(c.tool, {"x"}, c.cwd);
+        const test_support::ChildRun result = run(c.tool, {"x"}, c.cwd);
         EXPECT_EQ(result.fields(),
                   (Fields{"recorded", recorded.string(), "__exec", c.tool, "--", "x"}));
         if (!c.trace.empty()) {
@@ -327,7 +329,7 @@ TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
 
     // A recorded CLI that is gone: the home's own is used.
     write_db(layered(), (m_root / "gone").string());
-    const testing::ChildRun result = run("deno", {}, m_deep);
+    const test_support::ChildRun result = run("deno", {}, m_deep);
     EXPECT_EQ(result.fields().at(1), m_cli.string());
 }
 
@@ -360,7 +362,7 @@ TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
         fs::remove(m_home / "shim.db");
         fs::remove(m_home / "shim.stale");
         if (c.bytes) write_raw_db(*c.bytes);
-        const testing::ChildRun result = run("node", {"--inspect", ""}, m_deep);
+        const test_support::ChildRun result = run("node", {"--inspect", ""}, m_deep);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.fields(),
                   (Fields{"cli", m_cli.string(), "__exec", "node", "--", "--inspect", ""}));
@@ -399,7 +401,7 @@ TEST_F(Launcher, DamagedEntriesTakeTheSlowPathWithTheRecordedCli) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_raw_db(c.bytes);
-        const testing::ChildRun result = run("node", {"x"}, m_deep);
+        const test_support::ChildRun result = run("node", {"x"}, m_deep);
         EXPECT_EQ(result.fields(),
                   (Fields{"recorded", recorded.string(), "__exec", "node", "--", "x"}))
             << result.err;
@@ -428,7 +430,7 @@ TEST_F(Launcher, AnExecutableThatIsGoneTakesTheSlowPath) {
         ShimEntryMap db = layered();
         db[m_inner.string()].tools = {{"node", c.cached}};
         write_db(db);
-        const testing::ChildRun result = run("node", {"x"}, m_deep);
+        const test_support::ChildRun result = run("node", {"x"}, m_deep);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.fields(), (Fields{"cli", m_cli.string(), "__exec", "node", "--", "x"}));
         EXPECT_TRUE(has_line(result.err, "zavlin: " + c.cached.string() + " is gone; slow path"))
@@ -448,7 +450,7 @@ TEST_F(Launcher, TruncatedCacheAlwaysRunsSomething) {
           std::size_t{header->stamp_table} + 5, std::size_t{header->string_table},
           std::size_t{header->string_table} + 30, good.size() - 20, good.size() - 1}) {
         write_raw_db(good.substr(0, length));
-        const testing::ChildRun result = run("node", {}, m_deep);
+        const test_support::ChildRun result = run("node", {}, m_deep);
         ASSERT_EQ(result.status, 0) << length << "\n" << result.err;
         const Fields got = result.fields();
         ASSERT_FALSE(got.empty()) << length;
@@ -464,7 +466,7 @@ TEST_F(Launcher, ArgumentsArriveByteForByte) {
     expected.insert(expected.end(), args.begin(), args.end());
     EXPECT_EQ(run("node", args, m_deep).fields(), expected);
 
-    testing::write_text(m_deep / ".nvmrc", "20");
+    test_support::write_text(m_deep / ".nvmrc", "20");
     Fields handed{"cli", m_cli.string(), "__exec", "node", "--"};
     handed.insert(handed.end(), args.begin(), args.end());
     EXPECT_EQ(run("node", args, m_deep).fields(), handed);
@@ -473,13 +475,13 @@ TEST_F(Launcher, ArgumentsArriveByteForByte) {
 TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
     write_db(layered());
     const fs::path gone = m_machine.folder("p/a/gone");
-    testing::ChildSpec r;
+    test_support::ChildSpec r;
     r.exe = command("node");
     r.argv0 = "node";
     r.cwd = gone;
     r.remove_cwd = true;
     r.env = base_env();
-    const testing::ChildRun result = testing::run_child(r);
+    const test_support::ChildRun result = test_support::run_child(r);
     EXPECT_TRUE(has_line(result.err, "zavlin: cwd=/")) << result.err;
     const Fields got = result.fields();
     ASSERT_GE(got.size(), 2u) << result.err;
@@ -491,8 +493,8 @@ TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
 TEST_F(Launcher, SlowPathWithoutCliIsFatal) {
     fs::remove(m_cli);
     write_db(layered(), (m_root / "gone").string());
-    testing::write_text(m_deep / ".nvmrc", "20");
-    const testing::ChildRun result = run("node", {}, m_deep);
+    test_support::write_text(m_deep / ".nvmrc", "20");
+    const test_support::ChildRun result = run("node", {}, m_deep);
     EXPECT_EQ(result.status, 127);
     EXPECT_TRUE(
         result.err.ends_with("zavlin: no cached answer for `node` and the zavlin CLI is missing.\n"
@@ -505,7 +507,7 @@ TEST_F(Launcher, FailedExecsAreFatal) {
     // A resolved executable without execute permission.
     fs::permissions(m_node22, fs::perms(0644));
     write_db(layered());
-    testing::ChildRun result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
+    test_support::ChildRun result = run("node", {}, m_deep, {{"ZAVLIN_DEBUG", "0"}});
     EXPECT_EQ(result.status, 127);
     EXPECT_EQ(result.err, "zavlin: `node` resolved to " + m_node22.string() +
                               " but it could not be executed: Permission denied (os error 13)\n"
@@ -522,7 +524,7 @@ TEST_F(Launcher, FailedExecsAreFatal) {
 
 TEST_F(Launcher, MarkerFailureDoesNotStopTheHandOver) {
     fs::create_directories(m_home / "shim.stale");  // cannot be opened as a file
-    const testing::ChildRun result = run("node", {"a"}, m_deep);
+    const test_support::ChildRun result = run("node", {"a"}, m_deep);
     EXPECT_EQ(result.fields(), (Fields{"cli", m_cli.string(), "__exec", "node", "--", "a"}));
 }
 
@@ -533,12 +535,12 @@ TEST_F(Launcher, RuntimeStartsWithDefaultSigpipe) {
         << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n";
     write_db(layered());
     for (const bool via_launcher : {false, true}) {
-        testing::ChildSpec r;
+        test_support::ChildSpec r;
         r.exe = via_launcher ? command("node") : probe;
         r.cwd = m_deep;
         r.env = base_env();
         r.ignore_sigpipe = true;
-        const testing::ChildRun result = testing::run_child(r);
+        const test_support::ChildRun result = test_support::run_child(r);
         ASSERT_FALSE(result.out.empty()) << result.err;
         const unsigned long mask = std::stoul(result.out, nullptr, 16);
         EXPECT_EQ((mask & 0x1000) != 0, !via_launcher) << result.out;

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <thread>
 
+#include "app/toolkit/owners.hpp"
 #include "testing/desktop_fixture.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 using Json = nlohmann::json;
@@ -150,9 +151,9 @@ TEST_F(DesktopApp, PageCanWriteToTheClipboard) {
     s_app->click("#copy");
     s_app->wait_for("window.copied !== undefined");
     EXPECT_EQ(s_app->execute("return window.copied;"), "yes");
-    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
-    EXPECT_STREQ(text, "zv install node@22.11.0");
-    g_free(text);
+    const gui::GCharPtr text(
+        gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
+    EXPECT_STREQ(text.get(), "zv install node@22.11.0");
 }
 
 TEST_F(DesktopApp, BridgeIsFrozenAndTheOnlyWayToTheShell) {
@@ -228,4 +229,4 @@ TEST(DesktopAppAutomation, IsRefusedUnlessTheEnvironmentAsksForIt) {
 }
 
 }  // namespace
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

@@ -1,8 +1,9 @@
-#include "app/tray/tray_controller.hpp"
+#include "app/commands_bridge/tray_controller.hpp"
 
-#include <cstdio>
+#include <fmt/format.h>
 
 #include "app/tray/tray_switch.hpp"
+#include "commands/bodies/error_log.hpp"
 
 namespace zavlin::gui {
 
@@ -30,15 +31,12 @@ void TrayController::choose(const AppHandle& app, const std::string& item_id) {
     const std::string spec = item_id.substr(k_tray_switch_prefix.size());
     auto submitted = m_switches.submit([this, app, spec] { switch_default(app, spec); });
     if (!submitted)
-        std::fprintf(stderr, "zavlin-gui: cannot switch to %s: %s\n", spec.c_str(),
-                     submitted.error().c_str());
+        print_escaped(fmt::format("cannot switch to {}: {}\n", spec, submitted.error()));
 }
 
 void TrayController::switch_default(const AppHandle& app, const std::string& spec) {
     const TraySwitchOutcome outcome = switch_default_from_tray(spec);
-    if (outcome.error)
-        std::fprintf(stderr, "zavlin-gui: switching to %s: %s\n", spec.c_str(),
-                     outcome.error->c_str());
+    if (outcome.error) print_escaped(fmt::format("switching to {}: {}\n", spec, *outcome.error));
     if (!outcome.reached_save) return;
     app.emit("zavlin://changed", spec);
     rebuild(app);

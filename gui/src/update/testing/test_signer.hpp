@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 
 class TestSigner {
 public:
@@ -36,4 +36,4 @@ private:
 // `text` as standard base64.
 std::string base64_text(std::string_view text);
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support

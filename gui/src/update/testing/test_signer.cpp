@@ -1,4 +1,4 @@
-#include "update/test_signer.hpp"
+#include "update/testing/test_signer.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -8,7 +8,7 @@
 
 #include "checksum/base64.hpp"
 
-namespace zavlin::testing {
+namespace zavlin::test_support {
 namespace {
 
 EVP_PKEY* as_key(const std::shared_ptr<void>& key) {
@@ -78,4 +78,4 @@ std::string TestSigner::ed25519_sign(std::string_view message) const {
     return signature;
 }
 
-}  // namespace zavlin::testing
+}  // namespace zavlin::test_support
