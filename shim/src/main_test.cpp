@@ -122,11 +122,8 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
          other.string() + "/"},
     };
     for (const auto& c : cases) {
-        test_support::ChildSpec r;
-        r.exe = command(c.command);
+        test_support::ChildSpec r = launch(c.command, m_root);
         r.argv0 = c.argv0;
-        r.cwd = m_root;
-        r.env = base_env();
         for (const auto& [k, v] : c.env) r.env[k] = v;
         const test_support::ChildRun result = test_support::run_child(r);
         EXPECT_TRUE(has_line(result.err, "zavlin: tool=" + c.tool)) << c.name << "\n" << result.err;
@@ -172,11 +169,7 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
     const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false},
                           {"00", true},          {"false", true}, {"1", true}};
     for (const auto& c : cases) {
-        test_support::ChildSpec r;
-        r.exe = command("node");
-        r.argv0 = "node";
-        r.cwd = m_root;
-        r.env = base_env();
+        test_support::ChildSpec r = launch("node", m_root);
         r.env.erase("ZAVLIN_DEBUG");
         if (c.value) r.env["ZAVLIN_DEBUG"] = *c.value;
         const test_support::ChildRun result = test_support::run_child(r);
@@ -275,11 +268,7 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
     test_support::write_text(m_user / ".nvmrc", "18");
 
     // Without HOME the zavlin home is the stop folder, and the walk goes on up to the root.
-    test_support::ChildSpec r;
-    r.exe = command("node");
-    r.argv0 = "node";
-    r.cwd = deep;
-    r.env = base_env();
+    test_support::ChildSpec r = launch("node", deep);
     r.env.erase("HOME");
     fs::remove(m_user / "x" / ".tool-versions");
     result = test_support::run_child(r);
@@ -475,12 +464,8 @@ TEST_F(Launcher, ArgumentsArriveByteForByte) {
 TEST_F(Launcher, DeletedWorkingFolderStartsAtTheRoot) {
     write_db(layered());
     const fs::path gone = m_machine.folder("p/a/gone");
-    test_support::ChildSpec r;
-    r.exe = command("node");
-    r.argv0 = "node";
-    r.cwd = gone;
+    test_support::ChildSpec r = launch("node", gone);
     r.remove_cwd = true;
-    r.env = base_env();
     const test_support::ChildRun result = test_support::run_child(r);
     EXPECT_TRUE(has_line(result.err, "zavlin: cwd=/")) << result.err;
     const Fields got = result.fields();

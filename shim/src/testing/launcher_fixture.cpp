@@ -51,15 +51,20 @@ std::map<std::string, std::string> LauncherHome::base_env() const {
     return {{"PATH", "/usr/bin:/bin"}, {"HOME", m_user.string()}, {"ZAVLIN_DEBUG", "1"}};
 }
 
-test_support::ChildRun LauncherHome::run(const std::string& name,
-                                         const std::vector<std::string>& args, const fs::path& cwd,
-                                         std::map<std::string, std::string> env) {
+test_support::ChildSpec LauncherHome::launch(const std::string& name, const fs::path& cwd) {
     test_support::ChildSpec r;
     r.exe = command(name);
     r.argv0 = name;
-    r.args = args;
     r.cwd = cwd;
     r.env = base_env();
+    return r;
+}
+
+test_support::ChildRun LauncherHome::run(const std::string& name,
+                                         const std::vector<std::string>& args, const fs::path& cwd,
+                                         std::map<std::string, std::string> env) {
+    test_support::ChildSpec r = launch(name, cwd);
+    r.args = args;
     for (auto& [key, value] : env) r.env[key] = value;
     return test_support::run_child(r);
 }

@@ -37,6 +37,8 @@ protected:
     void write_db(const ShimEntryMap& entries, std::optional<std::string> cli = std::nullopt);
     void write_raw_db(const std::string& bytes);
 
+    // A start of <home>/bin/<name> from `cwd` with the base environment, for a test to adjust.
+    test_support::ChildSpec launch(const std::string& name, const std::filesystem::path& cwd);
     // Runs <home>/bin/<name> with ZAVLIN_DEBUG=1, HOME=user folder, PATH=/usr/bin:/bin.
     test_support::ChildRun run(const std::string& name, const std::vector<std::string>& args,
                                const std::filesystem::path& cwd,
