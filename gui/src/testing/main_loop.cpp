@@ -61,4 +61,17 @@ nlohmann::json run_in_page(WebKitWebView* view, const std::string& body) {
     return *outcome->value;
 }
 
+GtkFileChooserDialog* wait_for_file_chooser() {
+    GtkFileChooserDialog* shown = nullptr;
+    iterate_until([&] {
+        const gui::GListPtr windows(gtk_window_list_toplevels());
+        for (GList* it = windows.get(); it != nullptr && shown == nullptr; it = it->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
+                gtk_widget_get_visible(GTK_WIDGET(it->data)))
+                shown = GTK_FILE_CHOOSER_DIALOG(it->data);
+        return shown != nullptr;
+    });
+    return shown;
+}
+
 }  // namespace zavlin::test_support

@@ -18,4 +18,8 @@ bool iterate_until(const std::function<bool()>& done,
 // undefined). Throws with the script's error, or when no answer came within 15 s.
 nlohmann::json run_in_page(WebKitWebView* view, const std::string& body);
 
+// Runs the main loop until this process shows a file chooser, and answers it; null when none
+// showed within 15 s.
+GtkFileChooserDialog* wait_for_file_chooser();
+
 }  // namespace zavlin::test_support

@@ -19,6 +19,18 @@ std::string size_text(std::uint64_t bytes) {
     return fmt::format("{} bytes", bytes);
 }
 
+CoreError not_stored(std::string_view url, int error) {
+    return CoreError::UpdateFailed{fmt::format("the update's archive {} could not be stored: {}",
+                                               url, IoError::from_errno(error).message())};
+}
+
+CoreError too_large(std::string_view url, std::uint64_t max_bytes) {
+    return CoreError::UpdateFailed{
+        fmt::format("the update's archive {} is larger than {}, the most this build downloads; "
+                    "nothing was installed",
+                    url, size_text(max_bytes))};
+}
+
 // Writes the body to the file, up to the limit, and reports each piece.
 class ReleaseFileSink final : public BodySink {
 public:
@@ -27,14 +39,14 @@ public:
         : m_fd(fd), m_url(url), m_max_bytes(max_bytes), m_on_chunk(on_chunk) {}
 
     Result<void> start(std::optional<std::uint64_t> total) override {
-        if (total && *total > m_max_bytes) return too_large();
+        if (total && *total > m_max_bytes) return too_large(m_url, m_max_bytes);
         m_total = total;
         return {};
     }
 
     Result<void> write(std::span<const char> piece) override {
-        if (piece.size() > m_max_bytes - m_written) return too_large();
-        if (const int error = write_all(m_fd, piece); error != 0) return not_stored(error);
+        if (piece.size() > m_max_bytes - m_written) return too_large(m_url, m_max_bytes);
+        if (const int error = write_all(m_fd, piece); error != 0) return not_stored(m_url, error);
         m_written += piece.size();
         if (m_on_chunk) m_on_chunk(piece.size(), m_total);
         return {};
@@ -42,20 +54,7 @@ public:
 
     Result<void> finish() override { return {}; }
 
-    CoreError not_stored(int error) const {
-        return CoreError::UpdateFailed{
-            fmt::format("the update's archive {} could not be stored: {}", m_url,
-                        IoError::from_errno(error).message())};
-    }
-
 private:
-    CoreError too_large() const {
-        return CoreError::UpdateFailed{
-            fmt::format("the update's archive {} is larger than {}, the most this build "
-                        "downloads; nothing was installed",
-                        m_url, size_text(m_max_bytes))};
-    }
-
     int m_fd;
     std::string_view m_url;
     std::uint64_t m_max_bytes;
@@ -70,9 +69,8 @@ Result<void> download_release(const HttpAgent& agent, std::string_view url,
                               const std::filesystem::path& file, std::uint64_t max_bytes,
                               const DownloadChunkCallback& on_chunk) {
     FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW));
-    const int open_error = errno;
+    if (!fd.valid()) return not_stored(url, errno);
     ReleaseFileSink sink(fd.get(), url, max_bytes, on_chunk);
-    if (!fd.valid()) return sink.not_stored(open_error);
     auto downloaded = fetch_with_retry(agent, url, sink);
     if (!downloaded) {
         const CoreError& error = downloaded.error();
@@ -89,7 +87,7 @@ Result<void> download_release(const HttpAgent& agent, std::string_view url,
         return error;
     }
     // A failed close can mean written data never reached the disk.
-    if (fd.reset() != 0) return sink.not_stored(errno);
+    if (fd.reset() != 0) return not_stored(url, errno);
     return {};
 }
 

@@ -24,6 +24,7 @@ namespace {
 using Json = nlohmann::json;
 using test_support::iterate_until;
 using test_support::run_in_page;
+using test_support::wait_for_file_chooser;
 
 // Commands of the test: "echo" answers its arguments from another thread, "fail" rejects at
 // once, "drop" never answers; every other name is unknown.
@@ -77,17 +78,6 @@ protected:
     static WebKitWebView* app_view() { return app().view(); }
     static GtkWindow* app_window() {
         return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(app_view())));
-    }
-
-    // The toplevel windows of this process that are file choosers.
-    static std::vector<GtkFileChooserDialog*> file_choosers() {
-        std::vector<GtkFileChooserDialog*> found;
-        const GListPtr windows(gtk_window_list_toplevels());
-        for (GList* it = windows.get(); it != nullptr; it = it->next)
-            if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
-                gtk_widget_get_visible(GTK_WIDGET(it->data)))
-                found.push_back(GTK_FILE_CHOOSER_DIALOG(it->data));
-        return found;
     }
 
     // Settles the promise-valued `expression` in the page into {ok} or {error, type}.
@@ -293,9 +283,9 @@ TEST_F(ShellApp, FolderPickerAnswersThePathOrNull) {
     const auto pick = [](const std::string& options) {
         run_in_page(app_view(), "window.picked = undefined; __SHELL__.dialog.open(" + options +
                                     ").then((value) => { window.picked = value; });");
-        std::vector<GtkFileChooserDialog*> choosers;
-        EXPECT_TRUE(iterate_until([&] { return !(choosers = file_choosers()).empty(); }));
-        return choosers.empty() ? nullptr : choosers.front();
+        GtkFileChooserDialog* chooser = wait_for_file_chooser();
+        EXPECT_NE(chooser, nullptr);
+        return chooser;
     };
 
     GtkFileChooserDialog* chooser = pick(

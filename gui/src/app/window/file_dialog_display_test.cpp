@@ -15,20 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zavlin::test_support::iterate_until;
-
-// The visible file chooser of this process, once there is one.
-GtkFileChooserDialog* shown_chooser() {
-    GtkFileChooserDialog* found = nullptr;
-    iterate_until([&] {
-        const GListPtr windows(gtk_window_list_toplevels());
-        for (GList* it = windows.get(); it != nullptr; it = it->next)
-            if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) &&
-                gtk_widget_get_visible(GTK_WIDGET(it->data)))
-                found = GTK_FILE_CHOOSER_DIALOG(it->data);
-        return found != nullptr;
-    });
-    return found;
-}
+using zavlin::test_support::wait_for_file_chooser;
 
 // The folder the chooser shows, once it has settled on `expected` (or the time ran out).
 std::string shown_folder(GtkFileChooser* chooser, const fs::path& expected) {
@@ -64,7 +51,7 @@ TEST(FileDialog, OpensInTheFolderAskedForWithTildeAsTheHomeFolder) {
                 chosen = std::move(paths);
                 answered = true;
             });
-        GtkFileChooserDialog* chooser = shown_chooser();
+        GtkFileChooserDialog* chooser = wait_for_file_chooser();
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(shown_folder(GTK_FILE_CHOOSER(chooser), c.opened), c.opened.string());
         gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
