@@ -1,6 +1,5 @@
 // The page state: one object for the page's lifetime, and the fixed lists the views share.
 
-export const VIEWS = ["dashboard", "projects", "runtimes", "security", "commands", "settings", "about"];
 export const FAMILIES = ["node", "bun", "deno", "pnpm", "yarn"];
 export const THEMES = ["system", "light", "dark"];
 
