@@ -7,7 +7,6 @@ export const state = {
   view: "dashboard",
   // The last records read: dashboard, projects, runtimes, audit, setup, ignored, reference.
   data: {},
-  loading: 0,
   theme: "system",
   collapsed: false,
   version: "",
