@@ -31,7 +31,7 @@ export function renderSecurity(root) {
 
   const findings = report.findings || [];
   if (findings.length === 0) {
-    add(root, el("div", { class: "card empty" }, "No end-of-life or vulnerable runtimes found."), footnote(report));
+    add(root, el("div", { class: "card empty" }, "No end-of-life or vulnerable runtimes found."), footnote());
     return;
   }
   for (const group of groupFindings(findings)) {
@@ -41,7 +41,7 @@ export function renderSecurity(root) {
       group.findings.map((finding) => renderFinding(finding)),
     );
   }
-  add(root, footnote(report));
+  add(root, footnote());
 }
 
 // The new report replaces the one held; the rest of the records wait for the next refresh.
