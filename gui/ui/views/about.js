@@ -15,8 +15,6 @@ const MAKER = "The zavlin developers";
 const LICENCE = "MIT";
 const SUPPORT_MAIL = "support@zavlin.dev";
 
-const WORDMARK = '<svg class="logo" viewBox="0 0 572 360" aria-hidden="true" focusable="false"><use href="#mark"></use></svg>';
-
 export function renderAbout(root) {
   add(
     root,
@@ -26,7 +24,8 @@ export function renderAbout(root) {
       el(
         "div",
         { class: "about-head" },
-        el("div", { class: "about-mark", html: WORDMARK }),
+        // The sidebar's wordmark, drawn larger.
+        el("div", { class: "about-mark" }, document.querySelector(".brand .logo").cloneNode(true)),
         el("div", {}, el("h1", {}, "zavlin"), state.version ? el("div", { class: "version mono" }, `Version ${state.version}`) : null),
       ),
       el("p", { class: "sub" }, "A runtime manager for Linux that also tells you which of your projects are running on a runtime that stopped receiving security patches."),
