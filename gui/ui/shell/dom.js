@@ -32,6 +32,12 @@ export function badge(kind, text) {
   return el("span", { class: `badge ${kind}` }, text);
 }
 
+// A button in the page's style. `kind` adds its modifiers ("primary", "small danger"), `focus` is
+// its focus key, and any other attribute goes on as el() takes it.
+export function button(label, onclick, { kind = "", focus = null, ...attributes } = {}) {
+  return el("button", { class: kind ? `btn ${kind}` : "btn", type: "button", "data-focus": focus, ...attributes, onclick }, label);
+}
+
 export function code(text) {
   return el("code", { class: "mono" }, text);
 }

@@ -7,7 +7,7 @@ import { state } from "../page/state.js";
 import { copyText, link, openExternal, renderMarkdown } from "../shell/content.js";
 import { invokeOrToast } from "../shell/data.js";
 import { infoDialog } from "../shell/dialogs.js";
-import { add, code, el } from "../shell/dom.js";
+import { add, button, code, el } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 
 // Product settings.
@@ -101,9 +101,9 @@ function projectButtons() {
   return el(
     "div",
     { class: "links" },
-    el("button", { class: "btn", type: "button", onclick: () => showNotices() }, "Third-party notices"),
-    el("button", { class: "btn", type: "button", onclick: () => openExternal(`mailto:${SUPPORT_MAIL}?subject=zavlin%20support`) }, "Contact support"),
-    el("button", { class: "btn", type: "button", onclick: () => copyDiagnostics() }, "Copy diagnostics"),
+    button("Third-party notices", () => showNotices()),
+    button("Contact support", () => openExternal(`mailto:${SUPPORT_MAIL}?subject=zavlin%20support`)),
+    button("Copy diagnostics", () => copyDiagnostics()),
   );
 }
 
