@@ -15,7 +15,7 @@ export function riskRank(risk) {
   return RISK_RANK[risk] || 0;
 }
 
-export function severityRank(severity) {
+function severityRank(severity) {
   return SEVERITY_RANK[severity] || 0;
 }
 

@@ -1,6 +1,5 @@
 // The page state: one object for the page's lifetime, and the fixed lists the views share.
 
-export const VIEWS = ["dashboard", "projects", "runtimes", "security", "commands", "settings", "about"];
 export const FAMILIES = ["node", "bun", "deno", "pnpm", "yarn"];
 export const THEMES = ["system", "light", "dark"];
 
@@ -8,7 +7,6 @@ export const state = {
   view: "dashboard",
   // The last records read: dashboard, projects, runtimes, audit, setup, ignored, reference.
   data: {},
-  loading: 0,
   theme: "system",
   collapsed: false,
   version: "",

@@ -54,9 +54,9 @@ export async function copyText(text) {
 }
 
 // The note that closes the dashboard, projects, runtimes and security views.
-export function footnote(report) {
-  const source = report || state.data.audit;
-  const kinds = (source && source.without_advisory_source) || [];
+export function footnote() {
+  const report = state.data.audit;
+  const kinds = (report && report.without_advisory_source) || [];
   return el(
     "div",
     { class: "footnote" },

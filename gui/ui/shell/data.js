@@ -28,7 +28,7 @@ export async function act(label, action) {
   beginLoad();
   toast(`${label}…`);
   try {
-    const result = await (typeof action === "function" ? action() : action);
+    const result = await action();
     await invoke("refresh_tray");
     return result;
   } catch (error) {

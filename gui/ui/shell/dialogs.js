@@ -2,7 +2,7 @@
 // cycle through the dialog's own controls, and closing it gives the focus back to the control
 // that opened it.
 
-import { $, el } from "./dom.js";
+import { $, button, el } from "./dom.js";
 import { returnFocus } from "./focus.js";
 
 const FOCUSABLE = "button, [href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
@@ -94,12 +94,8 @@ export function confirmDialog({ title, body, items, confirmLabel = "Confirm", da
   let cancelButton = null;
   return openModal(
     (finish) => {
-      cancelButton = el("button", { class: "btn", type: "button", onclick: () => finish(false) }, "Cancel");
-      confirmButton = el(
-        "button",
-        { class: danger ? "btn danger" : "btn primary", type: "button", onclick: () => finish(true) },
-        confirmLabel,
-      );
+      cancelButton = button("Cancel", () => finish(false));
+      confirmButton = button(confirmLabel, () => finish(true), { kind: danger ? "danger" : "primary" });
       const list = Array.isArray(items) && items.length > 0 ? el("ul", { class: "items mono" }, items.map((item) => el("li", {}, item))) : null;
       return modalFrame(title, body, list, [cancelButton, confirmButton]);
     },
@@ -119,7 +115,7 @@ export function infoDialog({ title, body, closeLabel = "Close" }) {
   let closeButton = null;
   return openModal(
     (finish) => {
-      closeButton = el("button", { class: "btn primary", type: "button", onclick: () => finish(true) }, closeLabel);
+      closeButton = button(closeLabel, () => finish(true), { kind: "primary" });
       return modalFrame(title, body, null, [closeButton]);
     },
     (event) => (event.key === "Escape" || event.key === "Enter" ? true : undefined),

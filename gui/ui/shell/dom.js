@@ -15,14 +15,12 @@ export function add(node, ...children) {
 }
 
 // Builds an element. An attribute that is null, undefined or false is left out; "class" sets the
-// class list, "html" the inner markup (fixed texts only), "on…" adds a listener, true sets an
-// empty attribute.
+// class list, "on…" adds a listener, true sets an empty attribute.
 export function el(tag, attributes, ...children) {
   const node = document.createElement(tag);
   for (const [name, value] of Object.entries(attributes || {})) {
     if (value === null || value === undefined || value === false) continue;
     if (name === "class") node.className = value;
-    else if (name === "html") node.innerHTML = value;
     else if (name.startsWith("on")) node.addEventListener(name.slice(2), value);
     else if (value === true) node.setAttribute(name, "");
     else node.setAttribute(name, value);
@@ -32,6 +30,12 @@ export function el(tag, attributes, ...children) {
 
 export function badge(kind, text) {
   return el("span", { class: `badge ${kind}` }, text);
+}
+
+// A button in the page's style. `kind` adds its modifiers ("primary", "small danger"), `focus` is
+// its focus key, and any other attribute goes on as el() takes it.
+export function button(label, onclick, { kind = "", focus = null, ...attributes } = {}) {
+  return el("button", { class: kind ? `btn ${kind}` : "btn", type: "button", "data-focus": focus, ...attributes, onclick }, label);
 }
 
 export function code(text) {

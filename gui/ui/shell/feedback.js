@@ -1,13 +1,14 @@
 // What the page says while it works: the one toast line at the bottom of the window, and the load
 // counter behind the load bar.
 
-import { state } from "../page/state.js";
 import { $ } from "./dom.js";
 
 const TOAST_MS = 2600;
 const TOAST_ERROR_MS = 6000;
 
 let toastTimer = 0;
+// Loads begun and not yet ended; the bar shows while any runs.
+let loads = 0;
 
 // Shows `message`, replacing the line showing and restarting its timer.
 export function toast(message, isError) {
@@ -20,7 +21,7 @@ export function toast(message, isError) {
 }
 
 function showLoad() {
-  const busy = state.loading > 0;
+  const busy = loads > 0;
   $("loadbar").classList.toggle("active", busy);
   const main = document.querySelector("main");
   if (busy) main.setAttribute("aria-busy", "true");
@@ -28,11 +29,11 @@ function showLoad() {
 }
 
 export function beginLoad() {
-  state.loading += 1;
+  loads += 1;
   showLoad();
 }
 
 export function endLoad() {
-  state.loading = Math.max(0, state.loading - 1);
+  loads = Math.max(0, loads - 1);
   showLoad();
 }

@@ -4,11 +4,16 @@
 // selection of a text field). `data-focus-fallback` names the key to try when the control itself
 // is gone: an "Unlock" button falls back to its project's row once nothing is locked.
 
+// The keys under which a redraw looks for the successor of `element`, its own first.
+function focusKeys(element) {
+  return [element.dataset.focus, element.dataset.focusFallback].filter(Boolean);
+}
+
 // What to look for after a redraw of `root`; null when the focus is elsewhere.
 export function rememberFocus(root) {
   const active = document.activeElement;
   if (!active || !root.contains(active)) return null;
-  const keys = [active.dataset.focus, active.dataset.focusFallback].filter(Boolean);
+  const keys = focusKeys(active);
   let selection = null;
   try {
     if (typeof active.selectionStart === "number") selection = [active.selectionStart, active.selectionEnd];
@@ -46,5 +51,5 @@ export function returnFocus(element, root) {
     element.focus();
     return;
   }
-  restoreFocus(root, { keys: [element.dataset.focus, element.dataset.focusFallback].filter(Boolean), selection: null });
+  restoreFocus(root, { keys: focusKeys(element), selection: null });
 }

@@ -2,11 +2,11 @@
 // navigation pills and the sidebar's status chip follow the records.
 
 import { statusChipFor } from "../page/helpers.js";
-import { state, VIEWS } from "../page/state.js";
+import { state } from "../page/state.js";
 import { $ } from "./dom.js";
 import { rememberFocus, restoreFocus } from "./focus.js";
 
-// The renderer of each view, by name; the start-up hands them over.
+// The renderer of each view, by name; the start-up hands them over, and only their names are views.
 let renderers = {};
 
 export function registerViews(table) {
@@ -14,7 +14,7 @@ export function registerViews(table) {
 }
 
 export function setView(name) {
-  if (!VIEWS.includes(name)) return;
+  if (!Object.prototype.hasOwnProperty.call(renderers, name)) return;
   const changed = state.view !== name;
   state.view = name;
   for (const button of document.querySelectorAll("nav button[data-view]")) {

@@ -7,15 +7,13 @@ import { state } from "../page/state.js";
 import { copyText, link, openExternal, renderMarkdown } from "../shell/content.js";
 import { invokeOrToast } from "../shell/data.js";
 import { infoDialog } from "../shell/dialogs.js";
-import { add, code, el } from "../shell/dom.js";
+import { add, button, code, el } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 
 // Product settings.
 const MAKER = "The zavlin developers";
 const LICENCE = "MIT";
 const SUPPORT_MAIL = "support@zavlin.dev";
-
-const WORDMARK = '<svg class="logo" viewBox="0 0 572 360" aria-hidden="true" focusable="false"><use href="#mark"></use></svg>';
 
 export function renderAbout(root) {
   add(
@@ -26,7 +24,8 @@ export function renderAbout(root) {
       el(
         "div",
         { class: "about-head" },
-        el("div", { class: "about-mark", html: WORDMARK }),
+        // The sidebar's wordmark, drawn larger.
+        el("div", { class: "about-mark" }, document.querySelector(".brand .logo").cloneNode(true)),
         el("div", {}, el("h1", {}, "zavlin"), state.version ? el("div", { class: "version mono" }, `Version ${state.version}`) : null),
       ),
       el("p", { class: "sub" }, "A runtime manager for Linux that also tells you which of your projects are running on a runtime that stopped receiving security patches."),
@@ -102,9 +101,9 @@ function projectButtons() {
   return el(
     "div",
     { class: "links" },
-    el("button", { class: "btn", type: "button", onclick: () => showNotices() }, "Third-party notices"),
-    el("button", { class: "btn", type: "button", onclick: () => openExternal(`mailto:${SUPPORT_MAIL}?subject=zavlin%20support`) }, "Contact support"),
-    el("button", { class: "btn", type: "button", onclick: () => copyDiagnostics() }, "Copy diagnostics"),
+    button("Third-party notices", () => showNotices()),
+    button("Contact support", () => openExternal(`mailto:${SUPPORT_MAIL}?subject=zavlin%20support`)),
+    button("Copy diagnostics", () => copyDiagnostics()),
   );
 }
 

@@ -5,7 +5,7 @@ import { errorText } from "../page/bridge.js";
 import { matchCommands, splitUsage } from "../page/helpers.js";
 import { state } from "../page/state.js";
 import { copyText, mdInline } from "../shell/content.js";
-import { add, code, el, pending } from "../shell/dom.js";
+import { add, code, el, heading, pending } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 import { render } from "../shell/render.js";
 
@@ -15,8 +15,7 @@ const COPIED_MS = 1200;
 export function renderCommands(root) {
   add(
     root,
-    el("h1", {}, "Commands"),
-    el("p", { class: "sub" }, "Everything the ", code("zv"), " command does."),
+    heading("Commands", ["Everything the ", code("zv"), " command does."]),
     el("input", {
       type: "search",
       class: "cmd-filter",

@@ -7,7 +7,7 @@ import { installUpdate } from "../flows/update.js";
 import { headlineButtonLabel, timelineBar } from "../page/helpers.js";
 import { state } from "../page/state.js";
 import { footnote } from "../shell/content.js";
-import { add, el, pending } from "../shell/dom.js";
+import { add, button, el, pending } from "../shell/dom.js";
 import { setView } from "../shell/render.js";
 
 const HEADLINE_TONES = ["critical", "high", "medium", "low"];
@@ -63,10 +63,6 @@ function bannerLines(bold, help) {
   return [el("strong", {}, bold), el("div", { class: "help" }, help)];
 }
 
-function button(label, onclick, primary = true) {
-  return el("button", { class: primary ? "btn primary" : "btn", type: "button", onclick }, label);
-}
-
 // The update, setup, empty-registry and stale-data banners, in that order.
 function banners(dashboard) {
   const shown = [];
@@ -76,7 +72,7 @@ function banners(dashboard) {
       banner(
         "update",
         bannerLines(`zavlin ${update.version} is available.`, `You are on ${update.current}.`),
-        button("Install and restart", () => installUpdate(), false),
+        button("Install and restart", () => installUpdate()),
       ),
     );
   }
@@ -87,7 +83,7 @@ function banners(dashboard) {
       banner(
         "",
         bannerLines("Your terminal is not using zavlin yet.", "The versions shown here apply to this window only until the shims are installed."),
-        button("Set up now", () => runSetup()),
+        button("Set up now", () => runSetup(), { kind: "primary" }),
       ),
     );
   } else if (setup && setup.configured === false) {
@@ -95,13 +91,19 @@ function banners(dashboard) {
       banner(
         "",
         bannerLines("Your shell is not set up yet.", `The shims are installed, but ${setup.rc_file} does not put them on PATH.`),
-        button("Set up my shell", () => runSetup()),
+        button("Set up my shell", () => runSetup(), { kind: "primary" }),
       ),
     );
   }
 
   if (dashboard.needs_scan) {
-    shown.push(banner("", "No projects registered yet. Scan a folder to see which of them are at risk.", button("Scan a folder", () => setView("projects"))));
+    shown.push(
+      banner(
+        "",
+        "No projects registered yet. Scan a folder to see which of them are at risk.",
+        button("Scan a folder", () => setView("projects"), { kind: "primary" }),
+      ),
+    );
   }
   if (dashboard.data_error !== undefined && dashboard.data_error !== null) {
     shown.push(banner("", `Using cached security data: ${dashboard.data_error}`, null));
@@ -117,7 +119,7 @@ function headlineCard(headline) {
     { class: tone ? `card headline ${tone}` : "card headline" },
     el("h3", {}, headline ? headline.title : "Nothing needs attention"),
     el("p", {}, headline ? headline.detail : "No project resolves to a runtime with a known issue."),
-    headline && headline.command ? button(headlineButtonLabel(headline.command), () => runCommand(headline.command)) : null,
+    headline && headline.command ? button(headlineButtonLabel(headline.command), () => runCommand(headline.command), { kind: "primary" }) : null,
   );
 }
 

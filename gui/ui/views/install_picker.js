@@ -4,7 +4,7 @@
 import { installSpec, loadRemote } from "../flows/install.js";
 import { lineLabel, pickerRows, releaseLines } from "../page/helpers.js";
 import { FAMILIES, state } from "../page/state.js";
-import { badge, el, select, skeleton } from "../shell/dom.js";
+import { badge, button, el, select, skeleton } from "../shell/dom.js";
 import { render } from "../shell/render.js";
 
 export function togglePicker() {
@@ -33,11 +33,7 @@ export function installPicker() {
       "div",
       { class: "families" },
       FAMILIES.map((name) =>
-        el(
-          "button",
-          { class: "btn", type: "button", "aria-pressed": name === family ? "true" : "false", "data-focus": `family-${name}`, onclick: () => chooseFamily(name) },
-          name,
-        ),
+        button(name, () => chooseFamily(name), { focus: `family-${name}`, "aria-pressed": name === family ? "true" : "false" }),
       ),
     ),
     releases && releases.length > 0 ? shortcuts(family, releases) : null,
@@ -56,8 +52,8 @@ export function installPicker() {
 function shortcuts(family, releases) {
   const shortcut = (label, release) =>
     release.installed
-      ? el("button", { class: "btn", type: "button", disabled: true, title: `${family} ${release.version} is already installed` }, `${label} · ${release.version} — installed`)
-      : el("button", { class: "btn primary", type: "button", onclick: () => installSpec(`${family}@${release.version}`) }, `${label} · ${release.version}`);
+      ? button(`${label} · ${release.version} — installed`, null, { disabled: true, title: `${family} ${release.version} is already installed` })
+      : button(`${label} · ${release.version}`, () => installSpec(`${family}@${release.version}`), { kind: "primary" });
   const latestLts = releases.find((release) => release.lts);
   return el("div", { class: "shortcuts" }, shortcut("Install latest", releases[0]), latestLts ? shortcut("Install latest LTS", latestLts) : null);
 }
@@ -103,7 +99,7 @@ function filters(family, lines) {
     lineChoice,
     ltsOnly,
     el("span", { class: "grow" }),
-    el("button", { class: "btn small", type: "button", "data-focus": "reload-releases", onclick: () => loadRemote(true) }, "Reload list"),
+    button("Reload list", () => loadRemote(true), { kind: "small", focus: "reload-releases" }),
   );
 }
 
@@ -120,7 +116,7 @@ function releaseList(family, entry, releases) {
         { class: "card" },
         el("p", {}, "Could not fetch the version list."),
         el("p", { class: "faint mono" }, entry.error),
-        el("button", { class: "btn", type: "button", "data-focus": "retry-releases", onclick: () => loadRemote(true) }, "Try again"),
+        button("Try again", () => loadRemote(true), { focus: "retry-releases" }),
       ),
     );
   }
@@ -161,7 +157,7 @@ function releaseRow(family, release) {
       { class: "actions-cell" },
       release.installed
         ? badge("ok", "installed")
-        : el("button", { class: "btn small primary", type: "button", onclick: () => installSpec(`${family}@${release.version}`) }, "Install"),
+        : button("Install", () => installSpec(`${family}@${release.version}`), { kind: "small primary" }),
     ),
   );
 }

@@ -7,7 +7,7 @@ import { state } from "../page/state.js";
 import { reveal } from "../shell/content.js";
 import { act, refresh, rereadIgnored } from "../shell/data.js";
 import { confirmDialog } from "../shell/dialogs.js";
-import { badge, code, el, select } from "../shell/dom.js";
+import { badge, button, code, el, select } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 
 // The lock picker's choice in the open detail row, kept across redraws.
@@ -28,11 +28,7 @@ function detailTitle(text) {
 
 // A button of the detail row: its own focus key, and the row's when a redraw takes it away.
 function detailButton(project, label, kind, focusKey, onclick) {
-  return el(
-    "button",
-    { class: kind ? `btn ${kind}` : "btn", type: "button", "data-focus": focusKey, "data-focus-fallback": rowFocusKey(project), onclick },
-    label,
-  );
+  return button(label, onclick, { kind, focus: focusKey, "data-focus-fallback": rowFocusKey(project) });
 }
 
 function runtimesSection(project) {

@@ -6,7 +6,7 @@ import { filterProjects, mergeGit, nodeOf, scanToastText, sortProjects } from ".
 import { FAMILIES, state } from "../page/state.js";
 import { footnote } from "../shell/content.js";
 import { act, refresh } from "../shell/data.js";
-import { add, badge, el, heading, pending, select } from "../shell/dom.js";
+import { add, badge, button, el, heading, pending, select } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 import { render } from "../shell/render.js";
 import { projectDetail, rowFocusKey } from "./project_detail.js";
@@ -93,7 +93,7 @@ function scanControls() {
     "data-focus": "scan-path",
     value: scanText !== null ? scanText : state.lastScan || "",
   });
-  const scanButton = el("button", { class: "btn primary", type: "button", "data-focus": "scan" }, "Scan");
+  const scanButton = button("Scan", null, { kind: "primary", focus: "scan" });
   const syncScanButton = () => {
     const blank = field.value.trim() === "";
     scanButton.disabled = blank;
@@ -116,7 +116,7 @@ function scanControls() {
     "div",
     { class: "scan-controls" },
     field,
-    el("button", { class: "btn", type: "button", "data-focus": "browse", onclick: () => browseForFolder() }, "Browse…"),
+    button("Browse…", () => browseForFolder(), { focus: "browse" }),
     scanButton,
   );
 }

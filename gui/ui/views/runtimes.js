@@ -7,7 +7,7 @@ import { FAMILIES, state } from "../page/state.js";
 import { footnote } from "../shell/content.js";
 import { act, invokeOrToast, refresh } from "../shell/data.js";
 import { confirmDialog } from "../shell/dialogs.js";
-import { add, badge, el, heading, pending } from "../shell/dom.js";
+import { add, badge, button, el, heading, pending } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 import { installPicker, togglePicker } from "./install_picker.js";
 
@@ -30,13 +30,13 @@ export function renderRuntimes(root) {
     el(
       "div",
       { class: "toolbar" },
-      el(
-        "button",
-        { class: state.pickerOpen ? "btn primary" : "btn", type: "button", "data-action": "picker", "data-focus": "picker", onclick: () => togglePicker() },
-        state.pickerOpen ? "Hide versions" : "Install a runtime…",
-      ),
+      button(state.pickerOpen ? "Hide versions" : "Install a runtime…", () => togglePicker(), {
+        kind: state.pickerOpen ? "primary" : "",
+        focus: "picker",
+        "data-action": "picker",
+      }),
       el("span", { class: "grow" }),
-      el("button", { class: "btn danger", type: "button", "data-focus": "remove-unused", onclick: () => removeUnused() }, "Remove unused…"),
+      button("Remove unused…", () => removeUnused(), { kind: "danger", focus: "remove-unused" }),
     ),
     state.pickerOpen ? installPicker() : null,
   );
@@ -87,8 +87,8 @@ function runtimeRow(runtime, largest) {
       { class: "actions-cell" },
       runtime.is_default
         ? null
-        : el("button", { class: "btn small", type: "button", "data-focus": `default-${spec}`, onclick: () => makeDefault(runtime) }, "Make default"),
-      el("button", { class: "btn small danger", type: "button", "data-focus": `remove-${spec}`, onclick: () => removeRuntime(runtime) }, "Remove"),
+        : button("Make default", () => makeDefault(runtime), { kind: "small", focus: `default-${spec}` }),
+      button("Remove", () => removeRuntime(runtime), { kind: "small danger", focus: `remove-${spec}` }),
     ),
   );
 }

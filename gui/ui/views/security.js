@@ -7,7 +7,7 @@ import { findingProjectsText, groupFindings, supportText, worstSeverity } from "
 import { state } from "../page/state.js";
 import { footnote, link } from "../shell/content.js";
 import { act } from "../shell/data.js";
-import { add, badge, code, el, pending } from "../shell/dom.js";
+import { add, badge, button, code, el, pending } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 import { render } from "../shell/render.js";
 
@@ -24,14 +24,14 @@ export function renderSecurity(root) {
       { class: "toolbar" },
       el("span", { class: "muted" }, report ? `${report.projects_examined} projects · ${report.versions_examined} versions · data ${report.data_age}` : ""),
       el("span", { class: "grow" }),
-      el("button", { class: "btn", type: "button", "data-focus": "refresh-advisories", onclick: () => refreshAdvisories() }, "Refresh data"),
+      button("Refresh data", () => refreshAdvisories(), { focus: "refresh-advisories" }),
     ),
   );
   if (!report) return pending(root, 5);
 
   const findings = report.findings || [];
   if (findings.length === 0) {
-    add(root, el("div", { class: "card empty" }, "No end-of-life or vulnerable runtimes found."), footnote(report));
+    add(root, el("div", { class: "card empty" }, "No end-of-life or vulnerable runtimes found."), footnote());
     return;
   }
   for (const group of groupFindings(findings)) {
@@ -41,7 +41,7 @@ export function renderSecurity(root) {
       group.findings.map((finding) => renderFinding(finding)),
     );
   }
-  add(root, footnote(report));
+  add(root, footnote());
 }
 
 // The new report replaces the one held; the rest of the records wait for the next refresh.
@@ -109,14 +109,14 @@ function fix(finding) {
       { class: "fix" },
       el("span", { class: "faint" }, "Smallest fix:"),
       code(finding.recommendation),
-      el("button", { class: "btn small primary", type: "button", onclick: () => runCommand(finding.recommendation) }, "Install"),
+      button("Install", () => runCommand(finding.recommendation), { kind: "small primary" }),
     ),
     finding.also_set_default
       ? el(
           "div",
           { class: "fix" },
           el("span", { class: "faint" }, `${finding.inherited_projects} project(s) inherit the default:`),
-          el("button", { class: "btn small", type: "button", onclick: () => makeDefaultFromRecommendation(finding.recommendation) }, "Install and make default"),
+          button("Install and make default", () => makeDefaultFromRecommendation(finding.recommendation), { kind: "small" }),
         )
       : null,
   ];

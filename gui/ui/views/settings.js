@@ -8,7 +8,7 @@ import { shimsHelp } from "../page/helpers.js";
 import { state, THEMES } from "../page/state.js";
 import { reveal } from "../shell/content.js";
 import { act, refresh, rereadIgnored } from "../shell/data.js";
-import { add, badge, el, heading } from "../shell/dom.js";
+import { add, badge, button, el, heading } from "../shell/dom.js";
 import { toast } from "../shell/feedback.js";
 import { applyTheme } from "../shell/preferences.js";
 import { render } from "../shell/render.js";
@@ -30,10 +30,6 @@ export function renderSettings(root) {
 // One row: the name, its help beneath, and a control at the right.
 function setting(name, help, control) {
   return el("div", { class: "setting" }, el("div", { class: "grow" }, el("div", { class: "name" }, name), help !== null ? el("div", { class: "help" }, help) : null), control);
-}
-
-function button(label, focusKey, onclick, primary = false) {
-  return el("button", { class: primary ? "btn primary" : "btn", type: "button", "data-focus": focusKey, onclick }, label);
 }
 
 function themeChoice() {
@@ -68,20 +64,26 @@ function installationSettings() {
     setting(
       "Shims",
       shimsHelp(setup),
-      shimsReady ? badge("ok", "active") : button(setup && setup.shims_installed ? "Set up my shell" : "Set up now", "setup", () => runSetup(), true),
+      shimsReady
+        ? badge("ok", "active")
+        : button(setup && setup.shims_installed ? "Set up my shell" : "Set up now", () => runSetup(), { kind: "primary", focus: "setup" }),
     ),
-    setting("Resolution cache", "Rebuild it if a version looks wrong after editing files by hand.", button("Rebuild", "rehash", () => rebuildCache())),
+    setting(
+      "Resolution cache",
+      "Rebuild it if a version looks wrong after editing files by hand.",
+      button("Rebuild", () => rebuildCache(), { focus: "rehash" }),
+    ),
     setting(
       "Updates",
       updateStatusText(),
       update && update.available
-        ? button(`Install ${update.version}`, "update", () => installUpdate(), true)
-        : button("Check for updates", "update", () => checkForUpdate({ quiet: false })),
+        ? button(`Install ${update.version}`, () => installUpdate(), { kind: "primary", focus: "update" })
+        : button("Check for updates", () => checkForUpdate({ quiet: false }), { focus: "update" }),
     ),
     setting(
       "Advisory data",
       `Cached for 24 hours and used offline when older. Last fetched ${dashboard ? dashboard.data_age : "never"}.`,
-      button("Refresh now", "advisories", () => refreshAdvisoryData()),
+      button("Refresh now", () => refreshAdvisoryData(), { focus: "advisories" }),
     ),
   ];
 }
@@ -96,7 +98,12 @@ function excludedFolders() {
     );
   }
   return ignored.map((path) =>
-    el("div", { class: "setting", "data-path": path }, el("div", { class: "grow path-text" }, path), button("Include again", `include-${path}`, () => includeAgain(path))),
+    el(
+      "div",
+      { class: "setting", "data-path": path },
+      el("div", { class: "grow path-text" }, path),
+      button("Include again", () => includeAgain(path), { focus: `include-${path}` }),
+    ),
   );
 }
 
@@ -116,7 +123,7 @@ function paths(setup) {
         el("dt", {}, "shell config"),
         el("dd", { class: "mono" }, `${setup.rc_file} (${setup.shell})`),
       ),
-      el("div", { class: "toolbar" }, button("Show in file manager", "reveal-home", () => reveal(setup.home))),
+      el("div", { class: "toolbar" }, button("Show in file manager", () => reveal(setup.home), { focus: "reveal-home" })),
     ),
   ];
 }
