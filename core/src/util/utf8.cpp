@@ -70,22 +70,42 @@ std::string utf8_lossy(std::string_view bytes) {
     return out;
 }
 
-std::string utf8_escaped(std::string_view bytes) {
+std::string terminal_escaped(std::string_view text, LineBreaks line_breaks) {
     static constexpr std::string_view k_hex = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t bad = 0;
-        const std::size_t n = sequence_length(bytes, i, &bad);
-        if (n != 0) {
-            out.append(bytes.substr(i, n));
-            i += n;
-            continue;
-        }
-        const auto byte = static_cast<std::uint8_t>(bytes[i++]);
-        out += "\\x";
+    const auto hex = [](std::string& out, std::uint8_t byte) {
         out += k_hex[byte >> 4];
         out += k_hex[byte & 0xF];
+    };
+    const bool keep_breaks = line_breaks == LineBreaks::keep;
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t bad = 0;
+        const std::size_t n = sequence_length(text, i, &bad);
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        if (n == 0) {
+            out += "\\x";
+            hex(out, lead);
+            ++i;
+            continue;
+        }
+        if (n == 1) {
+            const bool line_break = lead == '\n' || lead == '\t';
+            const bool control = lead < 0x20 || lead == 0x7F;
+            if (control && !(line_break && keep_breaks)) {
+                out += "\\x";
+                hex(out, lead);
+            } else {
+                out += text[i];
+            }
+        } else if (lead == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0) {
+            out += "\\u{";
+            hex(out, static_cast<std::uint8_t>(text[i + 1]));
+            out += '}';
+        } else {
+            out.append(text.substr(i, n));
+        }
+        i += n;
     }
     return out;
 }

@@ -30,5 +30,28 @@ TEST(Utf8, ValidatesAndReplacesMaximalInvalidSequences) {
     }
 }
 
+TEST(TerminalEscaped, ControlsAndInvalidBytesAreShownAsEscapes) {
+    struct Case {
+        std::string text;
+        std::string kept_breaks;
+        std::string escaped_breaks;
+    };
+    const Case cases[] = {
+        {"plain text", "plain text", "plain text"},
+        {"tab\tand\nnewline", "tab\tand\nnewline", "tab\\x09and\\x0anewline"},
+        {"\x1b[2Jcleared", "\\x1b[2Jcleared", "\\x1b[2Jcleared"},
+        {"bell\a\r", "bell\\x07\\x0d", "bell\\x07\\x0d"},
+        {"del\x7f", "del\\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "31m", "c1 \\u{9b}31m", "c1 \\u{9b}31m"},
+        {"caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93"},
+        {"raw \x9b byte", "raw \\x9b byte", "raw \\x9b byte"},
+        {"cut \xe2\x9c", "cut \\xe2\\x9c", "cut \\xe2\\x9c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(terminal_escaped(c.text, LineBreaks::keep), c.kept_breaks) << c.text;
+        EXPECT_EQ(terminal_escaped(c.text), c.escaped_breaks) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace zavlin

@@ -50,7 +50,7 @@ std::vector<fs::path> take_unnameable(std::vector<FoundProject>& projects) {
 
 std::string skipped_project_warning(const fs::path& project) {
     return fmt::format("{} was not registered: its path is not valid UTF-8",
-                       utf8_escaped(project.native()));
+                       terminal_escaped(project.native()));
 }
 
 Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<fs::path>& roots,

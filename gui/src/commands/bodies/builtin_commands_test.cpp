@@ -27,22 +27,6 @@ TEST(ErrorLog, LinesCarryTheTimeTheMessageAndTheSource) {
     EXPECT_EQ(error_log_line(at, "two\nlines", ""), "[2025-05-01T12:00:00.5Z] two\nlines (at )\n");
 }
 
-TEST(ErrorLog, ControlCharactersAreShownEscaped) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain text\n", "plain text\n"},
-        {"tab\tand\nnewline", "tab\tand\nnewline"},
-        {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
-        {"bell\a\r", "bell\\x07\\x0d"},
-        {"del\x7f", "del\\x7f"},
-        {"c1 \xc2\x9b"
-         "31m",
-         "c1 \\u{9b}31m"},
-        {"caf\xc3\xa9 \xe2\x9c\x93", "caf\xc3\xa9 \xe2\x9c\x93"},
-        {"raw \x9b byte", "raw \\x9b byte"},
-    };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(escape_for_terminal(text), shown);
-}
-
 TEST_F(BuiltinCommands, LogErrorAppendsToAPrivateFile) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(value_of("log_error", {{"message", "no home yet"}}), nullptr);

@@ -19,11 +19,6 @@ inline constexpr std::string_view k_error_log_name = "gui-errors.log";
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source);
 
-// `text` safe to show on a terminal: control characters other than newline and tab, DEL, the C1
-// controls and bytes that are not UTF-8 are written as "\xNN" or "\u{NN}", so a message cannot
-// move the cursor or change the terminal's state.
-std::string escape_for_terminal(std::string_view text);
-
 // Has the desktop say on standard error, shown safely, when a command has waited a moment for a
 // lock that another zavlin process holds. Called once at start.
 void report_lock_waits();
