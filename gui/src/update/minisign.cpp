@@ -137,7 +137,7 @@ Result<MinisignSignature> parse_minisign_signature(std::string_view text) {
 std::string minisign_key_id_text(const MinisignKeyId& key_id) {
     std::uint64_t value = 0;
     for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) value = (value << 8) | *byte;
-    return fmt::format("{:X}", value);
+    return fmt::format("{:016X}", value);
 }
 
 Result<void> verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,

@@ -54,8 +54,8 @@ Result<MinisignPublicKey> parse_minisign_public_key(std::string_view base64_file
 // The signature of a signature file's text; CoreError::UpdateFailed naming what is wrong with it.
 Result<MinisignSignature> parse_minisign_signature(std::string_view text);
 
-// The key id as minisign shows it: the 8 bytes read as a little-endian number, in upper-case
-// hexadecimal without leading zeros.
+// The key id as 16 upper-case hexadecimal digits: the 8 bytes read as a little-endian number,
+// leading zeros kept (minisign's own comment lines drop them).
 std::string minisign_key_id_text(const MinisignKeyId& key_id);
 
 // Checks a file's `content` against `signature` with `key`: the key ids must match, the

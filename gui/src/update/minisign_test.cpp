@@ -53,7 +53,7 @@ TEST(Minisign, VerifiesWhatTheMinisignToolSigned) {
     }
     auto key = parse_minisign_public_key(k_tool_key);
     ASSERT_TRUE(key);
-    EXPECT_EQ(minisign_key_id_text(key->key_id), "CBCA7E1A6DC960F");
+    EXPECT_EQ(minisign_key_id_text(key->key_id), "0CBCA7E1A6DC960F");
     auto signature = parse_minisign_signature(k_tool_signature);
     ASSERT_TRUE(signature);
     EXPECT_EQ(signature->trusted_comment, "version:0.2.0 file:kat.txt");
@@ -82,7 +82,11 @@ TEST(Minisign, RefusesWhatWasNotSignedByTheKey) {
         {"another key", other_signature, std::string(k_tool_file),
          "the update is signed with the key " +
              minisign_key_id_text(parse_minisign_signature(other_signature)->key_id) +
-             ", but this build trusts only the key CBCA7E1A6DC960F"},
+             ", but this build trusts only the key 0CBCA7E1A6DC960F"},
+        {"another key whose id has a leading zero",
+         replaced(std::string(k_tool_signature), "RUQPltym", "RUQQltym"), std::string(k_tool_file),
+         "the update is signed with the key 0CBCA7E1A6DC9610, but this build trusts only the key "
+         "0CBCA7E1A6DC960F"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verify_text(k_tool_key, c.signature, c.content), c.error) << c.name;

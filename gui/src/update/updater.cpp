@@ -11,6 +11,7 @@
 #include "http/fetch.hpp"
 #include "http/url_policy.hpp"
 #include "install/unpack.hpp"
+#include "update/archive_paths.hpp"
 #include "update/download.hpp"
 #include "update/feed.hpp"
 #include "update/install_lock.hpp"
@@ -117,6 +118,11 @@ Result<std::optional<std::string>> install_locked(const InstallTarget& target, c
         return allowed.error();
     }
 
+    // The unpacker would drop an entry that leads outside the version folder without a word;
+    // such an archive is refused whole before anything of it is written.
+    if (auto checked = check_archive_paths(download->path()); !checked) {
+        return about_update(checked.error(), update);
+    }
     auto staging = TempPath::create_folder(target.root, k_staging_prefix);
     if (!staging) return staging.error();
     if (auto unpacked = unpack_archive(download->path(), staging->path(), ArchiveFormat::TarGz, 0);

@@ -100,9 +100,10 @@ public:
 
     // Downloads `update` into the install root, calling `on_chunk` per piece and `on_finished`
     // once the download is complete, then verifies its signature and trusted comment, unpacks it
-    // and makes it the current version. Refused before anything is downloaded or changed: a
-    // build without a key, a version that is not newer than the running one, another install in
-    // progress, an install root that is not writable. What killed attempts left in the root is
+    // (refused whole when an entry is absolute or climbs with "..") and makes it the current
+    // version. Refused before anything is downloaded or changed: a build without a key, a version
+    // that is not newer than the running one, another install in progress, an install root that
+    // is not writable. What killed attempts left in the root is
     // removed first. Any failure leaves `current` as it was and removes what the attempt made,
     // the install root itself when the attempt created it; its text names the update's version
     // or archive address. A build without a key, and an offered version that is no semantic

@@ -55,6 +55,13 @@ std::vector<ArchiveFile> app_files(std::string_view version) {
     };
 }
 
+// The app's files of `version` and one entry more.
+std::vector<ArchiveFile> app_files_and(std::string_view version, ArchiveFile extra) {
+    std::vector<ArchiveFile> files = app_files(version);
+    files.push_back(std::move(extra));
+    return files;
+}
+
 // A release as the test publishes it: the archive served, and the signature the feed carries.
 struct Release {
     std::string version = "0.2.0";
@@ -310,6 +317,14 @@ TEST_F(UpdaterTest, RefusedInstallsChangeNothing) {
          "the update's signature is for version 0.1.0, but the feed offers version 0.2.0"},
         {"an archive that breaks off", sign_as(good_archive.substr(0, good_archive.size() * 2 / 3)),
          "the archive of version 0.2.0 (" + server.url(k_archive_path) + ") cannot be unpacked: "},
+        {"an entry above the archive",
+         sign_as(test_support::tar_gz_bytes(app_files_and("0.2.0", {"../x", "x"}))),
+         "the archive of version 0.2.0 (" + server.url(k_archive_path) +
+             ") cannot be unpacked: entry ../x has an unsafe path"},
+        {"an entry at an absolute path",
+         sign_as(test_support::tar_gz_bytes(app_files_and("0.2.0", {"/abs", "x"}))),
+         "the archive of version 0.2.0 (" + server.url(k_archive_path) +
+             ") cannot be unpacked: entry /abs has an unsafe path"},
         {"an archive without the app",
          sign_as(
              test_support::tar_gz_bytes({{"bin/zavlin-gui", "x", 0755}, {"zavlin", "x", 0755}})),

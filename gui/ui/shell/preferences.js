@@ -46,7 +46,23 @@ export function applyCollapsed(collapsed) {
   const button = $("collapse");
   button.title = label;
   button.setAttribute("aria-label", label);
+  nameNavigation(state.collapsed);
   store(COLLAPSED_KEY, state.collapsed ? "true" : "false");
+}
+
+// The collapsed sidebar hides the navigation's labels: each button then carries its view's name
+// itself, for screen readers and as a tooltip. Shown, the label names the button, with its pill.
+function nameNavigation(collapsed) {
+  for (const view of document.querySelectorAll("nav button[data-view]")) {
+    const name = view.querySelector(".label").textContent;
+    if (collapsed) {
+      view.title = name;
+      view.setAttribute("aria-label", name);
+    } else {
+      view.removeAttribute("title");
+      view.removeAttribute("aria-label");
+    }
+  }
 }
 
 export function loadSidebar() {

@@ -1,5 +1,6 @@
 // The built app's commands on a fixture home, driven through WebKitWebDriver: real records over
-// the bridge, and an install's progress in the page's panel. One app serves the whole suite.
+// the bridge, a reveal that nothing can show, and an install's progress in the page's panel. One
+// app serves the whole suite.
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,11 @@ protected:
         s_server = new FixtureServer;
         s_gate = new Gate;
         publish_release();
-        s_fixture = new DesktopFixture("commands", DesktopFixture::Automation::Allowed,
-                                       {{"ZAVLIN_SERVICE_BASE", s_server->base_url()}});
+        // The search path holds the built programs and no xdg-open.
+        s_fixture =
+            new DesktopFixture("commands", DesktopFixture::Automation::Allowed,
+                               {{"ZAVLIN_SERVICE_BASE", s_server->base_url()},
+                                {"PATH", fs::path(ZAVLIN_CLI_PATH).parent_path().string()}});
         // node 18.20.4 installed and the default; security data fresh, so nothing is fetched.
         const fs::path home = s_fixture->home();
         add_installed(home, RuntimeKind::node, "18.20.4",
@@ -120,6 +124,16 @@ TEST_F(AppOnAHome, BridgeAnswersWithTheHomesRecords) {
     EXPECT_EQ((*row)["is_default"], true);
     EXPECT_EQ(settle("__SHELL__.core.invoke('set_default', {spec: 'node@16'})"),
               Json({{"error", "no installed runtime matches node@16"}}));
+}
+
+TEST_F(AppOnAHome, RevealFailsWhenNothingCanShowThePath) {
+    // The private session bus has no file manager, and the fallback is not on the search path.
+    const Json answer = settle(
+        "__SHELL__.core.invoke('reveal', {path: " + Json(s_fixture->home().string()).dump() + "})");
+    ASSERT_TRUE(answer.contains("error")) << answer;
+    const std::string error = answer["error"].get<std::string>();
+    EXPECT_NE(error.find("xdg-open"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
 TEST_F(AppOnAHome, InstallProgressMovesThePanelThenHidesIt) {

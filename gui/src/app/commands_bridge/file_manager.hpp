@@ -8,10 +8,11 @@
 namespace zavlin::gui {
 
 // Asks the file manager over the session bus (org.freedesktop.FileManager1.ShowItems with the
-// path's file:// URI) to show `path`; when there is no bus, or the call fails, opens the folder
-// that holds `path` with xdg-open instead. `path` must be absolute. The bus call and the
-// fallback finish later on the main loop, and the xdg-open child is reaped there. The reason when
-// not even the fallback can be started now; main thread only.
+// path's file:// URI) to show `path`; when there is no bus, or no file manager on it and none the
+// bus can start, opens the folder that holds `path` with xdg-open at once instead. `path` must be
+// absolute. The bus call finishes later on the main loop and falls back to xdg-open if it fails
+// (reported on standard error only); the xdg-open child is reaped there. The reason when neither
+// the file manager nor the fallback can be started now; main thread only.
 std::optional<std::string> reveal_in_file_manager(const std::filesystem::path& path);
 
 }  // namespace zavlin::gui

@@ -1,7 +1,8 @@
 // The page's layout in the real window, on a home with something to show in every view: at the
 // default size the projects toolbar keeps to one line; at the minimum size (860 × 560) nothing
 // spills sideways in any view, the runtime families' columns line up and release dates keep to
-// one line.
+// one line; at both the projects filter shows its whole placeholder. The collapsed sidebar's
+// buttons keep their names.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,23 @@ constexpr char k_centre_spread[] = R"JS(
         return box.top + box.height / 2;
     });
     return Math.max(...centres) - Math.min(...centres);)JS";
+
+// Whether the projects filter shows its whole placeholder: the same text typed into it does not
+// scroll. The field is left empty again, and the page is not told.
+constexpr char k_filter_placeholder_fits[] = R"JS(
+    const field = document.querySelector("#view .toolbar input[type=search]");
+    field.value = field.placeholder;
+    const fits = field.scrollWidth <= field.clientWidth;
+    field.value = "";
+    return fits;)JS";
+
+// Each navigation button's shown label (null when hidden), accessible name and tooltip.
+constexpr char k_navigation_names[] = R"JS(
+    return [...document.querySelectorAll("nav button[data-view]")].map((button) => {
+        const label = button.querySelector(".label");
+        return [label.offsetParent ? label.textContent : null, button.getAttribute("aria-label"),
+                button.getAttribute("title")];
+    });)JS";
 
 class PageLayout : public ::testing::Test {
 protected:
@@ -93,6 +111,7 @@ TEST_F(PageLayout, FitsTheWindowFromItsDefaultSizeDownToItsMinimum) {
     page.open_view("projects");
     page.wait_for_text("#view .project-name", "gamma");
     EXPECT_LT(app->execute(k_centre_spread, Json::array({toolbar_controls})).get<double>(), 2);
+    EXPECT_EQ(app->execute(k_filter_placeholder_fits), true);
 
     app->set_window_size(400, 300);
     app->wait_for("window.innerWidth === 860 && window.innerHeight === 560");
@@ -122,6 +141,7 @@ TEST_F(PageLayout, FitsTheWindowFromItsDefaultSizeDownToItsMinimum) {
             EXPECT_LT(app->execute(k_centre_spread, Json::array({"#view .scan-controls > *"}))
                           .get<double>(),
                       2);
+            EXPECT_EQ(app->execute(k_filter_placeholder_fits), true);
         }
         if (view.name == "runtimes") {
             // Every family's columns start where node's do.
@@ -140,6 +160,23 @@ TEST_F(PageLayout, FitsTheWindowFromItsDefaultSizeDownToItsMinimum) {
                 Json::array());
         }
     }
+
+    // The sidebar's buttons are named by their labels; collapsed, by their own name and tooltip.
+    const char* names[] = {"Dashboard", "Projects", "Runtimes", "Security",
+                           "Commands",  "Settings", "About"};
+    Json shown = Json::array();
+    Json collapsed = Json::array();
+    for (const char* name : names) {
+        shown.push_back({name, nullptr, nullptr});
+        collapsed.push_back({nullptr, name, name});
+    }
+    EXPECT_EQ(app->execute(k_navigation_names), shown);
+    page.click("#collapse");
+    app->wait_for("document.getElementById('app').dataset.collapsed === 'true'");
+    EXPECT_EQ(app->execute(k_navigation_names), collapsed);
+    page.click("#collapse");
+    app->wait_for("document.getElementById('app').dataset.collapsed === 'false'");
+    EXPECT_EQ(app->execute(k_navigation_names), shown);
 }
 
 }  // namespace

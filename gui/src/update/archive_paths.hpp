@@ -1,0 +1,15 @@
+#pragma once
+// The entry names of an update archive, checked before anything of it is unpacked.
+
+#include <filesystem>
+
+#include "error/core_error.hpp"
+
+namespace zavlin {
+
+// Reads every entry name of the gzip-compressed tar `archive`. CoreError::Archive "entry {} has
+// an unsafe path" for the first name that is absolute or has a ".." component (the unpacker
+// would drop it, and an app release has none), and the reader's errors.
+Result<void> check_archive_paths(const std::filesystem::path& archive);
+
+}  // namespace zavlin
