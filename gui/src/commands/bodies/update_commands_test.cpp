@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <regex>
 
 #include "commands/testing/command_fixture.hpp"
 #include "testing/archive_builder.hpp"
@@ -96,7 +97,11 @@ TEST_F(UpdateCommands, OtherCheckFailuresPassUnchanged) {
     const std::string text = error_of("check_update");
     EXPECT_TRUE(text.starts_with("network error while fetching " + m_nowhere.url(k_feed_path)))
         << text;
-    EXPECT_EQ(error_of("install_update"), text);
+    // curl's text names how long the attempt took, which may differ between the two.
+    const auto without_duration = [](const std::string& error) {
+        return std::regex_replace(error, std::regex("after [0-9]+ ms"), "after … ms");
+    };
+    EXPECT_EQ(without_duration(error_of("install_update")), without_duration(text));
 }
 
 TEST_F(UpdateCommands, InstallReportsTheDownloadThenRestarts) {
