@@ -132,9 +132,21 @@ TEST(DesktopEntry, InstallScriptRefusesALinkAtTheUpdateLock) {
     EXPECT_FALSE(fs::exists(home / ".local/share"));
 }
 
+// A stand-in for mv: its second call, the rename that would put the new version in place, renames
+// nothing and sends the installer the signal named in mv.signal beside it; the other calls are the
+// real mv's.
+constexpr std::string_view k_stand_in_mv = R"sh(calls="$0.calls"
+echo >>"$calls"
+if [ "$(wc -l <"$calls")" -eq 2 ]; then
+  kill -"$(cat "$0.signal")" "$PPID"
+  exit 1
+fi
+PATH=${PATH#*:} exec mv "$@"
+)sh";
+
 // Reinstalling the same version moves the installed folder aside, then the new one in. A logout
-// between the two renames (the second one's mv stands in, sends the signal and renames nothing)
-// ends the script with the old version back in place, whole, and `current` leading to it.
+// between the two renames ends the script with the old version back in place, whole, and `current`
+// leading to it.
 TEST(DesktopEntry, InstallScriptEndedBetweenTheRenamesKeepsTheInstalledVersion) {
     const struct {
         std::string_view name;
@@ -150,14 +162,8 @@ TEST(DesktopEntry, InstallScriptEndedBetweenTheRenamesKeepsTheInstalledVersion) 
         test_support::write_text(installed / "icons/icon.png", "installed icon");
         fs::create_directory_symlink("versions/" ZAVLIN_VERSION, root / "current");
         const fs::path stand_in = dir / "stand-in";
-        test_support::TestHome::write_script(
-            stand_in / "mv", "calls=\"$0.calls\"\n"
-                             "echo >>\"$calls\"\n"
-                             "if [ \"$(wc -l <\"$calls\")\" -eq 2 ]; then\n"
-                             "  kill -" + std::string(signal.name) + " \"$PPID\"\n"
-                             "  exit 1\n"
-                             "fi\n"
-                             "PATH=${PATH#*:} exec mv \"$@\"\n");
+        test_support::TestHome::write_script(stand_in / "mv", k_stand_in_mv);
+        test_support::write_text(stand_in / "mv.signal", signal.name);
 
         const test_support::ChildRun run = run_install_script(home, stand_in);
         EXPECT_EQ(run.signal, signal.number) << run.out << run.err;
