@@ -107,15 +107,15 @@ stage=$(mktemp -d "$app_root/.staging-XXXXXX")
 target=$app_root/versions/$version
 aside=""
 finish() {
-  rm -rf "$stage" "$app_root/.current.new"
-  [ -n "$aside" ] || return 0
-  if present "$aside/old" && ! present "$target"; then
-    if ! mv -T "$aside/old" "$target"; then
-      echo "install-app.sh: could not put $version back; it is kept in $aside/old" >&2
-      return
-    fi
+  # The replaced version first: back in place when the new one is not, and kept aside when that
+  # fails; its folder goes once it is back or the new one is in place.
+  if [ -n "$aside" ] && present "$aside/old" && ! present "$target" &&
+    ! mv -T "$aside/old" "$target"; then
+    echo "install-app.sh: could not put $version back; it is kept in $aside/old" >&2
+  elif [ -n "$aside" ]; then
+    rm -rf "$aside"
   fi
-  rm -rf "$aside"
+  rm -rf "$stage" "$app_root/.current.new"
 }
 trap finish EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
