@@ -15,6 +15,52 @@ set -euo pipefail
 root_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZAVLIN_BUILD_DIR:-$root_dir/build}
 
+: "${HOME:?HOME must name your home folder}"
+app_root=$HOME/.local/lib/zavlin-gui
+data=${XDG_DATA_HOME:-}
+[[ $data == /* ]] || data=$HOME/.local/share
+
+# The Exec value that runs `path`: the path alone, or quoted by the rules of the desktop entry
+# format when it holds other characters (a space, say): in quotes, ", `, $ and \ take a
+# backslash, and every backslash of the value is doubled once more. A path that no entry can
+# carry ends the script: an entry is UTF-8 without control characters, and the desktop looks
+# for the program under the Exec value's first word before it turns %% into %, so it would
+# never find a path that holds %.
+exec_value() {
+  local path=$1 shown quoted="" c i
+  printf -v shown '%q' "$path"
+  if [[ $path == *[[:cntrl:]]* ]]; then
+    refuse_path "$shown" "holds a control character"
+  elif ! iconv -f UTF-8 -t UTF-8 <<<"$path" >/dev/null 2>&1; then
+    refuse_path "$shown" "is not valid UTF-8"
+  elif [[ $path == *%* ]]; then
+    refuse_path "$shown" "holds a %"
+  fi
+  if [[ $path =~ ^[A-Za-z0-9/._+-]+$ ]]; then
+    printf '%s' "$path"
+    return
+  fi
+  for ((i = 0; i < ${#path}; i++)); do
+    c=${path:i:1}
+    case $c in
+      '"' | '`' | '$') quoted+="\\\\$c" ;;
+      '\') quoted+='\\\\' ;;
+      *) quoted+=$c ;;
+    esac
+  done
+  printf '"%s"' "$quoted"
+}
+
+refuse_path() {
+  echo "install-app.sh: a menu entry cannot start the app from $1, whose path $2;" \
+    "nothing was installed" >&2
+  exit 1
+}
+
+# The menu entry's Exec value, worked out first: a home folder it cannot name is refused
+# before anything is built or installed.
+exec_line=$(exec_value "$app_root/current/zavlin-gui")
+
 # Build: the whole project the first time, afterwards the three programs brought up to date.
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake --build "$build" --target zavlin-gui zavlin zavlin-shim >&2
@@ -32,63 +78,55 @@ if [[ ! $version =~ ^[0-9A-Za-z.+-]+$ || ! $identifier =~ ^[A-Za-z0-9_.-]+$ ]]; 
   exit 1
 fi
 
-: "${HOME:?HOME must name your home folder}"
-app_root=$HOME/.local/lib/zavlin-gui
-data=${XDG_DATA_HOME:-}
-[[ $data == /* ]] || data=$HOME/.local/share
 mkdir -p "$app_root/versions"
 
-# The updater's lock: no update of the app may run while the versions change.
-exec 9>>"$app_root/.update.lock"
+# The updater's lock: no update of the app may run while the versions change. Like the app's
+# updater, the script never opens it through a link: the file is made only where nothing is (a
+# noclobber redirection creates exclusively, which does not follow a link), anything but a
+# regular file in its place is refused, and it is opened for reading, which creates nothing.
+lock=$app_root/.update.lock
+[ -e "$lock" ] || [ -L "$lock" ] || (set -C && : >"$lock")
+if [ -L "$lock" ] || [ ! -f "$lock" ]; then
+  echo "install-app.sh: $lock is a link or not a regular file, which the app's updater" \
+    "refuses to lock too; remove it and run the script again" >&2
+  exit 1
+fi
+exec 9<"$lock"
 if ! flock -n 9; then
   echo "install-app.sh: an update of the app is being installed; try again when it has finished" >&2
   exit 1
 fi
 
-# Install into a staging folder beside the versions, then put it in place by renames (a folder
-# of the same version, perhaps running, is moved aside first and back if that fails) and move
-# `current` in one rename.
+# Install into a staging folder beside the versions, then put it in place by renames: a folder
+# of the same version, perhaps running, is moved aside first. Until the new one is in place the
+# old one is the only copy, so whatever ends the script in between (a failed rename, or the
+# SIGTERM or SIGHUP of a logout, which run the exit trap too) moves it back; it is deleted only
+# once the new one is in place. Then `current` moves in one rename.
+present() { [ -e "$1" ] || [ -L "$1" ]; }
 stage=$(mktemp -d "$app_root/.staging-XXXXXX")
+target=$app_root/versions/$version
 aside=""
-trap 'rm -rf "$stage" "$app_root/.current.new"; [ -z "$aside" ] || rm -rf "$aside"' EXIT
+finish() {
+  # The replaced version first: back in place when the new one is not, and kept aside when that
+  # fails; its folder goes once it is back or the new one is in place.
+  if [ -n "$aside" ] && present "$aside/old" && ! present "$target" &&
+    ! mv -T "$aside/old" "$target"; then
+    echo "install-app.sh: could not put $version back; it is kept in $aside/old" >&2
+  elif [ -n "$aside" ]; then
+    rm -rf "$aside"
+  fi
+  rm -rf "$stage" "$app_root/.current.new"
+}
+trap finish EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
 chmod 755 "$stage"
-target=$app_root/versions/$version
-if [ -e "$target" ] || [ -L "$target" ]; then
+if present "$target"; then
   aside=$(mktemp -d "$app_root/.replaced-XXXXXX")
   mv -T "$target" "$aside/old"
 fi
-if ! mv -T "$stage" "$target"; then
-  [ -z "$aside" ] || mv -T "$aside/old" "$target"
-  exit 1
-fi
+mv -T "$stage" "$target"
 ln -sfn "versions/$version" "$app_root/.current.new"
 mv -T "$app_root/.current.new" "$app_root/current"
-
-# The Exec value that runs `path`: the path alone, or quoted by the rules of the desktop entry
-# format when it holds other characters (a space, say): in quotes, ", `, $ and \ take a
-# backslash, and every backslash of the value is doubled once more.
-exec_value() {
-  local path=$1 quoted="" c i
-  if [[ $path =~ ^[A-Za-z0-9/._+-]+$ ]]; then
-    printf '%s' "$path"
-    return
-  fi
-  for ((i = 0; i < ${#path}; i++)); do
-    c=${path:i:1}
-    case $c in
-      '"' | '`' | '$') quoted+="\\\\$c" ;;
-      '\') quoted+='\\\\' ;;
-      '%') quoted+='%%' ;;
-      [[:cntrl:]])
-        echo "install-app.sh: cannot start $path from a menu entry (it holds a control character)" >&2
-        exit 1
-        ;;
-      *) quoted+=$c ;;
-    esac
-  done
-  printf '"%s"' "$quoted"
-}
 
 # Writes standard input as folder/name: beside it first, then renamed into place.
 put_file() {
@@ -101,7 +139,6 @@ put_file() {
 }
 
 put_file "$data/icons/hicolor/512x512/apps" "$identifier.png" < "$target/icons/icon.png"
-exec_line=$(exec_value "$app_root/current/zavlin-gui")
 put_file "$data/applications" "$identifier.desktop" <<EOF
 [Desktop Entry]
 Type=Application

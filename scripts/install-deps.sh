@@ -13,6 +13,8 @@ packages=(
   zsh fish
   # the desktop app: window, web view, tray icon, compressed page
   libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libbrotli-dev
+  # and xdg-open, which shows a folder when no file manager answers on the session bus
+  xdg-utils
   # its tests in the real window: a virtual display, a session bus, the WebDriver service
   xvfb xauth dbus-x11 webkit2gtk-driver
   # the check of the menu entry that scripts/install-app.sh writes
