@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/shell_quote.hpp"
+#include "login_shell/shell_quote.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {

@@ -13,7 +13,7 @@
 #include "model/registry.hpp"
 #include "model/runtime_kind.hpp"
 #include "security/audit_report.hpp"
-#include "shell/setup_status.hpp"
+#include "login_shell/setup_status.hpp"
 #include "util/time.hpp"
 #include "workflow/core_context.hpp"
 

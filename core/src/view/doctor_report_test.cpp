@@ -10,7 +10,7 @@
 #include "model/json_document.hpp"
 #include "model/registry.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/rc_file.hpp"
+#include "login_shell/rc_file.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 #include "workflow/launcher_install.hpp"

@@ -3,7 +3,7 @@
 #include "model/home.hpp"
 #include "model/installed.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {

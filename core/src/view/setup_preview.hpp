@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "error/core_error.hpp"
-#include "shell/setup_status.hpp"
+#include "login_shell/setup_status.hpp"
 #include "util/json_record.hpp"
 #include "workflow/core_context.hpp"
 

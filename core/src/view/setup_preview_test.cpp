@@ -7,7 +7,7 @@
 #include "model/home.hpp"
 #include "model/json_document.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 #include "workflow/core_context.hpp"

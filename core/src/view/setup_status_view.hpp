@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/setup_status.hpp"
+#include "login_shell/setup_status.hpp"
 #include "util/json_record.hpp"
 
 namespace zavlin {

@@ -5,7 +5,7 @@
 
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/setup_status.hpp"
+#include "login_shell/setup_status.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 

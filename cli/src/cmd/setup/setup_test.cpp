@@ -11,7 +11,7 @@
 
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 #include "testing/fixture_server.hpp"
 #include "testing/release_fixtures.hpp"
 #include "testing/temp_dir.hpp"

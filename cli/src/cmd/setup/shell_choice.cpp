@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "model/home.hpp"
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 #include "ui/cli_error.hpp"
 
 namespace zavlin {

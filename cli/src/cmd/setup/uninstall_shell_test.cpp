@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 #include "testing/test_home.hpp"
 
 namespace zavlin {

@@ -1,4 +1,4 @@
-#include "shell/rc_path.hpp"
+#include "login_shell/rc_path.hpp"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 
-#include "shell/shell_quote.hpp"
+#include "login_shell/shell_quote.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "error/core_error.hpp"
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 
 namespace zavlin {
 

@@ -1,11 +1,11 @@
-#include "shell/rc_file.hpp"
+#include "login_shell/rc_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "model/home.hpp"
-#include "shell/rc_block.hpp"
-#include "shell/rc_path.hpp"
+#include "login_shell/rc_block.hpp"
+#include "login_shell/rc_path.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 

@@ -1,11 +1,11 @@
-#include "shell/setup_status.hpp"
+#include "login_shell/setup_status.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 

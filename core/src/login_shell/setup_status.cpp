@@ -1,4 +1,4 @@
-#include "shell/setup_status.hpp"
+#include "login_shell/setup_status.hpp"
 
 #include <sys/stat.h>
 
@@ -8,9 +8,9 @@
 #include "model/home.hpp"
 #include "model/runtime_kind.hpp"
 #include "model/text_file.hpp"
-#include "shell/rc_block.hpp"
-#include "shell/rc_io.hpp"
-#include "shell/rc_path.hpp"
+#include "login_shell/rc_block.hpp"
+#include "login_shell/rc_io.hpp"
+#include "login_shell/rc_path.hpp"
 #include "util/path_compare.hpp"
 
 namespace zavlin {

@@ -1,8 +1,8 @@
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 
 #include <gtest/gtest.h>
 
-#include "shell/rc_path.hpp"
+#include "login_shell/rc_path.hpp"
 #include "testing/scoped_env.hpp"
 #include "testing/temp_dir.hpp"
 

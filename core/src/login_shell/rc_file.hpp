@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "error/core_error.hpp"
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 
 namespace zavlin {
 

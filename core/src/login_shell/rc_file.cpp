@@ -1,13 +1,13 @@
-#include "shell/rc_file.hpp"
+#include "login_shell/rc_file.hpp"
 
 #include <string>
 
 #include "error/try.hpp"
 #include "model/home.hpp"
 #include "model/text_file.hpp"
-#include "shell/rc_block.hpp"
-#include "shell/rc_io.hpp"
-#include "shell/rc_path.hpp"
+#include "login_shell/rc_block.hpp"
+#include "login_shell/rc_io.hpp"
+#include "login_shell/rc_path.hpp"
 #include "util/text.hpp"
 
 namespace zavlin {

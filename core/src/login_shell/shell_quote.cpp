@@ -1,4 +1,4 @@
-#include "shell/shell_quote.hpp"
+#include "login_shell/shell_quote.hpp"
 
 #include <algorithm>
 

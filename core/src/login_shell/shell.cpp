@@ -1,4 +1,4 @@
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 
 namespace zavlin {
 

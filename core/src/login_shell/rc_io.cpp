@@ -1,4 +1,4 @@
-#include "shell/rc_io.hpp"
+#include "login_shell/rc_io.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell/rc_block.hpp"
+#include "login_shell/rc_block.hpp"
 
 #include <gtest/gtest.h>
 

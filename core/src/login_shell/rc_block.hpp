@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shell.hpp"
+#include "login_shell/shell.hpp"
 
 namespace zavlin {
 
