@@ -9,6 +9,9 @@
 # names belongs to the includer's own row, to a row the includer lists, or is a file the includer
 # lists. An entry ending in "/*" stands for every row below that folder. Tests (*_test.cpp) and
 # the testing/ folders may include anything; nothing else may include them.
+#
+# The rows are in layer order: a row may allow only rows listed above it, so the table itself
+# holds no cycle. An entry counts as the row that holds it, "/*" as every row it stands for.
 
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
@@ -71,6 +74,39 @@ function(allowing_entries row target target_row out)
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
+
+# The rows an entry of the table allows: the row that holds a file or folder, every row at or
+# below the folder of an entry ending in "/*".
+function(rows_of_entry entry out)
+  if(entry MATCHES "^(.*)/\\*$")
+    set(found)
+    foreach(folder IN LISTS rows)
+      string(FIND "${folder}/" "${CMAKE_MATCH_1}/" at)
+      if(at EQUAL 0)
+        list(APPEND found "${folder}")
+      endif()
+    endforeach()
+  else()
+    row_of("${entry}" found)
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Every allowance points up the table.
+set(position 0)
+foreach(row IN LISTS rows)
+  foreach(entry IN LISTS "allowed_${row}")
+    rows_of_entry("${entry}" allowed_rows)
+    foreach(allowed IN LISTS allowed_rows)
+      list(FIND rows "${allowed}" allowed_position)
+      if(allowed_position GREATER position)
+        list(APPEND violations
+          "ARCHITECTURE.md lets ${row} include ${entry}, but ${allowed} is listed after ${row}")
+      endif()
+    endforeach()
+  endforeach()
+  math(EXPR position "${position} + 1")
+endforeach()
 
 set(checked 0)
 foreach(program core cli shim gui)

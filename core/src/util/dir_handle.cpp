@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace zavlin {
 namespace {
@@ -51,6 +52,12 @@ const dirent* DirHandle::next() {
     const auto* record = reinterpret_cast<const dirent*>(m_buffer.get() + m_next);
     m_next += record->d_reclen;
     return record;
+}
+
+FileDescriptor DirHandle::take_folder() {
+    m_buffer.reset();
+    m_filled = m_next = 0;
+    return std::move(m_folder);
 }
 
 }  // namespace zavlin

@@ -35,6 +35,9 @@ public:
     // The next entry, "." and ".." included; nullptr at the end or on a failed read, which errno
     // (cleared first) tells apart.
     const dirent* next();
+    // Ends the listing and hands the open folder back (for the *at() calls that follow once its
+    // names are read), freeing the listing's buffer; the handle is no longer valid.
+    FileDescriptor take_folder();
 
 private:
     explicit DirHandle(FileDescriptor folder) : m_folder(std::move(folder)) {}

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <set>
@@ -34,6 +35,12 @@ TEST(DirHandle, ListsEveryNameAcrossManyReads) {
     EXPECT_EQ(errno, 0);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(listing.next(), nullptr);  // stays at the end
+
+    // The folder outlives its listing, for the *at() calls.
+    const FileDescriptor folder = listing.take_folder();
+    EXPECT_FALSE(listing.valid());
+    struct stat st {};
+    EXPECT_EQ(::fstatat(folder.get(), (std::string(60, 'n') + "0").c_str(), &st, 0), 0);
 
     errno = 0;
     EXPECT_FALSE(DirHandle::open(tmp / (std::string(60, 'n') + "0")).valid());

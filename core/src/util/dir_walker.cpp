@@ -67,6 +67,45 @@ struct Ancestor {
     std::shared_ptr<const Ancestor> up;
 };
 
+// The open descriptor of a listed folder, shared by the folders found in it while they wait.
+using HeldFolder = std::shared_ptr<const FileDescriptor>;
+
+// Counts the listed folders held open, so that a long queue does not hold one descriptor per
+// waiting folder's parent without bound.
+class HeldFolders {
+public:
+    explicit HeldFolders(std::size_t limit) : m_limit(limit) {}
+
+    // Keeps `folder` open for sharing; null (and `folder` closed) when the limit is reached.
+    HeldFolder hold(FileDescriptor folder) {
+        if (m_count.load(std::memory_order_relaxed) >= m_limit) return nullptr;
+        return hold_always(std::move(folder));
+    }
+
+    // Keeps `folder` open whatever the count: a root's, which every folder below may need.
+    HeldFolder hold_always(FileDescriptor folder) {
+        const auto held = std::make_shared<Counted>(std::move(folder), m_count);
+        return HeldFolder(held, &held->fd);
+    }
+
+private:
+    struct Counted {
+        Counted(FileDescriptor folder, std::atomic<std::size_t>& counter)
+            : fd(std::move(folder)), count(counter) {
+            count.fetch_add(1, std::memory_order_relaxed);
+        }
+        ~Counted() { count.fetch_sub(1, std::memory_order_relaxed); }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+
+        FileDescriptor fd;
+        std::atomic<std::size_t>& count;
+    };
+
+    std::size_t m_limit;
+    std::atomic<std::size_t> m_count{0};
+};
+
 // A folder waiting to be listed (or a root waiting to be looked at).
 struct Folder {
     std::string path;
@@ -76,7 +115,10 @@ struct Folder {
     unsigned depth = 0;
     IgnoreStack::Ptr ignore;                    // in force in the folder's parent
     std::shared_ptr<const Ancestor> ancestors;  // the folders above, while following links
+    HeldFolder parent{};                        // the folder above, unless the limit left it closed
+    HeldFolder root_folder{};  // the folder's root, to open it from when `parent` is closed
     bool root = false;
+    bool link = false;  // reached through a symbolic link the walk follows
 };
 
 // The shared stack of folders. Work is finished when the stack is empty and no worker is busy
@@ -135,7 +177,50 @@ struct WorkerScratch {
     std::vector<std::string_view> views;
     std::string entry_path;
     std::string entry_key;
+
+    std::string_view name_of(const ListedName& item) const {
+        return std::string_view(names.data() + item.offset, item.length);
+    }
 };
+
+// The type of a listed entry, from its record or, where the file system gives none, its status.
+WalkEntryType listed_type(int folder, const ListedName& item, const char* name) {
+    switch (item.d_type) {
+        case DT_DIR:
+            return WalkEntryType::directory;
+        case DT_REG:
+            return WalkEntryType::file;
+        case DT_LNK:
+            return WalkEntryType::symlink;
+        case DT_UNKNOWN: {
+            struct stat st {};
+            if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                return type_of_mode(st.st_mode);
+            return WalkEntryType::other;
+        }
+        default:
+            return WalkEntryType::other;
+    }
+}
+
+// Opens the folder `relative` below the open folder `root`, one name at a time, each of them
+// opened with `flags` and the last with `last_flags`.
+FileDescriptor open_below(int root, std::string_view relative, int flags, int last_flags) {
+    FileDescriptor opened;
+    std::string name;
+    for (int at = root;;) {
+        const std::size_t slash = relative.find('/');
+        name.assign(relative.substr(0, slash));
+        const bool last = slash == std::string_view::npos;
+        FileDescriptor next(::openat(at, name.c_str(), last ? last_flags : flags));
+        if (last || !next.valid()) return next;
+        opened = std::move(next);
+        at = opened.get();
+        relative.remove_prefix(slash + 1);
+    }
+}
+
+constexpr int k_folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 class Walk {
 public:
@@ -147,7 +232,8 @@ public:
           m_listing(listing),
           m_ignore(
               IgnoreSettings{options.dot_ignore, options.git_ignore, options.global_excludes_file}),
-          m_skip(options.skip_names.begin(), options.skip_names.end()) {
+          m_skip(options.skip_names.begin(), options.skip_names.end()),
+          m_held(options.open_folders) {
         for (const auto& exclude : options.excludes) {
             if (exclude.empty()) continue;  // an empty text names no folder
             m_exclude_list.push_back(normal_path_text(exclude.native()));
@@ -285,15 +371,32 @@ private:
         list(folder, scratch);
     }
 
+    // Opens a folder for listing. A root is opened by its path, through a link as it was named;
+    // any other folder by its name in the open folder above it, or name by name from its root
+    // when that one was closed, and never through a link the walk does not follow: a folder
+    // swapped for a link after its parent was listed fails with ELOOP (or ENOTDIR).
+    FileDescriptor open_folder(const Folder& folder) const {
+        if (folder.root) return FileDescriptor(::open(folder.path.c_str(), k_folder_flags));
+        const int flags = m_options.follow_links ? k_folder_flags : k_folder_flags | O_NOFOLLOW;
+        const int last_flags = folder.link ? k_folder_flags : k_folder_flags | O_NOFOLLOW;
+        if (folder.parent) {
+            const char* const name = folder.path.c_str() + folder.path.rfind('/') + 1;
+            return FileDescriptor(::openat(folder.parent->get(), name, last_flags));
+        }
+        return open_below(folder.root_folder->get(), below_root(folder.path, folder.root_length),
+                          flags, last_flags);
+    }
+
     void list(const Folder& folder, WorkerScratch& scratch) {
-        FileDescriptor opened(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor opened = open_folder(folder);
         if (!opened.valid()) {
             const int error = errno;
+            // Not a folder any more: passed over like the link or file it has become.
+            if (!folder.link && !folder.root && (error == ELOOP || error == ENOTDIR)) return;
             hand_over_listing(folder.path, -1, {});
             return report_errno(folder.path, error);
         }
         DirHandle dir = DirHandle::adopt(std::move(opened));
-        if (!dir.valid()) return report_errno(folder.path, errno);
         const int fd = dir.fd();
 
         std::shared_ptr<const Ancestor> here;
@@ -306,41 +409,75 @@ private:
 
         // The whole listing first: its ignore files apply to every entry beside them. The names
         // go into the worker's buffers, which the receiver of the listing sees as they are.
-        std::string& names = scratch.names;
-        std::vector<ListedName>& listed = scratch.listed;
-        names.clear();
-        listed.clear();
         FolderMarks marks;
-        bool whole = true;
-        for (;;) {
-            const dirent* d = dir.next();
-            if (d == nullptr) {
-                if (errno != 0) {
-                    whole = false;
-                    report_errno(folder.path, errno);  // keep what was read
-                }
-                break;
-            }
-            const std::string_view name = d->d_name;
-            if (name == "." || name == "..") continue;
-            if (name == ".git") marks.git = true;
-            if (name == ".gitignore") marks.gitignore = true;
-            if (name == ".ignore") marks.ignore = true;
-            listed.push_back(ListedName{names.size(), name.size(), d->d_type});
-            names.append(name.data(), name.size() + 1);
-        }
-        const auto name_of = [&](const ListedName& item) {
-            return std::string_view(names.data() + item.offset, item.length);
-        };
+        const bool whole = read_listing(dir, folder.path, scratch, marks);
         scratch.views.clear();
         if (m_listing && whole) {
-            for (const ListedName& item : listed) scratch.views.push_back(name_of(item));
+            for (const ListedName& item : scratch.listed)
+                scratch.views.push_back(scratch.name_of(item));
         }
         hand_over_listing(folder.path, whole ? fd : -1, scratch.views);
         const IgnoreStack::Ptr ignore =
             IgnoreStack::enter(folder.ignore, folder.path,
                                below_root(folder.path, folder.root_length), marks, m_ignore);
 
+        std::vector<Folder> children = look_at_entries(folder, fd, here, ignore, scratch);
+        queue_children(folder, std::move(children), dir);
+    }
+
+    // Reads the names of the open folder into the worker's buffers; false when the listing
+    // could not be read whole (what was read is kept).
+    bool read_listing(DirHandle& dir, const std::string& path, WorkerScratch& scratch,
+                      FolderMarks& marks) {
+        scratch.names.clear();
+        scratch.listed.clear();
+        for (;;) {
+            const dirent* d = dir.next();
+            if (d == nullptr) {
+                if (errno == 0) return true;
+                report_errno(path, errno);
+                return false;
+            }
+            const std::string_view name = d->d_name;
+            if (name == "." || name == "..") continue;
+            if (name == ".git") marks.git = true;
+            if (name == ".gitignore") marks.gitignore = true;
+            if (name == ".ignore") marks.ignore = true;
+            scratch.listed.push_back(ListedName{scratch.names.size(), name.size(), d->d_type});
+            scratch.names.append(name.data(), name.size() + 1);
+        }
+    }
+
+    // Whether the hidden rule, the skip list or the excludes leave out the entry `name`, whose
+    // exclude key is built in `key` after `key_names_start` bytes.
+    bool left_out_by_name(std::string_view name, std::string& key,
+                          std::size_t key_names_start) const {
+        if (!m_options.hidden && name.front() == '.') return true;
+        if (m_skip.contains(name)) return true;
+        if (m_exclude_keys.empty()) return false;
+        // The folders above passed already, so only the entry's own path can match.
+        key.resize(key_names_start);
+        key += name;
+        return m_exclude_keys.contains(key);
+    }
+
+    // Gives a link the type of what it leads to, when links are followed; true when it leads
+    // back to a folder on the way down to it.
+    bool follow_link(int fd, const char* name, WalkEntry& entry, const Ancestor* here) const {
+        struct stat target {};
+        if (::fstatat(fd, name, &target, 0) != 0) return false;
+        entry.type = type_of_mode(target.st_mode);
+        if (!entry.is_dir()) return false;
+        for (const Ancestor* up = here; up != nullptr; up = up->up.get())
+            if (up->dev == target.st_dev && up->ino == target.st_ino) return true;
+        return false;
+    }
+
+    // Applies the rules to every listed entry of the folder open at `fd`, visits those kept and
+    // returns the folders among them to walk next.
+    std::vector<Folder> look_at_entries(const Folder& folder, int fd,
+                                        const std::shared_ptr<const Ancestor>& here,
+                                        const IgnoreStack::Ptr& ignore, WorkerScratch& scratch) {
         std::vector<Folder> children;
         const unsigned depth = folder.depth + 1;
         std::string& path = scratch.entry_path;
@@ -348,51 +485,17 @@ private:
         const std::size_t names_start = start_below(path, folder.path);
         const std::size_t key_names_start =
             m_exclude_keys.empty() ? 0 : start_below(key, folder.key);
-        for (const ListedName& item : listed) {
-            const std::string_view name = name_of(item);
-            const char* const c_name = names.data() + item.offset;  // ends with its NUL
-            if (!m_options.hidden && name.front() == '.') continue;
-            if (m_skip.contains(name)) continue;
-            if (!m_exclude_keys.empty()) {
-                // The folders above passed already, so only the entry's own path can match.
-                key.resize(key_names_start);
-                key += name;
-                if (m_exclude_keys.contains(key)) continue;
-            }
+        for (const ListedName& item : scratch.listed) {
+            const std::string_view name = scratch.name_of(item);
+            const char* const c_name = scratch.names.data() + item.offset;  // ends with its NUL
+            if (left_out_by_name(name, key, key_names_start)) continue;
             path.resize(names_start);
             path += name;
 
-            WalkEntry entry{path, depth, WalkEntryType::other, false};
-            switch (item.d_type) {
-                case DT_DIR:
-                    entry.type = WalkEntryType::directory;
-                    break;
-                case DT_REG:
-                    entry.type = WalkEntryType::file;
-                    break;
-                case DT_LNK:
-                    entry.type = WalkEntryType::symlink;
-                    break;
-                case DT_UNKNOWN: {
-                    struct stat st {};
-                    if (::fstatat(fd, c_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                        entry.type = type_of_mode(st.st_mode);
-                    break;
-                }
-                default:
-                    break;
-            }
+            WalkEntry entry{path, depth, listed_type(fd, item, c_name), false};
             entry.is_link = entry.type == WalkEntryType::symlink;
-
-            bool loop = false;
-            if (entry.is_link && m_options.follow_links) {
-                struct stat target {};
-                if (::fstatat(fd, c_name, &target, 0) == 0) {
-                    entry.type = type_of_mode(target.st_mode);
-                    for (auto up = here; entry.is_dir() && up && !loop; up = up->up)
-                        loop = up->dev == target.st_dev && up->ino == target.st_ino;
-                }
-            }
+            const bool loop = entry.is_link && m_options.follow_links &&
+                              follow_link(fd, c_name, entry, here.get());
 
             if (!ignore->empty() &&
                 ignore->ignored(below_root(path, folder.root_length), entry.is_dir())) {
@@ -405,10 +508,27 @@ private:
             if (!keep(entry)) continue;
             visit(entry);
             if (entry.is_dir() && below_depth_limit(depth)) {
-                children.push_back(Folder{path, folder.root_length,
-                                          m_exclude_keys.empty() ? std::string() : key, depth,
-                                          ignore, here, false});
+                children.push_back(Folder{.path = path,
+                                          .root_length = folder.root_length,
+                                          .key = m_exclude_keys.empty() ? std::string() : key,
+                                          .depth = depth,
+                                          .ignore = ignore,
+                                          .ancestors = here,
+                                          .link = entry.is_link});
             }
+        }
+        return children;
+    }
+
+    // Queues the folders found in `folder`, keeping it open for them while the limit allows.
+    void queue_children(const Folder& folder, std::vector<Folder> children, DirHandle& dir) {
+        if (children.empty()) return;
+        const HeldFolder held =
+            folder.root ? m_held.hold_always(dir.take_folder()) : m_held.hold(dir.take_folder());
+        const HeldFolder& root_folder = folder.root ? held : folder.root_folder;
+        for (Folder& child : children) {
+            child.parent = held;
+            child.root_folder = root_folder;
         }
         m_queue.push(std::move(children));
     }
@@ -421,6 +541,7 @@ private:
     std::unordered_set<std::string, TextHash, std::equal_to<>> m_skip;
     std::vector<std::string> m_exclude_list;
     std::unordered_set<std::string, TextHash, std::equal_to<>> m_exclude_keys;
+    HeldFolders m_held;  // before the queue, whose folders hold its descriptors
     WorkQueue m_queue;
     std::mutex m_errors_mutex;
     std::vector<WalkError> m_errors;

@@ -8,10 +8,17 @@
 // The roots themselves are subject to the skip list, the excludes and the filter, but never to
 // the hidden rule or ignore files: a root is walked because it was named.
 //
+// Folders are entered by name through the open folder above them, never through a symbolic link
+// unless links are followed: a folder swapped for a link after its parent was listed is passed
+// over like any link. A listed folder stays open while folders found in it wait in the queue, up
+// to `open_folders` such folders at once; past that, a waiting folder is opened name by name from
+// its root, which stays open (whatever the limit) until everything below it is listed.
+//
 // Nothing is promised about the order of visits; the visitor and the filter run on several
 // threads at once. Errors (a root or folder that cannot be read, a symbolic-link loop, an
 // exception thrown by a callback) never stop the walk: they are collected in the report.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,6 +28,10 @@
 #include <vector>
 
 namespace zavlin {
+
+// The descriptors a walk keeps open for waiting folders by default: a small share of the usual
+// limit of 1024 per process.
+inline constexpr std::size_t k_walk_open_folders = 128;
 
 enum class WalkEntryType { directory, file, symlink, other };
 
@@ -45,6 +56,9 @@ struct WalkOptions {
     std::vector<std::filesystem::path> excludes;  // left out with everything below them, compared
                                                   // component by component with the entry paths
     unsigned threads = 0;                         // 0 = `default_walk_threads()`
+    // How many listed folders may stay open for the folders waiting below them (a few more may
+    // while the workers race for the last ones).
+    std::size_t open_folders = k_walk_open_folders;
     // The user's global git excludes file; none = ask git once per walk.
     std::optional<std::filesystem::path> global_excludes_file;
 };

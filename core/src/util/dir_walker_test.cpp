@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,12 +44,15 @@ protected:
         std::ofstream(file) << text;
     }
 
-    // The visited paths relative to `root` ("." for the root itself), folders ending in "/".
+    // The visited paths relative to `root` ("." for the root itself), folders ending in "/";
+    // `hook` runs at every visit, after it is written down.
     static Paths walk(const fs::path& root, const WalkOptions& options,
-                      const WalkFilter& filter = {}, WalkReport* report = nullptr) {
+                      const WalkFilter& filter = {}, WalkReport* report = nullptr,
+                      const WalkVisitor& hook = {}) {
         std::mutex mutex;
         Paths seen;
         auto done = walk_dirs({root}, options, filter, [&](const WalkEntry& entry) {
+            if (hook) hook(entry);
             std::string rel = fs::path(entry.path).lexically_relative(root).generic_string();
             if (entry.is_dir() && rel != ".") rel += '/';
             std::lock_guard lock(mutex);
@@ -189,6 +195,74 @@ TEST_F(DirWalkerTest, FollowsLinksWithoutLooping) {
     EXPECT_EQ(walk(m_tmp / "root-link", {}, {}, &report),
               (Paths{".", "a/", "a/b/", "a/b/f.txt", "a/b/up", "a/self", "link", "dangling"}));
     EXPECT_TRUE(report.errors.empty());
+}
+
+// The visitor runs between a folder's listing and the opening of the folders found in it: there
+// it swaps them for links that lead out of the root. Each is passed over like any link, whether
+// its parent is still open, was closed for the limit, or links are followed.
+TEST_F(DirWalkerTest, NeverEntersAFolderSwappedForALink) {
+    const fs::path outside = m_tmp / "outside";
+    make(outside, {"secret.txt"});
+    const WalkVisitor swap = [&](const WalkEntry& entry) {
+        const fs::path path(entry.path);
+        if (!entry.is_dir() || path.filename() != "swap") return;
+        fs::rename(path, path.parent_path() / "moved");
+        fs::create_directory_symlink(outside, path);
+    };
+    struct Case {
+        std::string name;
+        WalkOptions options;
+    };
+    WalkOptions closed;
+    closed.open_folders = 0;
+    WalkOptions follow;
+    follow.follow_links = true;
+    const Case cases[] = {
+        {"parent open", {}}, {"parent closed", closed}, {"links followed", follow}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path root = m_tmp / std::to_string(n++);
+        make(root, {"swap/f.txt", "a/swap/f.txt", "a/b/swap/f.txt", "a/b/kept.txt"});
+        WalkReport report;
+        EXPECT_EQ(walk(root, c.options, {}, &report, swap),
+                  (Paths{".", "swap/", "a/", "a/swap/", "a/b/", "a/b/swap/", "a/b/kept.txt"}))
+            << c.name;
+        EXPECT_TRUE(report.errors.empty()) << c.name;
+    }
+}
+
+// One worker walks a chain of folders, each beside leaves that wait while the chain goes on
+// below: the folders kept open for them stay within the limit, and the rest are still walked.
+TEST_F(DirWalkerTest, KeepsAtMostItsLimitOfFoldersOpen) {
+    const fs::path root = m_tmp / "root";
+    Paths expected = {"."};
+    std::string chain;
+    for (int level = 0; level < 40; ++level) chain += "d/";
+    fs::create_directories(root / chain);
+    // Made after the chain, so that where a listing puts the newest first the leaves wait while
+    // the chain is walked.
+    for (std::string folder; folder.size() <= chain.size(); folder += "d/") {
+        for (const char* leaf : {"x", "y", "z"}) {
+            fs::create_directory(root / folder / leaf);
+            expected.insert(folder + leaf + "/");
+        }
+        if (!folder.empty()) expected.insert(folder);
+    }
+    const auto open_now = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = open_now();
+    std::ptrdiff_t most = 0;
+    WalkOptions options;
+    options.threads = 1;
+    options.open_folders = 4;
+    WalkReport report;
+    EXPECT_EQ(walk(root, options, {}, &report,
+                   [&](const WalkEntry&) { most = std::max(most, open_now() - before); }),
+              expected);
+    EXPECT_TRUE(report.errors.empty());
+    // The folders kept open (the root among them) and the one being listed.
+    EXPECT_LE(most, 4 + 1);
 }
 
 TEST_F(DirWalkerTest, SkipsAFolderThatCannotBeListed) {
