@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Markers and package.json are looked up relative to the folder's own descriptor: one path
-// lookup per folder instead of one per marker.
+// lookup per folder instead of one per marker. A folder opened by its path (the roots are real
+// paths) is never entered through a link put in its place since the walk met it.
 #ifdef O_PATH
-constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #else
-constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
 
 // The text of `name` in the folder open at `dir_fd`; none unless it is a readable regular file
