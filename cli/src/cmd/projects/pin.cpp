@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cmd/projects/command_resolution.hpp"
+#include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
 #include "model/installed.hpp"
@@ -52,16 +53,17 @@ CommandResult run_pin(const Pin& args) {
     if (!pins) return std::move(pins).error();
 
     // The file, the registry, the cache.
-    auto lines = pin_project(*context, *folder, *pins, PinFileRead::lenient);
-    if (!lines) return CliError(lines.error());
+    auto pinned = pin_project(*context, *folder, *pins, PinFileRead::lenient);
+    if (!pinned) return CliError(pinned.error());
 
     // The file as written: another command may change it any time after.
     std::string listing =
         fmt::format("{} {}\n", green("pinned"), path_to_text(pin_file_path(*folder)));
-    for (const std::string& line : *lines) listing += fmt::format("  {}\n", line);
+    for (const std::string& line : pinned->lines) listing += fmt::format("  {}\n", line);
     print_out(listing);
     print_out(
         fmt::format("{}\n", dim("  Commit this file and your team lands on the same versions.")));
+    if (!pinned->registered) warn_not_registered(*folder);
     return ExitStatus{0};
 }
 

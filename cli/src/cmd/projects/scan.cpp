@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/scan_report.hpp"
 #include "ui/output.hpp"
-#include "ui/paint.hpp"
 #include "ui/quoting.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
@@ -70,8 +70,7 @@ CommandResult run_scan(const Scan& args) {
     // The scan records what it found and rehashes.
     auto outcome = scan_projects(*context, *roots, options);
     if (!outcome) return CliError(outcome.error());
-    for (const fs::path& skipped : outcome->skipped)
-        print_err(fmt::format("{} {}\n", yellow("warning:"), skipped_project_warning(skipped)));
+    for (const fs::path& skipped : outcome->skipped) warn_not_registered(skipped);
 
     // The chosen form.
     const CalendarDate today = today_utc();
