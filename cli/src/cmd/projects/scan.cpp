@@ -9,7 +9,6 @@
 #include "cmd/projects/scan_report.hpp"
 #include "ui/output.hpp"
 #include "ui/quoting.hpp"
-#include "util/path_text.hpp"
 #include "util/real_path.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/scan.hpp"
@@ -25,7 +24,7 @@ Expected<std::vector<fs::path>, CliError> scan_roots(const CoreContext& context,
         for (const fs::path& root : args.roots) {
             auto real = real_path(root);
             if (!real)
-                return CliError(fmt::format("{}: {}", path_to_text(root), real.error().message()));
+                return CliError(fmt::format("{}: {}", display_path(root), real.error().message()));
             roots.push_back(std::move(*real));
         }
         return roots;
