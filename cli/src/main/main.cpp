@@ -12,8 +12,8 @@
 #include "main/run_cli.hpp"
 #include "ui/cli_error.hpp"
 #include "ui/output.hpp"
+#include "ui/quoting.hpp"
 #include "util/file_lock.hpp"
-#include "util/path_text.hpp"
 
 // Where the linker put the program's headers and code.
 extern "C" const char __executable_start[];
@@ -37,7 +37,7 @@ void map_program_code() {
 // Said once when a command has waited a moment for another zavlin process's lock.
 void say_waiting(const std::filesystem::path& lock_file) {
     zavlin::print_err(fmt::format("Waiting for another zavlin process, which holds {}\u2026\n",
-                                  zavlin::path_to_text(lock_file)));
+                                  zavlin::display_path(lock_file)));
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 #include <fmt/format.h>
 
 #include "ui/paint.hpp"
+#include "util/utf8.hpp"
 
 namespace zavlin {
 
 CliError::CliError(std::string message) : m_chain{std::move(message)} {}
 
-CliError::CliError(const CoreError& error) : m_chain{error.message()} {
-    for (auto& cause : error.causes()) m_chain.push_back(std::move(cause));
+// A core error's texts name paths and quote what was read, so they are escaped for the terminal;
+// the messages may span lines.
+CliError::CliError(const CoreError& error)
+    : m_chain{terminal_escaped(error.message(), LineBreaks::keep)} {
+    for (const auto& cause : error.causes())
+        m_chain.push_back(terminal_escaped(cause, LineBreaks::keep));
 }
 
 CliError CliError::context(std::string outer) && {

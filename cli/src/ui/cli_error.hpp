@@ -18,8 +18,9 @@ class CliError {
 public:
     // An error with this one message and no causes.
     explicit CliError(std::string message);
-    // A core error: its message, then its underlying error where the variant carries one.
-    // Implicit, so a handler can return a core error as it is.
+    // A core error: its message, then its underlying error where the variant carries one, each
+    // with control characters and bytes that are not UTF-8 escaped (line breaks kept). Implicit,
+    // so a handler can return a core error as it is.
     CliError(const CoreError& error);
 
     // This error wrapped in an outer message, e.g. "installing node v20.1.0".

@@ -25,6 +25,9 @@ TEST(CliError, ChainsContextAndCoreCauses) {
          "error: installing node v20.1.0\n"
          "  caused by: io error at /h/x: No such file or directory\n"
          "  caused by: No such file or directory\n"},
+        {"core error naming a hostile path",
+         CliError(io_error_at("/h/\x1b[2J\xff", IoError{{}, "gone\x07"})),
+         "error: io error at /h/\\x1b[2J\uFFFD: gone\\x07\n  caused by: gone\\x07\n"},
         {"two contexts", CliError("inner").context("middle").context("outer"),
          "error: outer\n  caused by: middle\n  caused by: inner\n"},
     };

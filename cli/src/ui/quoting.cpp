@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "login_shell/shell_quote.hpp"
-#include "util/path_text.hpp"
+#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace {
@@ -31,11 +31,19 @@ std::string csv_field(std::string_view text) {
     return out;
 }
 
+std::string display_text(std::string_view text) {
+    return terminal_escaped(text);
+}
+
+std::string display_path(const std::filesystem::path& path) {
+    return display_text(path.native());
+}
+
 std::string join_paths(std::span<const std::filesystem::path> paths) {
     std::string out;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (i > 0) out += ", ";
-        out += path_to_text(paths[i]);
+        out += display_path(paths[i]);
     }
     return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Quoting of texts and paths for display and for CSV.
+// Quoting and escaping of texts and paths for display, and quoting for CSV.
 
 #include <filesystem>
 #include <span>
@@ -16,7 +16,15 @@ std::string shell_quote(std::string_view text);
 // quote or a line feed; else unchanged.
 std::string csv_field(std::string_view text);
 
-// The paths as text (invalid UTF-8 shown as U+FFFD), joined with ", ".
+// A text from outside (a project's name, a line of a file) as a terminal may show it: control
+// characters, newlines included, and bytes that are not UTF-8 written as escapes
+// (terminal_escaped), so that it can neither drive the terminal nor break a line.
+std::string display_text(std::string_view text);
+
+// A path's bytes as display_text shows them.
+std::string display_path(const std::filesystem::path& path);
+
+// The paths as display_path shows them, joined with ", ".
 std::string join_paths(std::span<const std::filesystem::path> paths);
 
 }  // namespace zavlin

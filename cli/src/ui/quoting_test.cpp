@@ -38,7 +38,7 @@ TEST(CsvField, QuotesCommasQuotesAndLineFeeds) {
     for (const auto& c : cases) EXPECT_EQ(csv_field(c.text), c.expected) << c.text;
 }
 
-TEST(JoinPaths, JoinsWithCommaAndShowsInvalidUtf8) {
+TEST(JoinPaths, JoinsWithCommaAndEscapesWhatATerminalWouldAct) {
     struct PathCase {
         std::vector<std::filesystem::path> paths;
         std::string expected;
@@ -47,7 +47,7 @@ TEST(JoinPaths, JoinsWithCommaAndShowsInvalidUtf8) {
         {{}, ""},
         {{"/a"}, "/a"},
         {{"/a", "/b c", "rel"}, "/a, /b c, rel"},
-        {{"/x/\xff"}, "/x/\xEF\xBF\xBD"},
+        {{"/x/\xff", "/e\x1b[2Jsc", "/new\nline"}, "/x/\\xff, /e\\x1b[2Jsc, /new\\x0aline"},
     };
     for (const auto& c : cases) EXPECT_EQ(join_paths(c.paths), c.expected) << c.expected;
 }

@@ -12,6 +12,7 @@
 #include "util/json_path.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
+#include "util/utf8.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -171,6 +172,10 @@ const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> project
         if (same_path(project.path, folder)) return &project;
     }
     return nullptr;
+}
+
+bool is_registrable(const fs::path& folder) {
+    return is_valid_utf8(folder.native());
 }
 
 ProjectRecord new_project_record(const fs::path& folder) {

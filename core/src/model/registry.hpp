@@ -103,6 +103,10 @@ bool is_ignored(const ProjectRegistry& registry, const std::filesystem::path& pa
 const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> projects,
                                           const std::filesystem::path& folder);
 
+// Whether `folder` can have a record: projects.json holds paths as text, so a path that is not
+// valid UTF-8 cannot be written there (mended with U+FFFD, it would name another folder).
+bool is_registrable(const std::filesystem::path& folder);
+
 // A record holding only `folder` and its name: the last component as text, or the whole path as
 // text when there is none (invalid UTF-8 shown as U+FFFD). Not pinned, nothing else set.
 ProjectRecord new_project_record(const std::filesystem::path& folder);

@@ -34,6 +34,12 @@ std::string read_text(const fs::path& path) {
     return read_file(path).value_or("");
 }
 
+FileState file_state(const fs::path& path) {
+    struct ::stat status {};
+    const std::uint64_t inode = ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    return {read_text(path), inode};
+}
+
 void write_text(const fs::path& path, std::string_view bytes) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc)

@@ -2,6 +2,7 @@
 // Temporary folders and small file helpers for tests.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,15 @@ private:
 
 // The whole file as bytes; empty when it cannot be read.
 std::string read_text(const std::filesystem::path& path);
+
+// What tells a file apart from its replacement: its bytes and its inode number (0 when its status
+// cannot be read).
+struct FileState {
+    std::string bytes;
+    std::uint64_t inode = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState file_state(const std::filesystem::path& path);
 
 // Writes `bytes` to `path`, creating its folders.
 void write_text(const std::filesystem::path& path, std::string_view bytes);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -62,18 +63,34 @@ Result<void> create_folders(const fs::path& folder) {
     return {};
 }
 
+// Whether the version in `version_folder` is whole: its metadata is the last of it to be written.
+bool has_metadata(const fs::path& version_folder) {
+    std::error_code ec;
+    return fs::is_regular_file(version_folder / k_metadata_file_name, ec);
+}
+
+// Renames the finished `root` to `target`. Another install of the same version may have put it
+// there first, whole, since its metadata is written before its rename: then this install's copy
+// is not needed, and the version counts as installed all the same.
+Result<void> move_into_place(const fs::path& root, const fs::path& target) {
+    if (std::rename(root.c_str(), target.c_str()) == 0) return {};
+    const int error = errno;
+    if (has_metadata(target)) return {};
+    return io_error_at(target, IoError::from_errno(error));
+}
+
 // The install proper, once `source` has chosen `resolved`.
 Result<InstalledRuntime> install_resolved_release(CoreContext& context, const ReleaseSource& source,
                                                   const ResolvedRelease& resolved,
-                                                  InstallProgress& progress) {
+                                                  InstallProgress& progress,
+                                                  const InstallInterlude& before_move) {
     const RuntimeKind kind = source.kind();
     const AssetPlan& plan = resolved.plan;
     const std::string version = version_to_string(resolved.release.version);
     const fs::path target = version_dir(context.home, kind, version);
 
     // A version with metadata is installed; a folder without it is a leftover to replace.
-    std::error_code ec;
-    if (fs::is_regular_file(target / k_metadata_file_name, ec)) {
+    if (has_metadata(target)) {
         return CoreError::AlreadyInstalled{runtime_kind_to_string(kind), version, target};
     }
     // What killed installs and removals left goes first, then the leftover, out of sight.
@@ -136,9 +153,10 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
 
     // One rename puts the whole version in place; readers never see half of it. Once it is
     // there, a signal waits for the install to end.
+    if (before_move) before_move();
     if (interrupt_requested()) return interrupted_error();
     ZV_TRY(create_folders(target.parent_path()));
-    if (std::rename(root.c_str(), target.c_str()) != 0) return io_error_at_errno(target);
+    ZV_TRY(move_into_place(root, target));
 
     // Read the version back as the inventory sees it.
     auto installed = read_installed_version(context.home, kind, resolved.release.version);
@@ -176,9 +194,16 @@ Result<ChosenRelease> choose_release(const CoreContext& context, const RuntimeSp
 
 Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
                                          InstallProgress& progress) {
+    return install_release(context, chosen, progress, {});
+}
+
+Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
+                                         InstallProgress& progress,
+                                         const InstallInterlude& before_move) {
     // The home's skeleton, runtimes included.
     ZV_TRY(ensure_home_dirs(context.home));
-    return install_resolved_release(context, *chosen.source, chosen.resolved, progress);
+    return install_resolved_release(context, *chosen.source, chosen.resolved, progress,
+                                    before_move);
 }
 
 Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec& spec,
@@ -187,7 +212,7 @@ Result<InstalledRuntime> install_runtime(CoreContext& context, const RuntimeSpec
     ZV_TRY(ensure_home_dirs(context.home));
     auto chosen = choose_release(context, spec);
     if (!chosen) return chosen.error();
-    return install_resolved_release(context, *chosen->source, chosen->resolved, progress);
+    return install_resolved_release(context, *chosen->source, chosen->resolved, progress, {});
 }
 
 }  // namespace zavlin

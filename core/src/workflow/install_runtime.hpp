@@ -4,6 +4,7 @@
 // into place under runtimes/<kind>/<version> with a single rename. A front end that names the
 // release before downloading it picks it with choose_release and hands it to install_release.
 
+#include <functional>
 #include <memory>
 
 #include "error/core_error.hpp"
@@ -28,6 +29,10 @@ struct ChosenRelease {
 // resolve (CoreError::NoMatchingRelease, UnsupportedPlatform, ChecksumMissing, Config).
 Result<ChosenRelease> choose_release(const CoreContext& context, const RuntimeSpec& spec);
 
+// What runs just before an install moves its version into place: the seam through which a test
+// makes another install of the same version finish first.
+using InstallInterlude = std::function<void()>;
+
 // Installs `chosen` and returns the new version as the inventory reads it. The first install of
 // a kind also becomes the kind's default: it is set in context.config and config.json is saved
 // (a failed save is returned although the version stays installed). The home's folders are
@@ -37,9 +42,15 @@ Result<ChosenRelease> choose_release(const CoreContext& context, const RuntimeSp
 // created, CoreError::AlreadyInstalled before any download when the version has metadata, HTTP
 // errors, CoreError::PlainIo for a broken download, the checksum and unpack errors, the layout
 // error, CoreError::Io naming the path that failed, CoreError::NotInstalled when the moved folder
-// cannot be read back. The caller rehashes afterwards.
+// cannot be read back. The caller rehashes afterwards. When another install of the same
+// version moved it into place meanwhile, this one counts as installed too: it returns that
+// version, stores the default as any install does, and its own copy goes with the staging folder.
 Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
                                          InstallProgress& progress);
+// The same, running `before_move` once the version is complete, before it is moved into place.
+Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
+                                         InstallProgress& progress,
+                                         const InstallInterlude& before_move);
 
 // choose_release, then install_release, with the home's folders created before the release
 // list is read (so a fetched list is kept in the cache); the list is read once.

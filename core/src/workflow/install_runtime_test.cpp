@@ -309,24 +309,76 @@ TEST_F(InstallRuntime, ALinkReRootedOutOfTheVersionIsRefused) {
     }
 }
 
-TEST_F(InstallRuntime, LosingTheRaceForTheVersionFolderIsAnIoError) {
+// Two installs of one version at once: the one that moves its copy into place second finds the
+// version there. Whole (with its metadata), it is the version this install wanted; anything else
+// is not replaced.
+TEST_F(InstallRuntime, AVersionMovedInMeanwhileCountsAsInstalled) {
     const auto served = m_releases.add({.kind = RuntimeKind::bun, .version = "1.1.34"});
-    CoreContext ctx = context();
-    const fs::path dir = version_dir(ctx.home, RuntimeKind::bun, "1.1.34");
-    // Another install finishes first, while this one downloads.
-    m_server.route(served.archive_path, [dir, served](const LoggedRequest&) {
-        test_support::write_text(dir / "bun", "the other install's bun");
-        return FixtureResponse::ok(served.archive);
-    });
-    RecordingProgress progress;
+    const auto version = [](const CoreContext& ctx) {
+        return version_dir(ctx.home, RuntimeKind::bun, "1.1.34");
+    };
+    // The other install, which leaves a mark in the version it puts in place.
+    const auto install_marked = [&](CoreContext& other) {
+        RecordingProgress progress;
+        ASSERT_TRUE(install(other, "bun@1.1.34", progress));
+        test_support::write_text(version(other) / "the-other-install", "");
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const CoreContext&)> meanwhile;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"another install finished first",
+         [&](const CoreContext& ctx) {
+             CoreContext other = context(ctx.home.filename().native());
+             install_marked(other);
+         },
+         true},
+        {"another install stopped before storing the default",
+         [&](const CoreContext& ctx) {
+             CoreContext other = context(ctx.home.filename().native() + "-other");
+             install_marked(other);
+             fs::create_directories(version(ctx).parent_path());
+             fs::rename(version(other), version(ctx));
+         },
+         true},
+        {"a folder without metadata appeared",
+         [&](const CoreContext& ctx) {
+             test_support::write_text(version(ctx) / "the-other-install", "");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreContext ctx = context(c.name);
+        auto chosen = choose_release(ctx, *parse_runtime_spec("bun@1.1.34"));
+        ASSERT_TRUE(chosen) << chosen.error().message();
+        RecordingProgress progress;
 
-    const auto installed = install(ctx, "bun@1.1.34", progress);
-    ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().message().rfind("io error at " + dir.string() + ": ", 0), 0u)
-        << installed.error().message();
-    EXPECT_EQ(runtimes_content(),
-              (std::vector<std::string>{"bun", "bun/1.1.34", "bun/1.1.34/bun"}));
-    EXPECT_EQ(test_support::read_text(dir / "bun"), "the other install's bun");
+        const auto installed = install_release(ctx, *chosen, progress, [&] { c.meanwhile(ctx); });
+
+        // What the other left stays, listed once; no staging folder is left behind.
+        std::vector<std::string> top;
+        for (const std::string& entry : runtimes_content(c.name)) {
+            if (std::count(entry.begin(), entry.end(), '/') <= 1) top.push_back(entry);
+        }
+        EXPECT_EQ(top, (std::vector<std::string>{"bun", "bun/1.1.34"}));
+        EXPECT_TRUE(fs::exists(version(ctx) / "the-other-install"));
+        if (!c.installed) {
+            ASSERT_FALSE(installed);
+            EXPECT_EQ(installed.error().message(),
+                      "io error at " + version(ctx).string() + ": Directory not empty");
+            continue;
+        }
+        ASSERT_TRUE(installed) << installed.error().message();
+        EXPECT_EQ(installed->dir, version(ctx));
+        ASSERT_TRUE(installed->metadata);
+        EXPECT_EQ(installed->metadata->sha256, served.published_sha256);
+        // The default is stored as by any first install.
+        EXPECT_EQ(ctx.config.defaults.at(RuntimeKind::bun), "1.1.34");
+        EXPECT_EQ(load_config(ctx.home)->defaults.at(RuntimeKind::bun), "1.1.34");
+    }
 }
 
 }  // namespace

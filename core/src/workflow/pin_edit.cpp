@@ -90,21 +90,24 @@ Result<UnpinOutcome> unpin_runtimes(const fs::path& folder, std::span<const Runt
     return outcome;
 }
 
-Result<std::vector<std::string>> pin_project(const CoreContext& context, const fs::path& folder,
-                                             std::span<const PinRequest> pins, PinFileRead read) {
+Result<PinOutcome> pin_project(const CoreContext& context, const fs::path& folder,
+                               std::span<const PinRequest> pins, PinFileRead read) {
     const auto lock = lock_registry(context.home);
     if (!lock) return lock.error();
     auto lines = pin_runtimes(folder, pins, read);
-    if (!lines) return lines;
-    ZV_TRY(update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        const ProjectRecord* found = find_project_by_path(stored.projects, folder);
-        ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
-        record.pinned = true;
-        upsert_project(stored.projects, std::move(record));
-        return SaveChoice::save;
-    }));
+    if (!lines) return std::move(lines).error();
+    PinOutcome outcome{std::move(*lines), is_registrable(folder)};
+    if (outcome.registered) {
+        ZV_TRY(update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+            const ProjectRecord* found = find_project_by_path(stored.projects, folder);
+            ProjectRecord record = found != nullptr ? *found : new_project_record(folder);
+            record.pinned = true;
+            upsert_project(stored.projects, std::move(record));
+            return SaveChoice::save;
+        }));
+    }
     ZV_TRY(rebuild_shim_db(context));
-    return lines;
+    return outcome;
 }
 
 Result<UnpinOutcome> unpin_project(const CoreContext& context, const fs::path& folder,

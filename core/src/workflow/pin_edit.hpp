@@ -21,6 +21,12 @@ struct PinRequest {
     Version version;
 };
 
+// What a pin did.
+struct PinOutcome {
+    std::vector<std::string> lines;  // the file as written
+    bool registered = false;         // false: the folder cannot be registered (is_registrable)
+};
+
 // What an unpin did.
 struct UnpinOutcome {
     std::vector<RuntimeKind> removed;  // one per dropped line, in file order
@@ -56,11 +62,12 @@ Result<UnpinOutcome> unpin_runtimes(const std::filesystem::path& folder,
 // The whole of a pin: pin_runtimes, the record of `folder` marked pinned in projects.json (a new
 // record made from the folder when it is not registered) and the rehash, all under the
 // registry's lock, taken first: a command stopped while it waits for another zavlin process has
-// changed nothing, and two edits of one `.zavlinrc` never mix. Returns the lines written; the
-// first failure otherwise, what was written before it staying written.
-Result<std::vector<std::string>> pin_project(const CoreContext& context,
-                                             const std::filesystem::path& folder,
-                                             std::span<const PinRequest> pins, PinFileRead read);
+// changed nothing, and two edits of one `.zavlinrc` never mix. A folder whose path is not valid
+// UTF-8 is pinned but not registered, and projects.json is left as it is. Returns the lines
+// written and whether the folder is registered; the first failure otherwise, what was written
+// before it staying written.
+Result<PinOutcome> pin_project(const CoreContext& context, const std::filesystem::path& folder,
+                               std::span<const PinRequest> pins, PinFileRead read);
 
 // The whole of an unpin: unpin_runtimes and, when there was a file to edit, the rehash, under the
 // registry's lock taken first, as pin_project.

@@ -34,12 +34,12 @@ WalkOptions walk_options(const ScanOptions& options, std::vector<fs::path> exclu
     return walk;
 }
 
-// Leaves out the projects whose path is not valid UTF-8 (projects.json and shim.db hold paths as
-// text, where such a path would name no folder) and returns their paths.
+// Leaves out the projects that cannot be registered (their path is not valid UTF-8) and returns
+// their paths.
 std::vector<fs::path> take_unnameable(std::vector<FoundProject>& projects) {
     std::vector<fs::path> taken;
     std::erase_if(projects, [&](FoundProject& project) {
-        if (is_valid_utf8(project.path.native())) return false;
+        if (is_registrable(project.path)) return false;
         taken.push_back(std::move(project.path));
         return true;
     });

@@ -11,9 +11,9 @@
 #include "model/installed.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "ui/table.hpp"
 #include "util/json_record.hpp"
-#include "util/path_text.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -106,7 +106,7 @@ CommandResult run_current(const Current& args) {
             rows.push_back({name, dim("\u2014"), dim("not declared, no global default")});
         }
     }
-    std::string out = bold(path_to_text(*dir)) + "\n\n";
+    std::string out = bold(display_path(*dir)) + "\n\n";
     if (rows.empty()) {
         out +=
             "  nothing declared here and no global defaults are set.\n"
@@ -119,8 +119,8 @@ CommandResult run_current(const Current& args) {
     // Warnings of the version files read, then the problems in kind order.
     std::string err;
     for (const FileWarning& warning : resolution.warnings) {
-        err += fmt::format("\n{} {}\n  {}\n", yellow("warning:"), path_to_text(warning.file),
-                           warning.message);
+        err += fmt::format("\n{} {}\n  {}\n", yellow("warning:"), display_path(warning.file),
+                           display_text(warning.message));
     }
     for (const std::string& problem : problems) err += fmt::format("\n{}\n", problem);
     print_err(err);

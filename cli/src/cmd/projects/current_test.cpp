@@ -206,11 +206,10 @@ TEST_F(Current, JsonRefusesPathsThatAreNotUtf8) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "error: path contains invalid UTF-8 characters\n");
-    // The table shows such a path with the replacement character instead.
+    // The table shows such a path with the bad byte escaped instead.
     const test_support::ChildRun table = h.zavlin({"current"}, odd);
     EXPECT_EQ(table.status, 0);
-    EXPECT_EQ(table.out.rfind((h.user() / "odd-\xEF\xBF\xBD").native() + "\n\n", 0), 0u)
-        << table.out;
+    EXPECT_EQ(table.out.rfind(h.user().native() + "/odd-\\xff\n\n", 0), 0u) << table.out;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the runtime (here a script reporting $0, its working folder and its arguments).
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 
@@ -130,17 +129,34 @@ TEST_F(Exec, RegistersTheProjectAndRebuildsTheCache) {
     EXPECT_EQ(*load_registry(h.home()), registry);
 }
 
+// projects.json holds paths as text: a folder whose path is not UTF-8 would be recorded under
+// another folder's name (U+FFFD in place of the bad byte), once more on every call.
+TEST_F(Exec, LeavesAFolderThatIsNotUtf8Unregistered) {
+    const fs::path odd = h.folder("dev/x\xff");
+    write_text(odd / ".nvmrc", "20\n");
+    const fs::path mended = h.folder("dev/x\uFFFD");
+    ProjectRegistry registry;
+    registry.projects.push_back(new_project_record(mended));
+    ASSERT_TRUE(save_registry(h.home(), registry));
+    const test_support::FileState before = test_support::file_state(registry_path(h.home()));
+
+    for (int call = 0; call < 3; ++call) {
+        const test_support::ChildRun run = h.zavlin({"__exec", "node", "--", "-v"}, odd);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.fields(),
+                  (Fields{"runtime", h.executable("node", "20.18.0", "node"), odd, "-v"}));
+        EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(test_support::file_state(registry_path(h.home())), before);
+    EXPECT_EQ(registered(), std::vector<std::string>{mended.native() + " x\uFFFD"});
+}
+
 TEST_F(Exec, RewritesTheCacheOnlyWhenItChanges) {
     const fs::path loose = h.folder("dev/loose");
-    const fs::path db = shim_db_path(h.home());
-    const auto inode = [&] {
-        struct ::stat status {};
-        EXPECT_EQ(::stat(db.c_str(), &status), 0);
-        return status.st_ino;
-    };
+    const auto inode = [&] { return test_support::file_state(shim_db_path(h.home())).inode; };
     h.set_defaults({{"node", "20"}});
     ASSERT_EQ(h.zavlin({"__exec", "node"}, loose).status, 0);
-    const ino_t first = inode();
+    const auto first = inode();
 
     // Nothing changed: the file stays (the stale marker goes all the same); a changed default
     // replaces it; a rehash asked for replaces it whatever changed.
@@ -152,7 +168,7 @@ TEST_F(Exec, RewritesTheCacheOnlyWhenItChanges) {
     h.set_defaults({{"node", "18"}});
     run = h.zavlin({"__exec", "node"}, loose);
     EXPECT_EQ(run.fields().at(1), h.executable("node", "18.20.4", "node").native());
-    const ino_t second = inode();
+    const auto second = inode();
     EXPECT_NE(second, first);
     ASSERT_EQ(h.zavlin({"rehash"}).status, 0);
     EXPECT_NE(inode(), second);

@@ -7,6 +7,7 @@
 #include "model/registry.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "util/path_text.hpp"
 #include "util/real_path.hpp"
 #include "workflow/core_context.hpp"
@@ -24,7 +25,7 @@ CommandResult list_rules(const ProjectRegistry& registry, bool json) {
         return ExitStatus{0};
     }
     std::string out;
-    for (const fs::path& path : registry.ignored) out += path_to_text(path) + "\n";
+    for (const fs::path& path : registry.ignored) out += display_path(path) + "\n";
     if (registry.ignored.empty()) {
         out += "Nothing is excluded.\n";
         out += dim(
@@ -56,7 +57,7 @@ CommandResult add_rules(const CoreContext& context, const std::vector<fs::path>&
     for (const fs::path& typed : paths) {
         auto path = real_path(typed);
         if (!path)
-            return CliError(fmt::format("{}: {}", path_to_text(typed), path.error().message()));
+            return CliError(fmt::format("{}: {}", display_path(typed), path.error().message()));
         resolved.push_back(std::move(*path));
     }
     std::size_t removed = 0;
@@ -66,7 +67,7 @@ CommandResult add_rules(const CoreContext& context, const std::vector<fs::path>&
     });
     if (!added) return CliError(added.error());
     for (const fs::path& path : resolved)
-        print_out(fmt::format("{} {}\n", green("ignoring"), path_to_text(path)));
+        print_out(fmt::format("{} {}\n", green("ignoring"), display_path(path)));
     if (auto rehashed = rebuild_shim_db(context); !rehashed) return CliError(rehashed.error());
     if (removed != 0)
         print_out(
@@ -108,7 +109,7 @@ CommandResult run_unignore(const Unignore& args) {
     });
     if (!saved) return CliError(saved.error());
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const std::string shown = path_to_text(wanted[i].first);
+        const std::string shown = display_path(wanted[i].first);
         if (removed[i])
             print_out(fmt::format("{} {}\n", green("including"), shown));
         else

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "cmd/projects/command_resolution.hpp"
+#include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
 #include "model/installed.hpp"
@@ -10,7 +11,6 @@
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/quoting.hpp"
-#include "util/path_text.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/pin_edit.hpp"
 
@@ -52,16 +52,18 @@ CommandResult run_pin(const Pin& args) {
     if (!pins) return std::move(pins).error();
 
     // The file, the registry, the cache.
-    auto lines = pin_project(*context, *folder, *pins, PinFileRead::lenient);
-    if (!lines) return CliError(lines.error());
+    auto pinned = pin_project(*context, *folder, *pins, PinFileRead::lenient);
+    if (!pinned) return CliError(pinned.error());
 
     // The file as written: another command may change it any time after.
     std::string listing =
-        fmt::format("{} {}\n", green("pinned"), path_to_text(pin_file_path(*folder)));
-    for (const std::string& line : *lines) listing += fmt::format("  {}\n", line);
+        fmt::format("{} {}\n", green("pinned"), display_path(pin_file_path(*folder)));
+    for (const std::string& line : pinned->lines)
+        listing += fmt::format("  {}\n", display_text(line));
     print_out(listing);
     print_out(
         fmt::format("{}\n", dim("  Commit this file and your team lands on the same versions.")));
+    if (!pinned->registered) warn_not_registered(*folder);
     return ExitStatus{0};
 }
 
@@ -86,7 +88,7 @@ CommandResult run_unpin(const Unpin& args) {
     // What went.
     if (outcome->removed.empty()) {
         print_out(
-            fmt::format("{} nothing was pinned in {}\n", yellow("note:"), path_to_text(path)));
+            fmt::format("{} nothing was pinned in {}\n", yellow("note:"), display_path(path)));
         return ExitStatus{0};
     }
     std::string names;
@@ -96,8 +98,8 @@ CommandResult run_unpin(const Unpin& args) {
     }
     print_out(fmt::format("{} {}\n", green("unpinned"), names));
     const std::string state = outcome->file_remains
-                                  ? fmt::format("{} still pins other runtimes", path_to_text(path))
-                                  : fmt::format("{} removed", path_to_text(path));
+                                  ? fmt::format("{} still pins other runtimes", display_path(path))
+                                  : fmt::format("{} removed", display_path(path));
     print_out(fmt::format("  {}\n", dim(state)));
 
     // What node resolves to here now.

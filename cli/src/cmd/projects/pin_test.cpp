@@ -69,6 +69,26 @@ TEST_F(PinCommand, PinsInstalledVersionsAndRegistersTheFolder) {
     EXPECT_EQ(rc_text(), "# team\nyarn 1.22.22\nbun 1.1.30\nnode 18.20.4\nnode 20.18.0\n");
 }
 
+// A folder whose path is not UTF-8 gets its pins, but no record: projects.json would name it
+// with U+FFFD in place of the bad byte, that is, name the folder beside it.
+TEST_F(PinCommand, PinsAFolderThatIsNotUtf8WithoutRegisteringIt) {
+    const fs::path odd = m_zv.user() / "x\xff";
+    const fs::path mended = m_zv.user() / "x\uFFFD";
+    fs::create_directories(odd);
+    fs::create_directories(mended);
+    ProjectRegistry registry;
+    registry.projects.push_back(new_project_record(mended));
+    ASSERT_TRUE(save_registry(m_zv.home(), registry));
+    const test_support::FileState before = test_support::file_state(registry_path(m_zv.home()));
+
+    const auto run = zv({"pin", "node@18", "--dir", odd.native()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_text(odd / ".zavlinrc"), "node 18.20.4\n");
+    EXPECT_EQ(run.err, "warning: " + m_zv.user().native() +
+                           "/x\\xff was not registered: its path is not valid UTF-8\n");
+    EXPECT_EQ(test_support::file_state(registry_path(m_zv.home())), before);
+}
+
 TEST_F(PinCommand, RefusesBeforeWritingAnything) {
     const std::string before = "node 18\n";
     write_text(project() / ".zavlinrc", before);

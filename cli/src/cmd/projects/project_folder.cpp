@@ -1,11 +1,15 @@
 #include "cmd/projects/project_folder.hpp"
 
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 #include "model/registry.hpp"
 #include "model/version_file.hpp"
+#include "ui/output.hpp"
+#include "ui/paint.hpp"
 #include "util/ancestors.hpp"
 #include "util/path_compare.hpp"
+#include "workflow/scan.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -31,6 +35,7 @@ std::optional<fs::path> nearest_project_folder(const fs::path& dir, const fs::pa
 }
 
 Result<void> register_project_folder(const fs::path& home, const fs::path& folder) {
+    if (!is_registrable(folder)) return {};
     auto registry = load_registry(home);
     if (!registry) return std::move(registry).error();
     if (find_project_by_path(registry->projects, folder) != nullptr) return {};
@@ -43,6 +48,10 @@ Result<void> register_project_folder(const fs::path& home, const fs::path& folde
     };
     (void)update_registry(home, add, LockWait::skip_when_busy);
     return {};
+}
+
+void warn_not_registered(const fs::path& folder) {
+    print_err(fmt::format("{} {}\n", yellow("warning:"), skipped_project_warning(folder)));
 }
 
 }  // namespace zavlin

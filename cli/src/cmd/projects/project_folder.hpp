@@ -13,10 +13,15 @@ namespace zavlin {
 std::optional<std::filesystem::path> nearest_project_folder(const std::filesystem::path& dir,
                                                             const std::filesystem::path& user_home);
 
-// Adds `folder` to home/projects.json as a new unpinned record unless it is registered already,
-// when the registry's lock is free: it never waits for another process. Fails only when the
-// registry cannot be loaded; a busy lock or a failed save is ignored.
+// Adds `folder` to home/projects.json as a new unpinned record unless it is registered already or
+// cannot be registered (is_registrable), when the registry's lock is free: it never waits for
+// another process. Fails only when the registry cannot be loaded; a busy lock or a failed save is
+// ignored.
 Result<void> register_project_folder(const std::filesystem::path& home,
                                      const std::filesystem::path& folder);
+
+// Says on standard error that `folder` was left out of the registry because its path is not
+// valid UTF-8.
+void warn_not_registered(const std::filesystem::path& folder);
 
 }  // namespace zavlin

@@ -6,6 +6,7 @@
 
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "ui/table.hpp"
 #include "view/project_view_json.hpp"
 #include "workflow/core_context.hpp"
@@ -25,8 +26,9 @@ std::vector<std::string> project_row(const ProjectView& view) {
     std::string node_cell = dim("\u2014");
     std::string source_cell;
     if (node) {
-        node_cell = node->resolved ? *node->resolved
-                                   : red(fmt::format("{} \u2717", node->declared.value_or("")));
+        node_cell = node->resolved
+                        ? *node->resolved
+                        : red(fmt::format("{} \u2717", display_text(node->declared.value_or(""))));
         if (node->source_kind) source_cell = dim(*node->source_kind);
     }
     std::string commit_cell = dim("no git");
@@ -34,7 +36,8 @@ std::vector<std::string> project_row(const ProjectView& view) {
         const std::string days = fmt::format("{}d", *view.days_since_commit);
         commit_cell = view.active ? green(days) : days;
     }
-    return {view.name, node_cell, source_cell, commit_cell, dim(view.path)};
+    return {display_text(view.name), node_cell, source_cell, commit_cell,
+            dim(display_text(view.path))};
 }
 
 }  // namespace

@@ -8,21 +8,21 @@
 #include <cstdio>
 #include <vector>
 
+#include "ui/quoting.hpp"
 #include "util/io_error.hpp"
 #include "util/path_text.hpp"
 
 namespace zavlin {
 
 CliError replace_process(const std::filesystem::path& program, std::span<const std::string> args) {
-    const std::string shown = path_to_text(program);
     const auto failure = [&](const std::string& why) {
-        return CliError(fmt::format("could not execute {}: {}", shown, why));
+        return CliError(fmt::format("could not execute {}: {}", display_path(program), why));
     };
 
     // The vector the program receives; a NUL byte would silently cut a word short.
     std::vector<std::string> words;
     words.reserve(args.size() + 1);
-    words.push_back(shown);
+    words.push_back(path_to_text(program));
     words.insert(words.end(), args.begin(), args.end());
     if (program.native().find('\0') != std::string::npos)
         return failure("nul byte found in provided data");

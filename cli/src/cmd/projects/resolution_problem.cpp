@@ -7,7 +7,6 @@
 #include "model/installed.hpp"
 #include "ui/paint.hpp"
 #include "ui/quoting.hpp"
-#include "util/path_text.hpp"
 
 namespace zavlin {
 namespace {
@@ -33,7 +32,7 @@ std::string undeclared_problem(const std::filesystem::path& home, RuntimeKind ki
 
 std::string default_origin_label(const Declaration& declaration) {
     const std::string_view label = source_kind_label(declaration.source_kind);
-    if (declaration.source) return fmt::format("{} ({})", path_to_text(*declaration.source), label);
+    if (declaration.source) return fmt::format("{} ({})", display_path(*declaration.source), label);
     return fmt::format("{} (config.json)", label);
 }
 
@@ -51,15 +50,17 @@ std::string resolution_problem(const std::filesystem::path& home, const KindReso
         const Declaration& declaration = unresolved->declaration;
         if (unresolved->problem) {
             return fmt::format("{} version `{}` in {} could not be understood: {}", kind,
-                               declaration.declared, default_origin_label(declaration),
-                               *unresolved->problem);
+                               display_text(declaration.declared),
+                               default_origin_label(declaration),
+                               display_text(*unresolved->problem));
         }
         return fmt::format(
             "{0} requires {1} `{2}`, and no installed version satisfies it.\n"
             "  Declared in: {3}\n"
             "  Install one: zv install {4}",
-            bold("this directory"), kind, declaration.declared, default_origin_label(declaration),
-            shell_quote(fmt::format("{}@{}", kind, declaration.declared)));
+            bold("this directory"), kind, display_text(declaration.declared),
+            default_origin_label(declaration),
+            display_text(shell_quote(fmt::format("{}@{}", kind, declaration.declared))));
     }
     return undeclared_problem(home, resolution.kind);
 }

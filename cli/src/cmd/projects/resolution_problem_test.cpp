@@ -30,8 +30,8 @@ TEST(ResolutionProblem, OriginLabels) {
         {from("9", "/p/package.json", SourceKind::package_manager_field),
          "/p/package.json (package.json packageManager)"},
         {from("lts", std::nullopt, SourceKind::global_default), "global default (config.json)"},
-        {from("20", "/p/\xff/.zavlinrc", SourceKind::zavlinrc),
-         "/p/\xEF\xBF\xBD/.zavlinrc (.zavlinrc)"},
+        {from("20", "/p/\xff\x1b/.zavlinrc", SourceKind::zavlinrc),
+         "/p/\\xff\\x1b/.zavlinrc (.zavlinrc)"},
     };
     for (const auto& c : cases) EXPECT_EQ(default_origin_label(c.declaration), c.label);
 }

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/scan_report.hpp"
 #include "ui/output.hpp"
-#include "ui/paint.hpp"
 #include "ui/quoting.hpp"
-#include "util/path_text.hpp"
 #include "util/real_path.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/scan.hpp"
@@ -25,7 +24,7 @@ Expected<std::vector<fs::path>, CliError> scan_roots(const CoreContext& context,
         for (const fs::path& root : args.roots) {
             auto real = real_path(root);
             if (!real)
-                return CliError(fmt::format("{}: {}", path_to_text(root), real.error().message()));
+                return CliError(fmt::format("{}: {}", display_path(root), real.error().message()));
             roots.push_back(std::move(*real));
         }
         return roots;
@@ -70,8 +69,7 @@ CommandResult run_scan(const Scan& args) {
     // The scan records what it found and rehashes.
     auto outcome = scan_projects(*context, *roots, options);
     if (!outcome) return CliError(outcome.error());
-    for (const fs::path& skipped : outcome->skipped)
-        print_err(fmt::format("{} {}\n", yellow("warning:"), skipped_project_warning(skipped)));
+    for (const fs::path& skipped : outcome->skipped) warn_not_registered(skipped);
 
     // The chosen form.
     const CalendarDate today = today_utc();

@@ -34,7 +34,7 @@ const ProjectRuntime* node_entry(const ProjectRecord& project) {
 std::string node_cell(const ProjectRuntime* node) {
     if (node == nullptr) return dim("\u2014");
     if (node->resolved) return version_to_string(*node->resolved);
-    return red(fmt::format("{} \u2717", node->declared.value_or("")));
+    return red(fmt::format("{} \u2717", display_text(node->declared.value_or(""))));
 }
 
 std::string other_runtimes_cell(const ProjectRecord& project) {
@@ -46,7 +46,8 @@ std::string other_runtimes_cell(const ProjectRecord& project) {
         if (runtime.resolved)
             cell += fmt::format("{}@{}", kind, version_to_string(*runtime.resolved));
         else
-            cell += red(fmt::format("{}@{} \u2717", kind, runtime.declared.value_or("")));
+            cell +=
+                red(fmt::format("{}@{} \u2717", kind, display_text(runtime.declared.value_or(""))));
     }
     return cell;
 }
@@ -131,7 +132,7 @@ std::vector<std::string> scan_table_row(const ProjectRecord& project, CalendarDa
     const ProjectRuntime* node = node_entry(project);
     std::string source;
     if (node != nullptr && node->source_kind) source = source_kind_label(*node->source_kind);
-    return {project.name,
+    return {display_text(project.name),
             node_cell(node),
             std::move(source),
             activity_cell(days_since_last_commit(project.git, today)),

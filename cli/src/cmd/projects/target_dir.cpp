@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ui/quoting.hpp"
 #include "util/io_error.hpp"
-#include "util/path_text.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -30,7 +30,7 @@ Expected<fs::path, CliError> resolve_target_dir(const std::optional<fs::path>& d
     }
     const auto no_such_directory = [&](int error) {
         return CliError(IoError::from_errno(error).message())
-            .context(fmt::format("no such directory: {}", path_to_text(folder)));
+            .context(fmt::format("no such directory: {}", display_path(folder)));
     };
     // A path holding a NUL byte cannot reach the system at all.
     if (folder.native().find('\0') != std::string::npos) return no_such_directory(EINVAL);

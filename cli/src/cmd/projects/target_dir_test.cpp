@@ -19,15 +19,16 @@ TEST(TargetDir, DirValueIsMadeRealOrRefused) {
         fs::path dir;
         std::optional<fs::path> real;  // none: refused
         std::string cause;
+        std::string shown;  // the refused folder as the error names it, below the root
     };
     const Case cases[] = {
-        {root / "a/b", root / "a/b", ""},
-        {root / "a/./b/", root / "a/b", ""},
-        {root / "link", root / "a/b", ""},
-        {root / "a/b/../b", root / "a/b", ""},
-        {root / "missing", std::nullopt, "No such file or directory"},
+        {root / "a/b", root / "a/b", "", ""},
+        {root / "a/./b/", root / "a/b", "", ""},
+        {root / "link", root / "a/b", "", ""},
+        {root / "a/b/../b", root / "a/b", "", ""},
+        {root / "missing", std::nullopt, "No such file or directory", "/missing"},
         {fs::path(root.path().native() + "/a" + std::string(1, '\0') + "b"), std::nullopt,
-         "Invalid argument"},
+         "Invalid argument", "/a\\x00b"},
     };
     for (const auto& c : cases) {
         const auto resolved = resolve_target_dir(c.dir);
@@ -37,7 +38,8 @@ TEST(TargetDir, DirValueIsMadeRealOrRefused) {
         } else {
             ASSERT_FALSE(resolved) << c.dir;
             EXPECT_EQ(resolved.error().chain(),
-                      (std::vector<std::string>{"no such directory: " + c.dir.native(), c.cause}));
+                      (std::vector<std::string>{
+                          "no such directory: " + root.path().native() + c.shown, c.cause}));
         }
     }
 }

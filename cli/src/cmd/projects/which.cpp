@@ -7,6 +7,7 @@
 #include "cmd/projects/target_dir.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -23,7 +24,7 @@ CommandResult run_which(const Which& args) {
     if (!answer) return std::move(answer).error();
 
     // The path as joined (not resolved further), and where its version was declared.
-    print_out(answer->executable->native() + "\n");
+    print_out(display_path(*answer->executable) + "\n");
     const Declaration* declaration = answer->resolution.declaration();
     if (declaration != nullptr) {
         const std::string origin =

@@ -12,6 +12,7 @@
 #include "ui/bytes.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "ui/rehash_line.hpp"
 #include "util/path_text.hpp"
 #include "workflow/core_context.hpp"
@@ -111,7 +112,7 @@ CommandResult run_install(const Install& args) {
     print_out(fmt::format("{} {} v{} ({}{}) \u2192 {}\n", green("installed"),
                           runtime_kind_name(kind), version_to_string(installed->version),
                           arch ? *arch : "unknown arch", rosetta_of(*installed) ? ", rosetta" : "",
-                          path_to_text(installed->dir)));
+                          display_path(installed->dir)));
     print_out(fmt::format("  {} on disk\n", format_bytes(*size)));
     auto summary = rebuild_shim_db(*context);
     if (!summary) return CliError(summary.error());

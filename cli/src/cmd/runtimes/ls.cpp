@@ -7,6 +7,7 @@
 #include "ui/bytes.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "ui/table.hpp"
 #include "view/runtime_view_json.hpp"
 #include "workflow/core_context.hpp"
@@ -63,7 +64,8 @@ std::string render_unused(std::span<const UnusedRuntimeView> rows) {
     if (rows.empty()) return green("ok") + " every installed version is in use or is a default.\n";
     std::vector<std::vector<std::string>> cells;
     for (const UnusedRuntimeView& row : rows)
-        cells.push_back({row.runtime, row.version, format_bytes(row.size_bytes), dim(row.path)});
+        cells.push_back(
+            {row.runtime, row.version, format_bytes(row.size_bytes), dim(display_text(row.path))});
     const std::uint64_t freed = std::accumulate(
         rows.begin(), rows.end(), std::uint64_t{0},
         [](std::uint64_t sum, const UnusedRuntimeView& row) { return sum + row.size_bytes; });

@@ -10,8 +10,8 @@
 #include "ui/bytes.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "ui/rehash_line.hpp"
-#include "util/path_text.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/rehash.hpp"
 #include "workflow/uninstall_runtime.hpp"
@@ -54,7 +54,7 @@ CommandResult run_uninstall(const Uninstall& args) {
         return CliError(removed.error());
     }
     print_out(fmt::format("{} {} v{} ({} freed) from {}\n", green("removed"), kind_name, version,
-                          format_bytes(*size), path_to_text(dir)));
+                          format_bytes(*size), display_path(dir)));
 
     // Shims stop offering the removed version.
     auto summary = rebuild_shim_db(*context);

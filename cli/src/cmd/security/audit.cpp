@@ -8,6 +8,7 @@
 #include "security/audit_json.hpp"
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/security_audit.hpp"
 
@@ -74,7 +75,8 @@ std::string render_projects_of(const Finding& finding) {
     const std::size_t listed = std::min(finding.projects.size(), k_projects_listed);
     for (std::size_t index = 0; index < listed; ++index) {
         const AffectedProject& project = finding.projects[index];
-        out += fmt::format("{}{} {}{}\n", k_indent, bold(project.name), dim(project.path),
+        out += fmt::format("{}{} {}{}\n", k_indent, bold(display_text(project.name)),
+                           dim(display_text(project.path)),
                            project.inherited ? dim(" (inherits the default)") : std::string());
     }
     if (finding.projects.size() > k_projects_listed)

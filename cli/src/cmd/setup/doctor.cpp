@@ -4,6 +4,7 @@
 
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -13,7 +14,7 @@ std::string render_doctor(const DoctorReport& report) {
     for (const Check& check : report.checks) {
         const std::string mark = check.ok ? green("\u2713") : red("\u2717");
         out += fmt::format("{} {}\n", mark, check.label);
-        if (!check.detail.empty()) out += fmt::format("    {}\n", dim(check.detail));
+        if (!check.detail.empty()) out += fmt::format("    {}\n", dim(display_text(check.detail)));
         if (check.fix) out += fmt::format("    {} {}\n", dim("fix:"), bold(*check.fix));
     }
     out += "\n";

@@ -4,7 +4,7 @@
 
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
-#include "util/path_text.hpp"
+#include "ui/quoting.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -12,7 +12,7 @@ namespace zavlin {
 std::string render_rehash(const RehashSummary& summary) {
     std::string out =
         fmt::format("{} {} entries, {} tool paths, {} bytes \u2192 {}\n", green("rebuilt"),
-                    summary.entries, summary.tool_paths, summary.bytes, path_to_text(summary.path));
+                    summary.entries, summary.tool_paths, summary.bytes, display_path(summary.path));
     if (summary.dropped > 0) {
         out += "  " +
                dim(fmt::format("{} registered project(s) no longer exist and were dropped",

@@ -21,7 +21,6 @@
 #include "ui/rehash_line.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_list.hpp"
-#include "util/path_text.hpp"
 #include "util/self_exe.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/install_files.hpp"
@@ -68,7 +67,7 @@ Expected<void, CliError> configure_shell(const Setup& args, const fs::path& home
     auto outcome = write_rc_block(choice->shell, *user_home, home);
     if (!outcome) return CliError(outcome.error());
 
-    const std::string rc_text = path_to_text(rc);
+    const std::string rc_text = display_path(rc);
     if (*outcome == RcOutcome::unchanged) {
         print_out(fmt::format("{} {} is already set up\n", dim("unchanged"), rc_text));
     } else {
@@ -78,8 +77,9 @@ Expected<void, CliError> configure_shell(const Setup& args, const fs::path& home
 
     if (!on_process_path(shims_dir(home))) {
         // The command is meant to be pasted, so the path is quoted for the shell.
-        const std::string command = choice->shell == Shell::fish ? std::string("exec fish")
-                                                                 : "source " + shell_quote(rc_text);
+        const std::string command = choice->shell == Shell::fish
+                                        ? std::string("exec fish")
+                                        : "source " + display_text(shell_quote(rc.native()));
         print_out(fmt::format("\nOpen a new terminal, or run:\n  {}\n", bold(command)));
     }
     return {};
@@ -103,14 +103,14 @@ CommandResult run_setup(const Setup& args) {
         return CliError(fmt::format(
             "could not find the `zavlin-shim` binary next to {}.\n  It ships alongside `zavlin`; "
             "set ZAVLIN_SHIM=/path/to/zavlin-shim if you moved it.",
-            path_to_text(*own)));
+            display_path(*own)));
     }
 
     // The launcher, the program and one shim per managed command.
     ZV_TRY(install_launcher_files(home, *shim, *own));
     const auto names = sorted_managed_commands();
     print_out(fmt::format("{} {} shims in {}\n", green("installed"), names.size(),
-                          path_to_text(shims_dir(home))));
+                          display_path(shims_dir(home))));
     print_out(fmt::format("  {}\n", dim(fmt::format("{}", fmt::join(names, ", ")))));
 
     // Node, so that the shims have something behind them.

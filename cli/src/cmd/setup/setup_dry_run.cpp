@@ -6,22 +6,26 @@
 
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
 
 std::string render_setup_preview(const SetupPreview& preview) {
     std::string out = bold("zavlin setup would:") + "\n";
-    out += fmt::format("  install {} shims into {}{}\n", preview.shim_names.size(), preview.bin_dir,
+    out += fmt::format("  install {} shims into {}{}\n", preview.shim_names.size(),
+                       display_text(preview.bin_dir),
                        preview.shims_installed ? dim(" (already there)") : "");
     if (preview.already_configured) {
-        out += fmt::format("  leave {} alone \u2014 it already has the block\n", preview.rc_file);
+        out += fmt::format("  leave {} alone \u2014 it already has the block\n",
+                           display_text(preview.rc_file));
     } else {
-        out += fmt::format("  add these lines to {} ({}):\n", preview.rc_file, preview.shell);
+        out += fmt::format("  add these lines to {} ({}):\n", display_text(preview.rc_file),
+                           preview.shell);
         std::string_view block = preview.block;
         while (!block.empty()) {
             const std::size_t end = block.find('\n');
-            out += fmt::format("    {}\n", dim(block.substr(0, end)));
+            out += fmt::format("    {}\n", dim(display_text(block.substr(0, end))));
             if (end == std::string_view::npos) break;
             block.remove_prefix(end + 1);
         }

@@ -4,6 +4,7 @@
 
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -20,7 +21,7 @@ std::string render_status(const SetupStatusView& view) {
     }
     std::string out = fmt::format("{} {}\n", bold("zavlin"), state);
     const auto line = [&out](std::string_view label, std::string_view value) {
-        out += fmt::format("  {:<14} {}\n", label, value);
+        out += fmt::format("  {:<14} {}\n", label, display_text(value));
     };
     line("home", view.home);
     line("shims", view.bin_dir);

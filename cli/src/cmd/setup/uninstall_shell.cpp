@@ -12,7 +12,6 @@
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "ui/quoting.hpp"
-#include "util/path_text.hpp"
 #include "util/text.hpp"
 #include "workflow/core_context.hpp"
 
@@ -42,7 +41,7 @@ CommandResult run_uninstall_shell(const UninstallShell& args) {
     }
     remove_quietly(libexec_dir(home) / "zavlin-shim");
     remove_quietly(cli_binary_path(home));
-    print_out(fmt::format("{} {} shims from {}\n", green("removed"), removed, path_to_text(bin)));
+    print_out(fmt::format("{} {} shims from {}\n", green("removed"), removed, display_path(bin)));
 
     // The block in each shell's rc file (only the named shell's with --shell).
     auto user_home = home_dir();
@@ -57,13 +56,13 @@ CommandResult run_uninstall_shell(const UninstallShell& args) {
         if (!had_block) return had_block.error();
         if (!*had_block) continue;
         any_block = true;
-        print_out(fmt::format("{} zavlin block from {}\n", green("removed"), path_to_text(rc)));
+        print_out(fmt::format("{} zavlin block from {}\n", green("removed"), display_path(rc)));
     }
     if (!any_block) print_out(dim("no shell config contained a zavlin block") + "\n");
 
     // The command is meant to be pasted, so the path is quoted for the shell.
     print_out(fmt::format("\nInstalled runtimes are untouched. To remove them too:\n  rm -rf {}\n",
-                          shell_quote(path_to_text(home))));
+                          display_text(shell_quote(home.native()))));
     return ExitStatus{0};
 }
 
