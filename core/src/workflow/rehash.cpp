@@ -148,7 +148,7 @@ ShimStamp stamp_file(const fs::path& path) {
 ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
                            const EntryWatch& watch, VersionFileCache& files) {
     // The folders the kinds were looked up in, nearest first, as resolution walked them.
-    const std::vector<fs::path>& walk = files.walk(resolution.dir, watch.stop_dir);
+    const std::vector<fs::path>& walk = files.walk(resolution.dir, watch.stop);
     std::size_t farthest = 0;  // the last folder of the walk whose files decide a resolved kind
     bool took_default = false;
     ShimEntry entry;
@@ -264,7 +264,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
     // The global defaults, watched through config.json alone. The launcher takes them only where
     // no folder up to the user's home (or up to the root, outside it) holds a version file, so
     // no version file decides them, not even one in "/".
-    const EntryWatch watch{context.user_home, config_path(home)};
+    const EntryWatch watch{resolver.stop, config_path(home)};
     ShimEntryMap entries;
     VersionFileCache root_files;
     ShimEntry global =
@@ -299,7 +299,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
                 // A folder whose name is not UTF-8 gets no entry: the launcher never looks such a
                 // folder up, and a key mended with U+FFFD would name another folder.
                 if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;
-                version_files.enter(folder.real, resolver.stop_dir, folder.handle.get());
+                version_files.enter(folder.real, resolver.stop, folder.handle.get());
                 built[i] = {
                     path_to_text(folder.real),
                     build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files),

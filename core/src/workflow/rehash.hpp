@@ -10,6 +10,7 @@
 #include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "shimdb/encode.hpp"
+#include "util/ancestors.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -44,7 +45,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait 
 // What an entry watches besides its own folder: the folders resolution walked on the way to a
 // declaration, and the file of the global defaults.
 struct EntryWatch {
-    std::filesystem::path stop_dir;     // where the walk ends (the user's home folder)
+    WalkStop stop;                      // where the walk ends (the user's home folder)
     std::filesystem::path config_file;  // config.json
 };
 

@@ -5,7 +5,6 @@
 #include "model/registry.hpp"
 #include "model/version_file.hpp"
 #include "util/ancestors.hpp"
-#include "util/path_compare.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -22,10 +21,10 @@ bool holds_version_file(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<fs::path> nearest_project_folder(const fs::path& dir, const fs::path& user_home) {
+std::optional<fs::path> nearest_project_folder(const fs::path& dir, const WalkStop& user_home) {
     for (const fs::path& folder : ancestors(dir)) {
         if (holds_version_file(folder)) return folder;
-        if (same_path(folder, user_home)) return std::nullopt;
+        if (user_home.is(folder)) return std::nullopt;
     }
     return std::nullopt;
 }
