@@ -242,6 +242,12 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
     return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
 
+ShimDbHomes shim_db_homes(const fs::path& home, const WalkStop& user_home) {
+    auto home_real = real_path(home);
+    return {path_to_text(home), path_to_text(home_real ? *home_real : home),
+            path_to_text(user_home.named), path_to_text(user_home.real)};
+}
+
 namespace {
 
 // The cache's entries: the global defaults under the empty text, then the registered projects
@@ -323,12 +329,14 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
     const DirResolver resolver(context.user_home, index, context.config.defaults);
     const InstalledExecutables executables = installed_executables(*installed);
 
-    // The header's generation and the command-line tool the launcher hands over to.
+    // The header: the generation, the command-line tool the launcher hands over to, and the homes
+    // the entries answer for.
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     const std::uint32_t generation = shim_db_generation(now);
     const fs::path cli = cli_binary_path(home);
+    const ShimDbHomes homes = shim_db_homes(home, resolver.stop);
 
     // The entries.
     RehashSummary summary;
@@ -338,7 +346,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
     // Write the cache (unless it says this already and need not be rewritten), then clear the
     // stale marker: the cache in place is as current as a rewrite would make it.
     const fs::path db = shim_db_path(home);
-    const std::string bytes = encode_shim_db(*entries, generation, path_to_text(cli));
+    const std::string bytes = encode_shim_db(*entries, generation, path_to_text(cli), homes);
     const auto held = write == ShimDbWrite::when_changed
                           ? read_file(db, {.max_bytes = bytes.size()})
                           : std::nullopt;

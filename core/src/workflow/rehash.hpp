@@ -42,6 +42,10 @@ enum class ShimDbWrite : std::uint8_t {
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait = LockWait::wait,
                                       ShimDbWrite write = ShimDbWrite::always);
 
+// The homes a cache built for `home` and the user's home folder `user_home` answers for: each as
+// written and its real path, the zavlin home's looked up here.
+ShimDbHomes shim_db_homes(const std::filesystem::path& home, const WalkStop& user_home);
+
 // What an entry watches besides its own folder: the folders resolution walked on the way to a
 // declaration, and the file of the global defaults.
 struct EntryWatch {
