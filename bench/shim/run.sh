@@ -42,7 +42,7 @@ stamps=()
 for name in .bun-version .node-version .nvmrc .tool-versions .zavlinrc package.json; do
   stamps+=(--stamp "$project/$name")
 done
-"$writer" "$home/shim.db" "$home/libexec/zavlin" \
+"$writer" "$home/shim.db" "$home/libexec/zavlin" "$home" "$user" \
   --entry "" --tool "node=$bin/node" --stamp "$home/config.json" \
   --entry "$project" --tool "node=$bin/node" "${stamps[@]}"
 

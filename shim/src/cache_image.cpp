@@ -32,6 +32,15 @@ std::optional<std::string_view> CacheImage::db_string(ShimDbText text) const {
     return found;
 }
 
+std::optional<BuiltFor> CacheImage::built_for() const {
+    const auto zavlin_home = db_string(m_header.zavlin_home);
+    const auto zavlin_home_real = db_string(m_header.zavlin_home_real);
+    const auto user_home = db_string(m_header.user_home);
+    const auto user_home_real = db_string(m_header.user_home_real);
+    if (!zavlin_home || !zavlin_home_real || !user_home || !user_home_real) return std::nullopt;
+    return BuiltFor{*zavlin_home, *zavlin_home_real, *user_home, *user_home_real};
+}
+
 std::optional<std::string_view> CacheImage::entry_text(ShimDbText text,
                                                        std::uint64_t& text_bytes) const {
     // Distinct texts never overlap, so one entry's cannot add up to more than the table.

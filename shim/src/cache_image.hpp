@@ -30,6 +30,12 @@ struct Stamp {
     std::uint64_t size = 0;
 };
 
+// The homes a cache was built for, each as written and as its real path.
+struct BuiltFor {
+    std::string_view zavlin_home, zavlin_home_real;
+    std::string_view user_home, user_home_real;
+};
+
 class CacheImage {
 public:
     // The file at `path` when it can be read (a regular file within the one reader's limit) and
@@ -42,6 +48,8 @@ public:
     std::optional<std::string_view> db_string(ShimDbText text) const;
     // The header's command-line tool path, when readable.
     std::optional<std::string_view> cli_path() const { return db_string(m_header.cli_path); }
+    // The header's homes; nothing when one of them cannot be read.
+    std::optional<BuiltFor> built_for() const;
     // Binary search of the entry table for a directory text; nothing when not found or when
     // an entry met on the way has an unreadable path.
     std::optional<FoundEntry> lookup_entry(std::string_view key) const;

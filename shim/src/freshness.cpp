@@ -29,11 +29,11 @@ bool stamp_unchanged(std::string_view path, std::uint64_t mtime_ns, std::uint64_
     return mtime_nanos(st.st_mtim) == mtime_ns && static_cast<std::uint64_t>(st.st_size) == size;
 }
 
-bool config_file_between(std::string_view start, std::string_view stop, StopFolder stop_folder) {
+bool config_file_between(std::string_view start, const SearchStop& stop) {
     std::optional<std::string> dir{std::string(start)};
     for (; dir; dir = parent_folder(*dir)) {
-        const bool at_stop = same_path(*dir, stop);
-        if (at_stop && stop_folder == StopFolder::excluded) return false;
+        const bool at_stop = stop.is(*dir);
+        if (at_stop && stop.folder == StopFolder::excluded) return false;
         for (const std::string_view name : k_version_files) {
             struct stat st {};
             if (::stat(join_path(*dir, name).c_str(), &st) == 0) return true;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zavlin::shim {
@@ -19,8 +20,20 @@ bool stamp_unchanged(std::string_view path, std::uint64_t mtime_ns, std::uint64_
 // Whether the folder where the search stops is itself searched.
 enum class StopFolder { excluded, included };
 
-// A version file exists in `start` or a folder above it, stopping at `stop` (compared component
-// by component; `stop` itself searched only when included) or after the root.
-bool config_file_between(std::string_view start, std::string_view stop, StopFolder stop_folder);
+// The folder where version files stop mattering, by the one or two texts it is known by: the
+// user's home as $HOME writes it and its real path, or an entry's folder. Each is written as
+// lexical_text writes it, as the system writes a working folder, so that the folders of a walk up
+// from one are compared by their text.
+struct SearchStop {
+    std::string named;
+    std::string real;
+    StopFolder folder = StopFolder::excluded;
+
+    bool is(std::string_view dir) const { return dir == named || dir == real; }
+};
+
+// A version file exists in `start` (a working folder as the system gives it) or a folder above
+// it, stopping at `stop` (itself searched only when included) or after the root.
+bool config_file_between(std::string_view start, const SearchStop& stop);
 
 }  // namespace zavlin::shim

@@ -8,6 +8,7 @@
 #include "shimdb/layout.hpp"
 #include "shimdb/string_interner.hpp"
 #include "testing/launcher_fixture.hpp"
+#include "testing/test_home.hpp"
 
 namespace zavlin::shim::fixture {
 namespace {
@@ -28,16 +29,20 @@ std::string with_entry_field(std::string bytes, std::uint32_t index, std::size_t
 
 // A cache whose entry for `dir` runs `tool` and watches `stamps` files that do not exist, all
 // recorded under one long path text: sound runs, but more text than the file holds.
-std::string long_stamp_list(const std::string& cli, const fs::path& dir, const fs::path& tool,
-                            std::uint16_t stamps) {
+std::string long_stamp_list(const std::string& cli, const ShimDbHomes& homes, const fs::path& dir,
+                            const fs::path& tool, std::uint16_t stamps) {
     StringInterner strings;
-    const ShimDbText cli_text = intern_string(strings, cli);
+    ShimDbHeader header;
+    header.cli_path = intern_string(strings, cli);
+    header.zavlin_home = intern_string(strings, homes.zavlin_home);
+    header.zavlin_home_real = intern_string(strings, homes.zavlin_home_real);
+    header.user_home = intern_string(strings, homes.user_home);
+    header.user_home_real = intern_string(strings, homes.user_home_real);
     const ShimDbEntry global{intern_string(strings, ""), 0, 0, 0, 0};
     ShimDbEntry project{intern_string(strings, dir.native()), 1, 0, stamps, 0};
     const ShimDbTool node{intern_string(strings, "node"), intern_string(strings, tool.native())};
     const ShimDbText missing = intern_string(strings, "/" + std::string(4000, 'a'));
 
-    ShimDbHeader header;
     header.magic = {'Z', 'V', 'L', 'N'};
     header.version = k_shim_db_version;
     header.entry_count = 2;
@@ -45,7 +50,6 @@ std::string long_stamp_list(const std::string& cli, const fs::path& dir, const f
     header.tool_table = header.entry_table + 2 * k_shim_db_entry_size;
     header.stamp_table = header.tool_table + k_shim_db_tool_size;
     header.string_table = header.stamp_table + k_shim_db_stamp_size * stamps;
-    header.cli_path = cli_text;
     std::string out;
     append_shim_db_header(out, header);
     append_shim_db_entry(out, global);
@@ -276,6 +280,72 @@ TEST_F(Launcher, GlobalDefaultsBelowTheUsersHome) {
         << "the .nvmrc in the user folder now lies below the stop";
 }
 
+TEST_F(Launcher, AnswersOnlyForTheHomesItWasBuiltFor) {
+    const fs::path recorded = m_root / "recorded-zavlin";
+    write_recorder(recorded, "recorded");
+    // The user folder is also reached through a link; the folder above its real path holds a
+    // version file, which resolution never reads for the folders inside the user's home.
+    fs::create_directory_symlink(m_root, m_root / "linked");
+    const std::string user = m_user.string();
+    const std::string linked_user = (m_root / "linked" / m_user.filename()).string();
+    test_support::write_text(m_root / ".nvmrc", "20");
+    const fs::path cwd = m_machine.folder("x");
+    const std::string home = m_home.string(), other = (m_root / "other").string();
+    const std::string exec18 = "zavlin: exec " + m_node18.string();
+    struct Case {
+        const char* name;
+        ShimDbHomes built_for;
+        std::string user_home;  // $HOME of the call
+        std::string answer;     // the runtime that runs, "cli" or "recorded"
+        std::string trace;
+    };
+    const Case cases[] = {
+        {"the homes it was built for", homes(), user, m_node18.string(), exec18},
+        {"$HOME written otherwise", homes(), user + "//", m_node18.string(), exec18},
+        {"another $HOME",
+         {home, home, other, other},
+         user,
+         "recorded",
+         "zavlin: shim.db was built for another HOME; slow path"},
+        // A copy of the home: the recorded CLI is the other home's too.
+        {"another zavlin home",
+         {other, other, user, user},
+         user,
+         "cli",
+         "zavlin: shim.db was built for another zavlin home; slow path"},
+        {"the zavlin home by its real path",
+         {other, home, user, user},
+         user,
+         m_node18.string(),
+         exec18},
+        {"$HOME through a link",
+         {home, home, linked_user, user},
+         linked_user,
+         m_node18.string(),
+         exec18},
+        {"$HOME by the real path of the one built for",
+         {home, home, linked_user, user},
+         user,
+         m_node18.string(),
+         exec18},
+        // Without the real path the walk never meets the home, and the .nvmrc above it counts.
+        {"$HOME through a link, its real path unknown",
+         {home, home, linked_user, linked_user},
+         linked_user,
+         "recorded",
+         "zavlin: a config file exists below the cached entry; slow path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_raw_db(encode_shim_db(layered(), 1, recorded.string(), c.built_for));
+        const test_support::ChildRun result = run("node", {}, cwd, {{"HOME", c.user_home}});
+        const Fields got = result.fields();
+        ASSERT_GE(got.size(), 2u) << result.err;
+        EXPECT_EQ(got[0] == "runtime" ? got[1] : got[0], c.answer) << result.err;
+        EXPECT_TRUE(has_line(result.err, c.trace)) << result.err;
+    }
+}
+
 TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
     const fs::path recorded = m_root / "recorded-zavlin";
     write_recorder(recorded, "recorded");
@@ -325,9 +395,11 @@ TEST_F(Launcher, MissingAnswersTakeTheSlowPathWithTheRecordedCli) {
 TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
     const fs::path recorded = m_root / "recorded-zavlin";
     write_recorder(recorded, "recorded");
-    const std::string good = encode_shim_db(layered(), 1, recorded.string());
-    std::string version2 = good;
-    version2[4] = 2;
+    const std::string good = encode_shim_db(layered(), 1, recorded.string(), homes());
+    std::string later_format = good;
+    later_format[4] = k_shim_db_version + 1;
+    std::string previous_format = good;
+    previous_format[4] = k_shim_db_version - 1;
     std::string magic = good;
     magic[0] = 'X';
     std::string tool_table_past_end = good;
@@ -342,7 +414,8 @@ TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
         {"empty", ""},
         {"47 bytes", good.substr(0, 47)},
         {"wrong magic", magic},
-        {"version 2", version2},
+        {"a later format", later_format},
+        {"the previous format", previous_format},
         {"cut inside the entry table", good.substr(0, 60)},
         {"tool table past the end", tool_table_past_end},
     };
@@ -367,7 +440,7 @@ TEST_F(Launcher, UnusableCacheUsesTheHomesCli) {
 TEST_F(Launcher, DamagedEntriesTakeTheSlowPathWithTheRecordedCli) {
     const fs::path recorded = m_root / "recorded-zavlin";
     write_recorder(recorded, "recorded");
-    const std::string good = encode_shim_db(layered(), 1, recorded.string());
+    const std::string good = encode_shim_db(layered(), 1, recorded.string(), homes());
     // Entries in byte order: "", p (node 20: tool 1, stamps 1-6), p/a (node 22 and npm: tools
     // 2-3, stamps 7-12).
     constexpr std::uint32_t inner = 2;
@@ -385,7 +458,8 @@ TEST_F(Launcher, DamagedEntriesTakeTheSlowPathWithTheRecordedCli) {
         {"amplified tool count", with_entry_field(good, inner, 6, 0xFFFF, 2), damaged},
         {"amplified stamp count", with_entry_field(good, inner, 12, 0xFFFF, 2), damaged},
         // 2,000 stamps of a 4,000-byte path: each would be checked in turn.
-        {"long stamp list", long_stamp_list(recorded.string(), m_deep, m_node22, 2000), ""},
+        {"long stamp list", long_stamp_list(recorded.string(), homes(), m_deep, m_node22, 2000),
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,7 +503,7 @@ TEST_F(Launcher, AnExecutableThatIsGoneTakesTheSlowPath) {
 }
 
 TEST_F(Launcher, TruncatedCacheAlwaysRunsSomething) {
-    const std::string good = encode_shim_db(layered(), 1, m_cli.string());
+    const std::string good = encode_shim_db(layered(), 1, m_cli.string(), homes());
     const auto header = read_shim_db_header(ShimDbReader(good));
     ASSERT_TRUE(header);
     // Cuts inside and at the edges of every part of the file.
@@ -529,6 +603,99 @@ TEST_F(Launcher, RuntimeStartsWithDefaultSigpipe) {
         ASSERT_FALSE(result.out.empty()) << result.err;
         const unsigned long mask = std::stoul(result.out, nullptr, 16);
         EXPECT_EQ((mask & 0x1000) != 0, !via_launcher) << result.out;
+    }
+}
+
+// The launcher runs what `zv which` names whatever homes it runs under. Each step asks `which`,
+// then runs the launcher twice: the second call answers from the cache the first one left.
+TEST(LauncherRoad, RunsWhatWhichNamesUnderAnyHome) {
+    using test_support::TestHome;
+    struct Step {
+        std::function<void(TestHome&)> before;
+        std::map<std::string, std::string> env;  // besides the home's; $ROOT/ is the root
+        fs::path cwd;                            // below the temporary root
+        std::string version;                     // of node, which runs
+    };
+    struct Case {
+        const char* name;
+        std::string user;  // the user's folder below the temporary root
+        std::function<void(TestHome&)> arrange;
+        std::vector<Step> steps;
+    };
+    const auto nothing = [](TestHome&) {};
+    const auto shared_zavlin_home = [](TestHome& h) { h.set_zavlin_home(h.root() / "zv"); };
+    const Case cases[] = {
+        // $HOME leads through home -> data; the working folders are real paths, below
+        // data/user, whose parent declares node 20.
+        {"a user's home reached through a link",
+         "data/user",
+         [](TestHome& h) {
+             fs::create_directory_symlink(h.root() / "data", h.root() / "home");
+             test_support::write_text(h.root() / "data/.nvmrc", "20\n");
+             test_support::write_text(h.user() / "p/package.json", "{}");
+             h.folder("x");
+         },
+         {{nothing, {{"HOME", "$ROOT/home/user"}}, "data/user/x", "18.20.4"},
+          {nothing, {{"HOME", "$ROOT/home/user"}}, "data/user/p", "18.20.4"}}},
+        // A job that sets its own $HOME inside the user's, below the .nvmrc of the user's home,
+        // between calls of the user's shell, in a project that declares no node version.
+        {"another $HOME than the cache was built for",
+         "user",
+         [&](TestHome& h) {
+             shared_zavlin_home(h);
+             test_support::write_text(h.user() / ".nvmrc", "20\n");
+             test_support::write_text(h.user() / "x/p/package.json", "{}");
+         },
+         {{nothing, {}, "user/x/p", "20.18.0"},
+          {nothing, {{"HOME", "$ROOT/user/x"}}, "user/x/p", "18.20.4"},
+          {nothing, {}, "user/x/p", "20.18.0"}}},
+        // The copy's shim.db, copied too, names the first home's executables and config.json.
+        {"a copied zavlin home",
+         "user",
+         [&](TestHome& h) {
+             shared_zavlin_home(h);
+             h.folder("x");
+         },
+         {{nothing, {}, "user/x", "18.20.4"},
+          {[](TestHome& h) {
+               fs::copy(h.home(), h.root() / "copy",
+                        fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+               h.set_zavlin_home(h.root() / "copy");
+               h.set_defaults({{"node", "20"}});
+           },
+           {},
+           "user/x",
+           "20.18.0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHome h(c.user);
+        c.arrange(h);
+        h.install("node", "18.20.4", {"node"});
+        h.install("node", "20.18.0", {"node"});
+        h.set_defaults({{"node", "18"}});
+        h.install_launcher({"node"});
+        for (const Step& step : c.steps) {
+            step.before(h);
+            std::map<std::string, std::string> env;
+            for (const auto& [key, value] : step.env)
+                env[key] =
+                    value.starts_with("$ROOT/") ? (h.root() / value.substr(6)).native() : value;
+            const fs::path cwd = h.root() / step.cwd;
+            const std::string node = h.executable("node", step.version, "node").native();
+            SCOPED_TRACE(cwd.native() + (env.contains("HOME") ? " HOME=" + env["HOME"] : ""));
+            // `which` names the version's executable, by the zavlin home as the tool finds it.
+            const test_support::ChildRun which = h.zavlin({"which", "node"}, cwd, env);
+            ASSERT_TRUE(which.out.ends_with("\n")) << which.err;
+            const std::string named = which.out.substr(0, which.out.size() - 1);
+            std::error_code ec;
+            EXPECT_TRUE(fs::equivalent(named, node, ec)) << named << " is not " << node;
+            test_support::ChildRun run = h.launch("node", {}, cwd, env);
+            EXPECT_EQ(run.fields().at(1), named) << run.err;
+            run = h.launch("node", {}, cwd, env);
+            EXPECT_EQ(run.fields().at(1), named) << run.err;
+            EXPECT_TRUE(has_line(run.err, "zavlin: exec " + named)) << run.err;
+        }
     }
 }
 

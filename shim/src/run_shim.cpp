@@ -16,25 +16,23 @@
 namespace zavlin::shim {
 namespace {
 
-// The entry that applies to `cwd`, the folder where version files stop mattering, and whether
-// that folder's own files still count.
+// The entry that applies to `cwd`, and where version files stop mattering for it.
 struct ChosenEntry {
     FoundEntry entry;
-    std::string stop;
-    StopFolder stop_folder;
+    SearchStop stop;
 };
 
-// The nearest folder with an entry, else the global defaults. Nothing means the
-// slow path.
+// Whether `home` names the folder a cache recorded as `written` with its real path `real`, by
+// their texts alone.
+bool names_home(std::string_view home, std::string_view written, std::string_view real) {
+    return same_path(home, written) || same_path(home, real);
+}
+
+// The nearest folder with an entry, else the global defaults. Nothing means the slow path.
+// `user_home` is where resolution stops (unset without $HOME).
 std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocation& call,
-                                        const std::string& cwd) {
-    const char* user_home_env = std::getenv("HOME");
-    const std::optional<std::string> user_home =
-        user_home_env && *user_home_env ? std::optional<std::string>(user_home_env) : std::nullopt;
-    // The home written as the walk writes folders (the system's working folder has no "." or
-    // doubled separators), so that each folder is compared by its text.
-    const std::optional<std::string> stop =
-        user_home ? std::optional<std::string>(lexical_text(*user_home)) : std::nullopt;
+                                        const std::string& cwd,
+                                        const std::optional<SearchStop>& user_home) {
     for (std::optional<std::string> dir{cwd}; dir; dir = parent_folder(*dir)) {
         // Entries are keyed by UTF-8 text: a name that is not UTF-8 has none, and its mended
         // text could name another folder. The slow path resolves such a folder by its bytes.
@@ -42,20 +40,23 @@ std::optional<ChosenEntry> choose_entry(const CacheImage& cache, const Invocatio
             if (const auto entry = cache.lookup_entry(*dir)) {
                 trace(call.debug, "cache hit for " + *dir);
                 // The entry's own version files are its stamps.
-                return ChosenEntry{*entry, *dir, StopFolder::excluded};
+                return ChosenEntry{*entry, {*dir, *dir, StopFolder::excluded}};
             }
         }
         // Resolution reads no folder above the user's home for the folders inside it, so no
         // entry above it answers there.
-        if (*dir == stop) break;
+        if (user_home && user_home->is(*dir)) break;
     }
     const auto defaults = cache.lookup_entry("");
     if (!defaults) return std::nullopt;
     trace(call.debug, "no project entry, using global defaults");
     // A version file in the user's home folder decides for the folders below it, as resolution
     // reads the home too; the global defaults hold only where no folder up to and including it
-    // declares anything.
-    return ChosenEntry{*defaults, user_home.value_or(call.home), StopFolder::included};
+    // declares anything. Without $HOME, the zavlin home is where the search stops.
+    const std::string zavlin_home = lexical_text(call.home);
+    SearchStop stop = user_home.value_or(SearchStop{zavlin_home, zavlin_home});
+    stop.folder = StopFolder::included;
+    return ChosenEntry{*defaults, std::move(stop)};
 }
 
 // Every watched file as recorded. Traces the first one that changed.
@@ -107,14 +108,34 @@ void run_shim(int argc, char** argv) {
         exec_via_cli(call, std::nullopt);
     }
 
+    // The cache answers only for the homes it was built for. Under another zavlin home (a copy)
+    // its executables, its watched config.json and its CLI are the other home's; under another
+    // $HOME (a job's own, sudo's) its entries stopped at another folder. Texts are compared, so
+    // this costs no system call: the real paths were resolved when the cache was built.
+    const auto built_for = cache->built_for();
+    if (!built_for || !names_home(call.home, built_for->zavlin_home, built_for->zavlin_home_real)) {
+        trace(call.debug, "shim.db was built for another zavlin home; slow path");
+        exec_via_cli(call, std::nullopt);
+    }
+    std::optional<SearchStop> user_home;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        if (!names_home(home, built_for->user_home, built_for->user_home_real)) {
+            trace(call.debug, "shim.db was built for another HOME; slow path");
+            exec_via_cli(call, cache->cli_path());
+        }
+        // The home as $HOME writes it, and by its real path, which is how a working folder
+        // below a home reached through a link meets it.
+        user_home = SearchStop{lexical_text(home), lexical_text(built_for->user_home_real)};
+    }
+
     // The entry that applies, whole, and checked for version files added below it.
-    const auto chosen = choose_entry(*cache, call, cwd);
+    const auto chosen = choose_entry(*cache, call, cwd, user_home);
     if (!chosen) exec_via_cli(call, cache->cli_path());
     if (!cache->runs_are_sound(chosen->entry)) {
         trace(call.debug, "the cached entry is damaged; slow path");
         exec_via_cli(call, cache->cli_path());
     }
-    if (config_file_between(cwd, chosen->stop, chosen->stop_folder)) {
+    if (config_file_between(cwd, chosen->stop)) {
         trace(call.debug, "a config file exists below the cached entry; slow path");
         exec_via_cli(call, cache->cli_path());
     }

@@ -24,7 +24,7 @@ std::size_t version_file_limit(const VersionFileFormat& format) {
 // The nearest declaration of `kind` on the walk from `dir` up to the stop folder.
 std::optional<Declaration> find_declaration(const DirResolver& resolver, RuntimeKind kind,
                                             const fs::path& dir, VersionFileCache& cache) {
-    const std::vector<fs::path>& folders = cache.walk(dir, resolver.stop_dir);
+    const std::vector<fs::path>& folders = cache.walk(dir, resolver.stop);
     for (std::size_t i = 0; i < folders.size(); ++i) {
         for (const VersionFileProbe& probe : version_files_for(kind)) {
             const ParsedVersionFile* parsed = cache.load(i, probe.name, probe.format);
@@ -47,7 +47,7 @@ const Declaration* KindResolution::declaration() const {
     return nullptr;
 }
 
-const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const fs::path& stop) {
+const std::vector<fs::path>& VersionFileCache::walk(const fs::path& dir, const WalkStop& stop) {
     if (!m_folders.empty() && dir == m_dir && stop == m_stop) return m_folders;
     m_dir_fd = -1;
     if (stop == m_stop && enter_sibling(dir)) {
@@ -67,7 +67,7 @@ bool VersionFileCache::enter_sibling(const fs::path& dir) {
     // The folders above the last walk's first one were worked out from its parent alone, and are
     // written the way the walk writes them. A folder named by that parent's text, a slash and one
     // plain name has the same parent, so the same folders above it.
-    if (m_folders.size() < 2 || same_path(m_folders[0], m_stop)) return false;
+    if (m_folders.size() < 2 || m_stop.is(m_folders[0])) return false;
     const std::string& parent = m_folders[1].native();
     const std::string& text = dir.native();
     const std::size_t name_start = parent.size() + (parent.ends_with('/') ? 0 : 1);
@@ -75,7 +75,7 @@ bool VersionFileCache::enter_sibling(const fs::path& dir) {
         return false;
     const std::string_view name = std::string_view(text).substr(name_start);
     if (name == "." || name == ".." || name.find('/') != std::string_view::npos) return false;
-    if (same_path(dir, m_stop)) return false;
+    if (m_stop.is(dir)) return false;
     m_folders[0] = dir;
     const std::string& parent_key = m_folder_keys[1];
     m_folder_keys[0] = parent_key;
@@ -84,7 +84,7 @@ bool VersionFileCache::enter_sibling(const fs::path& dir) {
     return true;
 }
 
-void VersionFileCache::enter(const fs::path& dir, const fs::path& stop, int dir_fd) {
+void VersionFileCache::enter(const fs::path& dir, const WalkStop& stop, int dir_fd) {
     walk(dir, stop);
     m_dir_fd = dir_fd;
 }

@@ -12,6 +12,7 @@
 
 #include "model/installed_index.hpp"
 #include "model/version_file.hpp"
+#include "util/ancestors.hpp"
 #include "util/read_file.hpp"
 #include "util/text_hash.hpp"
 
@@ -65,11 +66,11 @@ class VersionFileCache {
 public:
     // The folders the kinds walk for `dir`, computed once per call.
     const std::vector<std::filesystem::path>& walk(const std::filesystem::path& dir,
-                                                   const std::filesystem::path& stop);
+                                                   const WalkStop& stop);
     // walk(dir, stop), with `dir` open at `dir_fd` (O_PATH will do), which the caller keeps open
     // while it resolves `dir` through the cache: the files of `dir` itself are then opened and
     // looked at through it, by name, instead of through a walk down the whole path each.
-    void enter(const std::filesystem::path& dir, const std::filesystem::path& stop, int dir_fd);
+    void enter(const std::filesystem::path& dir, const WalkStop& stop, int dir_fd);
     // The parsed file `name` in `folder` (the walk's i-th folder), reading it on first use; nothing
     // when it cannot be read as UTF-8 text (missing, a folder, unreadable, not UTF-8). Something
     // other than a regular file, or a file over its kind's size limit, also gives a warning.
@@ -96,7 +97,8 @@ private:
     // with `path` set to the path relative to it.
     int locate(std::size_t folder_index, std::string_view name, std::string& path) const;
 
-    std::filesystem::path m_dir, m_stop;
+    std::filesystem::path m_dir;
+    WalkStop m_stop;
     std::vector<std::filesystem::path> m_folders;
     std::vector<std::string> m_folder_keys;  // the folders compared component by component
     int m_dir_fd = -1;                       // m_dir open, when the caller gave it

@@ -190,14 +190,30 @@ TEST(DirResolution, HostileVersionFilesAreSkippedAndNamed) {
     }
 }
 
-TEST(DirResolution, StopFolderComparedComponentByComponent) {
+TEST(DirResolution, StopsAtTheUserHomeByItsTextOrItsRealPath) {
+    // The real home is data/u, also reached as home/u through a link; data/.nvmrc lies above it.
     TempDir tmp;
-    write_text(tmp / ".nvmrc", "18");
-    fs::create_directories(tmp / "home" / "p");
+    write_text(tmp / "data" / ".nvmrc", "18");
+    fs::create_directories(tmp / "data" / "u" / "p");
+    fs::create_directories(tmp / "data" / "x");
+    fs::create_symlink(tmp / "data", tmp / "home");
     const InstalledIndex index = make_index({{RuntimeKind::node, {"18.20.0"}}});
-    const DirResolver resolver(fs::path(tmp.path().native() + "//home/./"), index, {});
-    EXPECT_EQ(describe(resolve_dir_runtimes(resolver, tmp / "home" / "p").runtimes[0], tmp.path()),
-              "undeclared");
+    struct Case {
+        fs::path user_home;
+        fs::path dir;
+        std::string node;
+    };
+    const Case cases[] = {
+        {tmp.path().native() + "//data/u/./", tmp / "data/u/p", "undeclared"},
+        {tmp / "home/u", tmp / "data/u/p", "undeclared"},  // a working folder is a real path
+        {tmp / "home/u", tmp / "home/u/p", "undeclared"},
+        {tmp / "home/u", tmp / "data/x", "18.20.0 <- .nvmrc@data/.nvmrc"},  // outside the home
+    };
+    for (const Case& c : cases) {
+        const DirResolver resolver(c.user_home, index, {});
+        EXPECT_EQ(describe(resolve_dir_runtimes(resolver, c.dir).runtimes[0], tmp.path()), c.node)
+            << c.user_home << " " << c.dir;
+    }
 }
 
 TEST(DirResolution, OneCacheOverNeighboursAnswersAsFreshOnes) {
@@ -234,7 +250,7 @@ TEST(DirResolution, OneCacheOverNeighboursAnswersAsFreshOnes) {
             EXPECT_EQ(describe(got.runtimes[k], tmp.path()),
                       describe(fresh.runtimes[k], tmp.path()))
                 << dir << " kind " << k;
-        EXPECT_EQ(shared.walk(dir, home), ancestors_up_to(dir, home)) << dir;
+        EXPECT_EQ(shared.walk(dir, resolver.stop), ancestors_up_to(dir, resolver.stop)) << dir;
     }
     EXPECT_EQ(pipe_warnings, 1u);  // each file is looked at once, however its folder was reached
 }

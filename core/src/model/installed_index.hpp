@@ -9,6 +9,7 @@
 
 #include "model/runtime_kind.hpp"
 #include "model/semver.hpp"
+#include "util/user_home.hpp"
 
 namespace zavlin {
 
@@ -25,11 +26,15 @@ using InstalledIndex = std::map<RuntimeKind, std::vector<IndexedVersion>>;
 using DefaultVersions = std::map<RuntimeKind, std::string>;
 
 // What resolving a folder's runtimes needs. The index is borrowed and must outlive the resolver.
+// The user's home folder is looked up once here, for its real path (user_home_stop).
 struct DirResolver {
-    DirResolver(std::filesystem::path stop, const InstalledIndex& installed, DefaultVersions default_versions)
-        : stop_dir(std::move(stop)), index(&installed), defaults(std::move(default_versions)) {}
+    DirResolver(const std::filesystem::path& user_home, const InstalledIndex& installed,
+                DefaultVersions default_versions)
+        : stop(user_home_stop(user_home)),
+          index(&installed),
+          defaults(std::move(default_versions)) {}
 
-    std::filesystem::path stop_dir;  // where the upward search of version files ends
+    WalkStop stop;  // where the upward search of version files ends: the user's home folder
     const InstalledIndex* index;
     DefaultVersions defaults;
 };

@@ -23,9 +23,12 @@ std::uint32_t shim_db_generation(std::int64_t unix_seconds) {
 }
 
 std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation,
-                           std::string_view cli_path) {
+                           std::string_view cli_path, const ShimDbHomes& homes) {
     // The record counts fix where each table starts; the texts' lengths bound the string table.
-    std::size_t tool_count = 0, stamp_count = 0, text_bytes = cli_path.size();
+    std::size_t tool_count = 0, stamp_count = 0;
+    std::size_t text_bytes = cli_path.size() + homes.zavlin_home.size() +
+                             homes.zavlin_home_real.size() + homes.user_home.size() +
+                             homes.user_home_real.size();
     for (const auto& [dir, entry] : entries) {
         tool_count += entry.tools.size();
         stamp_count += entry.stamps.size();
@@ -60,8 +63,12 @@ std::string encode_shim_db(const ShimEntryMap& entries, std::uint32_t generation
         record.clear();
     };
 
-    // The CLI path goes first, so its offset is 0.
+    // The CLI path goes first, so its offset is 0; the homes follow.
     header.cli_path = intern_string(strings, cli_path);
+    header.zavlin_home = intern_path(strings, homes.zavlin_home);
+    header.zavlin_home_real = intern_path(strings, homes.zavlin_home_real);
+    header.user_home = intern_path(strings, homes.user_home);
+    header.user_home_real = intern_path(strings, homes.user_home_real);
     append_shim_db_header(record, header);
     put(0);
 

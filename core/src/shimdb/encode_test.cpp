@@ -30,30 +30,39 @@ ShimEntryMap small_db() {
     return entries;
 }
 
+// A zavlin home that is its own real path, and a user's home reached through a link.
+const ShimDbHomes k_homes{"/z", "/z", "/u", "/r"};
+
 TEST(EncodeShimDb, WritesTheExpectedBytes) {
     const std::string expected =
-        // header: magic, version, N=2, tables at 48/96/144/192, generation, CLI path (0, 2)
-        hex("5a 56 4c 4e 01 00 00 00 02 00 00 00 30 00 00 00 60 00 00 00 90 00 00 00"
-            "c0 00 00 00 04 03 02 01 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00") +
+        // header: magic, version, N=2, tables at 64/112/160/208, generation, CLI path (0, 2),
+        // zavlin home (2, 2) twice, user's home (4, 2) and its real path (6, 2)
+        hex("5a 56 4c 4e 02 00 00 00 02 00 00 00 40 00 00 00 70 00 00 00 a0 00 00 00"
+            "d0 00 00 00 04 03 02 01 00 00 00 00 02 00 02 00 00 00 02 00 02 00 00 00"
+            "02 00 04 00 00 00 02 00 06 00 00 00 02 00 00 00") +
         // entries "" and "/p"
-        hex("02 00 00 00 00 00 01 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"
-            "0c 00 00 00 02 00 02 00 01 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00") +
+        hex("08 00 00 00 00 00 01 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"
+            "12 00 00 00 02 00 02 00 01 00 00 00 01 00 00 00 01 00 00 00 00 00 00 00") +
         // tools: node -> /n (twice, one stored copy), npm -> /m
-        hex("02 00 00 00 04 00 02 00 06 00 00 00 00 00 00 00"
-            "02 00 00 00 04 00 02 00 06 00 00 00 00 00 00 00"
-            "0e 00 00 00 03 00 02 00 11 00 00 00 00 00 00 00") +
+        hex("08 00 00 00 04 00 02 00 0c 00 00 00 00 00 00 00"
+            "08 00 00 00 04 00 02 00 0c 00 00 00 00 00 00 00"
+            "14 00 00 00 03 00 02 00 17 00 00 00 00 00 00 00") +
         // stamps: /cfg (1, 2) and /p/.nvmrc
-        hex("08 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"
-            "13 00 00 00 09 00 00 00 08 07 06 05 04 03 02 01 09 00 00 00 00 00 00 00") +
-        std::string("/cnode/n/cfg/pnpm/m/p/.nvmrc");
-    EXPECT_EQ(encode_shim_db(small_db(), 0x01020304, "/c"), expected);
+        hex("0e 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 02 00 00 00 00 00 00 00"
+            "19 00 00 00 09 00 00 00 08 07 06 05 04 03 02 01 09 00 00 00 00 00 00 00") +
+        std::string("/c/z/u/rnode/n/cfg/pnpm/m/p/.nvmrc");
+    EXPECT_EQ(encode_shim_db(small_db(), 0x01020304, "/c", k_homes), expected);
 }
 
 TEST(EncodeShimDb, DecodesBackToItsInput) {
-    const auto db = decode_shim_db(encode_shim_db(small_db(), 7, "/c"));
+    const auto db = decode_shim_db(encode_shim_db(small_db(), 7, "/c", k_homes));
     ASSERT_TRUE(db) << db.error().message();
     EXPECT_EQ(db->generation, 7u);
     EXPECT_EQ(db->cli_path, "/c");
+    EXPECT_EQ(db->homes.zavlin_home, "/z");
+    EXPECT_EQ(db->homes.zavlin_home_real, "/z");
+    EXPECT_EQ(db->homes.user_home, "/u");
+    EXPECT_EQ(db->homes.user_home_real, "/r");
     ASSERT_EQ(db->entries.size(), 2u);
     EXPECT_EQ(db->entries[0].path, "");
     EXPECT_EQ(db->entries[1].path, "/p");
@@ -66,10 +75,10 @@ TEST(EncodeShimDb, DecodesBackToItsInput) {
     EXPECT_EQ(db->entries[1].stamps[0].size, 9u);
 }
 
-TEST(EncodeShimDb, GlobalDefaultsAloneFollowTheCliPath) {
+TEST(EncodeShimDb, GlobalDefaultsAloneFollowTheCliPathAndTheHomes) {
     ShimEntryMap entries;
     entries[""] = {{}, {{"/h/config.json", 0, 0}}};
-    const std::string bytes = encode_shim_db(entries, 0, "/h/libexec/zavlin");
+    const std::string bytes = encode_shim_db(entries, 0, "/h/libexec/zavlin", k_homes);
     const ShimDbReader in(bytes);
     const auto header = read_shim_db_header(in);
     ASSERT_TRUE(header);
@@ -77,9 +86,9 @@ TEST(EncodeShimDb, GlobalDefaultsAloneFollowTheCliPath) {
     const auto entry = read_shim_db_entry(in, *header, 0);
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->path.length, 0);
-    EXPECT_EQ(entry->path.offset, 17u);
+    EXPECT_EQ(entry->path.offset, 17u + 6u);
     EXPECT_EQ(entry->tool_count, 0);
-    EXPECT_EQ(bytes.size(), header->string_table + 17u + 14u);
+    EXPECT_EQ(bytes.size(), header->string_table + 17u + 6u + 14u);
 }
 
 TEST(EncodeShimDb, OrdersEntriesBytewiseAndReplacesInvalidUtf8) {
@@ -88,7 +97,7 @@ TEST(EncodeShimDb, OrdersEntriesBytewiseAndReplacesInvalidUtf8) {
     entries["/a-b"] = {};
     entries["/\xC3\xA9"] = {};
     entries["/z"] = {{{"node", "/bad\xFF/node"}}, {}};
-    const auto db = decode_shim_db(encode_shim_db(entries, 0, ""));
+    const auto db = decode_shim_db(encode_shim_db(entries, 0, "", k_homes));
     ASSERT_TRUE(db) << db.error().message();
     std::vector<std::string> order;
     for (const auto& e : db->entries) order.emplace_back(e.path);

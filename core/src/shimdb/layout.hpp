@@ -9,25 +9,31 @@
 // the string table. The file ends exactly where the string table ends.
 //
 //   part          position               size
-//   header        0                      48
-//   entry table   48                     24 * N   (N = entry count)
-//   tool table    48 + 24N               16 * T
+//   header        0                      64
+//   entry table   64                     24 * N   (N = entry count)
+//   tool table    64 + 24N               16 * T
 //   stamp table   tool table + 16T       24 * S
 //   string table  stamp table + 24S      sum of the stored text lengths
 //
-// Header (48 bytes)
+// Header (64 bytes). A text in it takes 6 bytes: u32 text offset, then u16 length.
 //   0   4  magic "ZVLN"
-//   4   1  format version, 1 (bytes 4..7 read together as the u32 1)
+//   4   1  format version, 2 (bytes 4..7 read together as the u32 2); format 1, whose 48-byte
+//          header named no homes, is refused
 //   5   3  reserved, 0
 //   8   u32 entry count N
-//   12  u32 entry table offset (48)
+//   12  u32 entry table offset (64)
 //   16  u32 tool table offset
 //   20  u32 stamp table offset
 //   24  u32 string table offset
 //   28  u32 generation: Unix seconds of the rebuild, low 32 bits, 0 at or before 1970
-//   32  u32 CLI path: text offset (always 0, the CLI path is stored first)
-//   36  u16 CLI path: length
-//   38  10  reserved, 0
+//   32  text: CLI path (offset always 0, the CLI path is stored first)
+//   38  text: the zavlin home the cache was built for, as written
+//   44  text: the same, its real path
+//   50  text: the user's home folder ($HOME) where resolution stopped, as written
+//   56  text: the same, its real path
+//   62  2  reserved, 0
+// The entries answer only for the homes of the header: a launcher under other ones resolves
+// afresh. Each real path is the written text again when it could not be resolved.
 //
 // Entry (24 bytes), one per directory, sorted bytewise by path; "" holds the global defaults.
 // Its tool records are a run inside the tool table that starts where the previous entry's run
@@ -50,10 +56,12 @@
 //
 // Texts are UTF-8 without terminator, at most 65,535 bytes, each distinct text stored once; no
 // two distinct texts overlap, so the distinct texts of a file together fit in its string table.
+// The CLI path comes first, then the four homes, then each entry's texts at their first use.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +69,8 @@
 namespace zavlin {
 
 inline constexpr std::string_view k_shim_db_magic = "ZVLN";
-inline constexpr std::uint8_t k_shim_db_version = 1;
-inline constexpr std::uint32_t k_shim_db_header_size = 48;
+inline constexpr std::uint8_t k_shim_db_version = 2;
+inline constexpr std::uint32_t k_shim_db_header_size = 64;
 inline constexpr std::uint32_t k_shim_db_generation_offset = 28;
 inline constexpr std::uint32_t k_shim_db_entry_size = 24;
 inline constexpr std::uint32_t k_shim_db_tool_size = 16;
@@ -124,6 +132,8 @@ struct ShimDbHeader {
     std::uint32_t string_table = 0;
     std::uint32_t generation = 0;
     ShimDbText cli_path;
+    ShimDbText zavlin_home, zavlin_home_real;
+    ShimDbText user_home, user_home_real;
 
     bool has_magic() const {
         return std::string_view(magic.data(), magic.size()) == k_shim_db_magic;
@@ -164,7 +174,7 @@ struct ShimDbStamp {
 
 // ---- Reading. Each record read gives nothing unless the whole record lies inside the buffer.
 
-// The header fields as stored; nothing when the buffer is shorter than 48 bytes. Magic and
+// The header fields as stored; nothing when the buffer is shorter than the header. Magic and
 // version are returned, not checked.
 inline std::optional<ShimDbHeader> read_shim_db_header(const ShimDbReader& in) {
     if (!in.contains(0, k_shim_db_header_size)) return std::nullopt;
@@ -177,7 +187,12 @@ inline std::optional<ShimDbHeader> read_shim_db_header(const ShimDbReader& in) {
     h.stamp_table = *in.u32(20);
     h.string_table = *in.u32(24);
     h.generation = *in.u32(k_shim_db_generation_offset);
-    h.cli_path = {*in.u32(32), *in.u16(36)};
+    const auto text_at = [&](std::uint64_t at) { return ShimDbText{*in.u32(at), *in.u16(at + 4)}; };
+    h.cli_path = text_at(32);
+    h.zavlin_home = text_at(38);
+    h.zavlin_home_real = text_at(44);
+    h.user_home = text_at(50);
+    h.user_home_real = text_at(56);
     return h;
 }
 
@@ -249,9 +264,12 @@ inline void append_shim_db_header(std::string& out, const ShimDbHeader& h) {
     put(out, h.stamp_table);
     put(out, h.string_table);
     put(out, h.generation);
-    put(out, h.cli_path.offset);
-    put(out, h.cli_path.length);
-    put_zeros(out, 10);
+    for (const ShimDbText& text :
+         {h.cli_path, h.zavlin_home, h.zavlin_home_real, h.user_home, h.user_home_real}) {
+        put(out, text.offset);
+        put(out, text.length);
+    }
+    put_zeros(out, 2);
 }
 
 inline void append_shim_db_entry(std::string& out, const ShimDbEntry& e) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "error/try.hpp"
 #include "shimdb/layout.hpp"
@@ -112,12 +113,16 @@ Result<DecodedShimDb> decode_shim_db(std::string bytes) {
     const std::string_view file = *db.image;
     const ShimDbReader in(file);
 
-    // Header: length and magic, then the version byte (bytes 5 to 7 are not examined).
-    const auto header = read_shim_db_header(in);
-    if (!header || !header->has_magic()) return shim_db_corrupt("bad magic");
-    if (header->version != k_shim_db_version)
+    // Header: magic and version byte first (bytes 5 to 7 are not examined), so that a file of
+    // another format is named as such whatever the length of its header; then the whole header.
+    const auto magic = in.slice(0, k_shim_db_magic.size());
+    const auto version = in.u8(4);
+    if (!magic || *magic != k_shim_db_magic || !version) return shim_db_corrupt("bad magic");
+    if (*version != k_shim_db_version)
         return shim_db_corrupt(
-            fmt::format("format version {}, expected {}", header->version, k_shim_db_version));
+            fmt::format("format version {}, expected {}", *version, k_shim_db_version));
+    const auto header = read_shim_db_header(in);
+    if (!header) return shim_db_corrupt("bad magic");
     const std::uint64_t entries_end =
         header->entry_table + std::uint64_t{k_shim_db_entry_size} * header->entry_count;
     if (header->string_table > file.size() || entries_end > file.size())
@@ -156,9 +161,19 @@ Result<DecodedShimDb> decode_shim_db(std::string bytes) {
                         }));
     }
 
-    auto cli = texts.read(header->cli_path);
-    if (!cli) return std::move(cli).error();
-    db.cli_path = *cli;
+    // The header's texts.
+    const std::pair<ShimDbText, std::string_view*> header_texts[] = {
+        {header->cli_path, &db.cli_path},
+        {header->zavlin_home, &db.homes.zavlin_home},
+        {header->zavlin_home_real, &db.homes.zavlin_home_real},
+        {header->user_home, &db.homes.user_home},
+        {header->user_home_real, &db.homes.user_home_real},
+    };
+    for (const auto& [reference, text] : header_texts) {
+        auto found = texts.read(reference);
+        if (!found) return std::move(found).error();
+        *text = *found;
+    }
     return db;
 }
 

@@ -36,10 +36,17 @@ struct DecodedShimEntry {
     std::vector<DecodedShimStamp> stamps;
 };
 
+// The homes the cache was built for, each as written and as its real path.
+struct DecodedShimHomes {
+    std::string_view zavlin_home, zavlin_home_real;
+    std::string_view user_home, user_home_real;
+};
+
 struct DecodedShimDb {
     std::shared_ptr<const std::string> image;  // the file's bytes, which every text views
     std::uint32_t generation = 0;
     std::string_view cli_path;
+    DecodedShimHomes homes;
     std::vector<DecodedShimEntry> entries;  // in file order
 };
 

@@ -17,13 +17,16 @@ std::string corrupt(std::string_view detail) {
     return "shim.db is corrupt: " + std::string(detail) + ". Run `zv rehash` to rebuild it.";
 }
 
+// Where the entry table starts: right behind the header.
+constexpr std::uint32_t H = k_shim_db_header_size;
+
 ShimDbHeader header_with(std::uint32_t n, std::uint32_t tools, std::uint32_t stamps,
                          std::uint32_t strings) {
     ShimDbHeader h;
     h.magic = {'Z', 'V', 'L', 'N'};
-    h.version = 1;
+    h.version = k_shim_db_version;
     h.entry_count = n;
-    h.entry_table = 48;
+    h.entry_table = H;
     h.tool_table = tools;
     h.stamp_table = stamps;
     h.string_table = strings;
@@ -41,7 +44,7 @@ std::string image_of(const ShimDbHeader& h) {
 std::string one_entry(std::uint16_t tools, std::uint32_t first_tool, std::uint16_t stamps,
                       std::uint32_t first_stamp, std::string_view extra = "") {
     std::string out;
-    append_shim_db_header(out, header_with(1, 72, 72, 72));
+    append_shim_db_header(out, header_with(1, H + 24, H + 24, H + 24));
     append_shim_db_entry(out, {{0, 2}, tools, first_tool, stamps, first_stamp});
     out += "/p";
     out += extra;
@@ -55,7 +58,7 @@ std::string one_entry(std::uint16_t tools, std::uint32_t first_tool, std::uint16
 std::string crafted(std::uint32_t count, std::uint16_t tools, std::uint16_t stamps,
                     std::uint32_t tool_records, std::uint32_t stamp_records,
                     std::uint16_t text_length, bool spread) {
-    const std::uint32_t tool_table = 48 + 24 * count;
+    const std::uint32_t tool_table = H + 24 * count;
     const std::uint32_t stamp_table = tool_table + 16 * tool_records;
     const std::uint32_t string_table = stamp_table + 24 * stamp_records;
     std::string out;
@@ -70,6 +73,8 @@ std::string crafted(std::uint32_t count, std::uint16_t tools, std::uint16_t stam
     return out;
 }
 
+const ShimDbHomes k_homes{"/h", "/h", "/home/ada", "/home/ada"};
+
 ShimEntryMap sample_entries() {
     ShimEntryMap entries;
     entries[""] = {{{"node", "/h/runtimes/node/20.1.0/bin/node"}}, {{"/h/config.json", 0, 0}}};
@@ -81,16 +86,22 @@ ShimEntryMap sample_entries() {
 }
 
 TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
-    std::string version2 = image_of(header_with(0, 48, 48, 48));
-    version2[4] = 2;
-    std::string magic = image_of(header_with(0, 48, 48, 48));
+    std::string version3 = image_of(header_with(0, H, H, H));
+    version3[4] = 3;
+    // What the previous build wrote: a 48-byte header of format 1 naming no homes, the CLI path.
+    std::string previous_format =
+        "ZVLN" + std::string(1, '\x01') + std::string(43, '\0') + "/h/libexec/zavlin";
+    previous_format[12] = 48;  // entry table
+    previous_format[16] = previous_format[20] = previous_format[24] = 48;
+    previous_format[36] = 17;  // CLI path length
+    std::string magic = image_of(header_with(0, H, H, H));
     magic[0] = 'z';
     std::string not_utf8 = one_entry(0, 0, 0, 0);
-    not_utf8[48 + 4] = 3;  // path length 3 over "/p\xFF"
+    not_utf8[H + 4] = 3;  // path length 3 over "/p\xFF"
     not_utf8 += "\xFF";
     std::string short_text = one_entry(0, 0, 0, 0);
-    short_text[48 + 4] = 3;
-    // A tool record at 72 needs 16 bytes: "/p" plus 14 more is exactly enough, 13 is not.
+    short_text[H + 4] = 3;
+    // A tool record at H + 24 needs 16 bytes: "/p" plus 14 more is exactly enough, 13 is not.
     const std::string tool_fits = std::string("/p") + std::string(14, '\0');
 
     struct Case {
@@ -100,14 +111,19 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
     };
     const Case cases[] = {
         {"empty", "", corrupt("bad magic")},
-        {"47 bytes", image_of(header_with(0, 48, 48, 48)).substr(0, 47), corrupt("bad magic")},
+        {"47 bytes", image_of(header_with(0, H, H, H)).substr(0, 47), corrupt("bad magic")},
         {"wrong magic", magic, corrupt("bad magic")},
-        {"version 2", version2, corrupt("format version 2, expected 1")},
-        {"string table past the end", image_of(header_with(0, 48, 48, 49)),
+        {"a later format", version3, corrupt("format version 3, expected 2")},
+        {"the previous format", previous_format, corrupt("format version 1, expected 2")},
+        {"the previous format, cut to its header", previous_format.substr(0, 48),
+         corrupt("format version 1, expected 2")},
+        {"a header cut short", image_of(header_with(0, H, H, H)).substr(0, H - 1),
+         corrupt("bad magic")},
+        {"string table past the end", image_of(header_with(0, H, H, H + 1)),
          corrupt("offsets point past the end of the file")},
-        {"entry table past the end", image_of(header_with(1, 48, 48, 48)),
+        {"entry table past the end", image_of(header_with(1, H, H, H)),
          corrupt("offsets point past the end of the file")},
-        {"entry count overflowing 32 bits", image_of(header_with(0xFFFFFFFF, 48, 48, 48)),
+        {"entry count overflowing 32 bits", image_of(header_with(0xFFFFFFFF, H, H, H)),
          corrupt("offsets point past the end of the file")},
         {"text past the end", short_text, "shim.db is corrupt: string out of range"},
         {"text not UTF-8", not_utf8, "shim.db is corrupt: string is not UTF-8"},
@@ -137,12 +153,12 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
         // offsets without records, a text ending exactly at the end.
         {"nonzero bytes 5 to 7",
          [] {
-             std::string b = image_of(header_with(0, 48, 48, 48));
+             std::string b = image_of(header_with(0, H, H, H));
              b[5] = b[6] = b[7] = 9;
              return b;
          }(),
          ""},
-        {"tool table offset past the end but unused", image_of(header_with(0, 999, 999, 48)), ""},
+        {"tool table offset past the end but unused", image_of(header_with(0, 999, 999, H)), ""},
         {"entry with tool record ending the file", one_entry(0, 0, 0, 0, tool_fits.substr(2)), ""},
     };
     for (const auto& c : cases) {
@@ -159,7 +175,7 @@ TEST(DecodeShimDb, RejectsBadImagesWithExactMessages) {
 
 TEST(DecodeShimDb, ADamagedRecordIndexIsCorruption) {
     // One flipped byte in the first tool index of an entry borrows another entry's tools.
-    const std::string good = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin");
+    const std::string good = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin", k_homes);
     const ShimDbReader in(good);
     const auto header = read_shim_db_header(in);
     ASSERT_TRUE(header);
@@ -168,7 +184,7 @@ TEST(DecodeShimDb, ADamagedRecordIndexIsCorruption) {
     ASSERT_EQ(app->first_tool, 1u);
     for (const std::size_t field : {std::size_t{8}, std::size_t{16}}) {  // first tool, stamp
         std::string flipped = good;
-        flipped[48 + 24 + field] ^= 1;
+        flipped[H + 24 + field] ^= 1;
         const auto db = decode_shim_db(flipped);
         ASSERT_FALSE(db) << field;
         EXPECT_EQ(db.error().message(),
@@ -178,7 +194,8 @@ TEST(DecodeShimDb, ADamagedRecordIndexIsCorruption) {
 }
 
 TEST(DecodeShimDb, SharedTextsAreViewsOfTheImage) {
-    const auto db = decode_shim_db(encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin"));
+    const auto db =
+        decode_shim_db(encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin", k_homes));
     ASSERT_TRUE(db);
     // "node" is stored once and every record that names it sees that one copy.
     EXPECT_EQ(db->entries[0].tools[0].command.data(), db->entries[1].tools[0].command.data());
@@ -187,7 +204,7 @@ TEST(DecodeShimDb, SharedTextsAreViewsOfTheImage) {
 }
 
 TEST(DecodeShimDb, MinimalHeaderIsAnEmptyCache) {
-    const auto db = decode_shim_db(image_of(header_with(0, 48, 48, 48)));
+    const auto db = decode_shim_db(image_of(header_with(0, H, H, H)));
     ASSERT_TRUE(db);
     EXPECT_TRUE(db->entries.empty());
     EXPECT_EQ(db->cli_path, "");
@@ -196,12 +213,12 @@ TEST(DecodeShimDb, MinimalHeaderIsAnEmptyCache) {
 TEST(DecodeShimDb, TextEndingAtTheEndOfTheFileIsRead) {
     std::string bytes = one_entry(0, 0, 0, 0);
     ASSERT_TRUE(decode_shim_db(bytes));
-    bytes[48 + 4] = 3;
+    bytes[H + 4] = 3;
     EXPECT_EQ(decode_shim_db(bytes).error().message(), "shim.db is corrupt: string out of range");
 }
 
 TEST(DecodeShimDb, EveryTruncationFailsCleanly) {
-    const std::string full = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin");
+    const std::string full = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin", k_homes);
     ASSERT_TRUE(decode_shim_db(full));
     for (std::size_t length = 0; length < full.size(); ++length) {
         // A copy of exactly `length` bytes, so a read past the end is caught by sanitizers.
@@ -211,7 +228,7 @@ TEST(DecodeShimDb, EveryTruncationFailsCleanly) {
 }
 
 TEST(DecodeShimDb, RandomAndMutatedImagesNeverCrash) {
-    const std::string full = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin");
+    const std::string full = encode_shim_db(sample_entries(), 1, "/h/libexec/zavlin", k_homes);
     std::mt19937 random(20240601);
     std::uniform_int_distribution<int> byte(0, 255);
     std::size_t accepted = 0;
@@ -219,8 +236,8 @@ TEST(DecodeShimDb, RandomAndMutatedImagesNeverCrash) {
         std::string bytes;
         if (round % 4 == 0) {
             // Random bytes behind a valid magic and version, so the decoder gets past the header.
-            bytes = "ZVLN\x01";
-            bytes.resize(48 + static_cast<std::size_t>(random() % 200));
+            bytes = "ZVLN\x02";
+            bytes.resize(H + static_cast<std::size_t>(random() % 200));
             for (std::size_t i = 5; i < bytes.size(); ++i)
                 bytes[i] = static_cast<char>(byte(random));
         } else {
@@ -242,7 +259,7 @@ protected:
 
 TEST_F(ReadShimDb, ReadsTheFileOfTheHome) {
     std::ofstream(m_home / "shim.db", std::ios::binary)
-        << encode_shim_db(sample_entries(), 9, "/h/libexec/zavlin");
+        << encode_shim_db(sample_entries(), 9, "/h/libexec/zavlin", k_homes);
     const auto db = read_shim_db(m_home / "shim.db");
     ASSERT_TRUE(db) << db.error().message();
     EXPECT_EQ(db->generation, 9u);

@@ -25,9 +25,13 @@ std::vector<fs::path> ancestors(const fs::path& dir) {
     return folders;
 }
 
-std::vector<fs::path> ancestors_up_to(const fs::path& dir, const fs::path& stop) {
+bool WalkStop::is(const fs::path& folder) const {
+    return same_path(folder, named) || (real.native() != named.native() && same_path(folder, real));
+}
+
+std::vector<fs::path> ancestors_up_to(const fs::path& dir, const WalkStop& stop) {
     std::vector<fs::path> folders{dir};
-    while (!same_path(folders.back(), stop)) {
+    while (!stop.is(folders.back())) {
         auto parent = lexical_parent(folders.back());
         if (!parent) break;
         folders.push_back(std::move(*parent));

@@ -16,9 +16,21 @@ std::optional<std::filesystem::path> lexical_parent(const std::filesystem::path&
 // "" for a relative one ("a/b" gives "a/b", "a", "").
 std::vector<std::filesystem::path> ancestors(const std::filesystem::path& dir);
 
-// ancestors(dir), ending after the first folder that is the same path as `stop`; the whole walk
-// when none is.
+// Where an upward walk ends: one folder known by two texts, the one it was named by and its real
+// path. A walk from a real path (the system's working folder, a project's real folder) meets it
+// only by the latter when the name leads through a symbolic link; `real` is `named` again when
+// the two are the same or the real path is unknown.
+struct WalkStop {
+    std::filesystem::path named;
+    std::filesystem::path real;
+
+    // True when `folder` is the same path (component by component) as either text.
+    bool is(const std::filesystem::path& folder) const;
+    bool operator==(const WalkStop&) const = default;
+};
+
+// ancestors(dir), ending after the first folder that is `stop`; the whole walk when none is.
 std::vector<std::filesystem::path> ancestors_up_to(const std::filesystem::path& dir,
-                                                   const std::filesystem::path& stop);
+                                                   const WalkStop& stop);
 
 }  // namespace zavlin

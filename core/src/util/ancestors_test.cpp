@@ -41,17 +41,23 @@ TEST(Ancestors, WalksUpToTheRootOrTheWorkingFolder) {
 TEST(Ancestors, StopsAfterTheStopFolder) {
     struct Case {
         const char* dir;
-        const char* stop;
+        WalkStop stop;
         std::vector<std::string> walk;
     };
+    const WalkStop me{"/home/me", "/home/me"};
+    // /home/me reached through a link: the real path is met from a real folder.
+    const WalkStop linked{"/home/me", "/data/home/me"};
     const Case cases[] = {
-        {"/home/me/p/q", "/home/me", {"/home/me/p/q", "/home/me/p", "/home/me"}},
-        {"/home/me/p", "/home/me/", {"/home/me/p", "/home/me"}},
-        {"/home/me", "/home/me", {"/home/me"}},
-        {"/srv/p", "/home/me", {"/srv/p", "/srv", "/"}},  // outside the stop folder
-        {"/home/me-2/p", "/home/me", {"/home/me-2/p", "/home/me-2", "/home", "/"}},
-        {"/", "/home/me", {"/"}},
-        {"p/q", "p", {"p/q", "p"}},
+        {"/home/me/p/q", me, {"/home/me/p/q", "/home/me/p", "/home/me"}},
+        {"/home/me/p", {"/home/me/", "/home/me/"}, {"/home/me/p", "/home/me"}},
+        {"/home/me", me, {"/home/me"}},
+        {"/srv/p", me, {"/srv/p", "/srv", "/"}},  // outside the stop folder
+        {"/home/me-2/p", me, {"/home/me-2/p", "/home/me-2", "/home", "/"}},
+        {"/", me, {"/"}},
+        {"p/q", {"p", "p"}, {"p/q", "p"}},
+        {"/data/home/me/p", linked, {"/data/home/me/p", "/data/home/me"}},
+        {"/home/me/p", linked, {"/home/me/p", "/home/me"}},
+        {"/data/home/p", linked, {"/data/home/p", "/data/home", "/data", "/"}},
     };
     for (const auto& c : cases) EXPECT_EQ(texts(ancestors_up_to(c.dir, c.stop)), c.walk) << c.dir;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_dir.hpp"
+
 namespace zavlin {
 namespace {
 
@@ -21,6 +23,24 @@ TEST(ExpandUserHome, ReplacesOnlyALeadingTilde) {
         {"dev", "dev"},
     };
     for (const Case& c : cases) EXPECT_EQ(expand_user_home(c.text, home), c.expanded) << c.text;
+}
+
+TEST(UserHomeStop, KnowsTheHomeByItsTextAndItsRealPath) {
+    const test_support::TempDir tmp;
+    const fs::path real = tmp / "data/ada";
+    fs::create_directories(real);
+    fs::create_symlink(tmp / "data", tmp / "home");
+    const fs::path linked = tmp / "home/ada/";
+    struct Case {
+        fs::path home;
+        WalkStop stop;
+    };
+    const Case cases[] = {
+        {linked, {linked, real}},
+        {real, {real, real}},
+        {tmp / "gone", {tmp / "gone", tmp / "gone"}},  // nothing to resolve
+    };
+    for (const Case& c : cases) EXPECT_EQ(user_home_stop(c.home), c.stop) << c.home;
 }
 
 }  // namespace

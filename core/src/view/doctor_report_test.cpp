@@ -121,10 +121,10 @@ TEST_F(DoctorReportTest, EachBreakageFailsItsOwnCheck) {
         {"shim-db",
          [&] {
              std::string bytes = test_support::read_text(db);
-             bytes[4] = 2;
+             bytes[4] = 1;  // the format of an earlier build
              test_support::write_text(db, bytes);
          },
-         "shim.db is corrupt: format version 2, expected 1. Run `zv rehash` to rebuild it.",
+         "shim.db is corrupt: format version 1, expected 2. Run `zv rehash` to rebuild it.",
          "zv rehash"},
         {"shim-db", [&] { fs::remove(db); },
          "io error at " + db.native() + ": No such file or directory", "zv rehash"},

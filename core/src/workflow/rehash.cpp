@@ -148,7 +148,7 @@ ShimStamp stamp_file(const fs::path& path) {
 ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
                            const EntryWatch& watch, VersionFileCache& files) {
     // The folders the kinds were looked up in, nearest first, as resolution walked them.
-    const std::vector<fs::path>& walk = files.walk(resolution.dir, watch.stop_dir);
+    const std::vector<fs::path>& walk = files.walk(resolution.dir, watch.stop);
     std::size_t farthest = 0;  // the last folder of the walk whose files decide a resolved kind
     bool took_default = false;
     ShimEntry entry;
@@ -242,46 +242,40 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
     return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
 
-Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
-                                      ShimDbWrite write) {
-    const fs::path& home = context.home;
-    // The home skeleton, then the resolver and the executables of every installed version, from
-    // one reading of the inventory.
-    ZV_TRY(ensure_home_dirs(home));
-    auto installed = list_all_installed(home);
-    if (!installed) return std::move(installed).error();
-    const InstalledIndex index = installed_index(*installed);
-    const DirResolver resolver(context.user_home, index, context.config.defaults);
-    const InstalledExecutables executables = installed_executables(*installed);
+ShimDbHomes shim_db_homes(const fs::path& home, const WalkStop& user_home) {
+    auto home_real = real_path(home);
+    return {path_to_text(home), path_to_text(home_real ? *home_real : home),
+            path_to_text(user_home.named), path_to_text(user_home.real)};
+}
 
-    // The header's generation and the command-line tool the launcher hands over to.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
-    const std::uint32_t generation = shim_db_generation(now);
-    const fs::path cli = cli_binary_path(home);
+namespace {
 
+// The cache's entries: the global defaults under the empty text, then the registered projects
+// that still exist, each under its real path. Projects whose folder is gone are dropped from
+// projects.json under its lock (taken as `wait` says), which is saved only when one was; their
+// count goes to `summary`, with the projects' tool pairs.
+Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirResolver& resolver,
+                                        const InstalledExecutables& executables, LockWait wait,
+                                        RehashSummary& summary) {
     // The global defaults, watched through config.json alone. The launcher takes them only where
     // no folder up to the user's home (or up to the root, outside it) holds a version file, so
     // no version file decides them, not even one in "/".
-    const EntryWatch watch{context.user_home, config_path(home)};
+    const EntryWatch watch{resolver.stop, config_path(context.home)};
     ShimEntryMap entries;
     VersionFileCache root_files;
     ShimEntry global =
         build_shim_entry(resolve_defaults(resolver, "/"), executables, watch, root_files);
-    global.stamps = {stamp_file(config_path(home))};
+    global.stamps = {stamp_file(watch.config_file)};
     entries.emplace("", std::move(global));
 
-    // The registered projects that still exist, each under its real path. Projects whose folder
-    // is gone are dropped from projects.json under its lock, and the file is saved only when one
-    // was. The entries are built under the lock too, from the registry as it stands: opening each
-    // folder once tells whether it exists, names its real path and reads its version files.
+    // The projects' entries are built under the registry's lock, from the registry as it stands:
+    // opening each folder once tells whether it exists, names its real path and reads its version
+    // files.
     //
     // Each project's entry depends on nothing but its own folders, so runs of neighbouring
     // projects are built on several threads. Neighbours share their outer folders (the user's
     // home, a code folder): one cache per run lets each version file there be read once per run
     // instead of once per project.
-    RehashSummary summary;
     std::vector<std::pair<std::string, ShimEntry>> built;
     const auto build_entries = [&](ProjectRegistry& stored) -> Result<SaveChoice> {
         const std::vector<ProjectRecord>& projects = stored.projects;
@@ -299,7 +293,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
                 // A folder whose name is not UTF-8 gets no entry: the launcher never looks such a
                 // folder up, and a key mended with U+FFFD would name another folder.
                 if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;
-                version_files.enter(folder.real, resolver.stop_dir, folder.handle.get());
+                version_files.enter(folder.real, resolver.stop, folder.handle.get());
                 built[i] = {
                     path_to_text(folder.real),
                     build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files),
@@ -310,7 +304,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
         summary.dropped = erase_marked(stored.projects, missing);
         return summary.dropped != 0 ? SaveChoice::save : SaveChoice::keep;
     };
-    auto registry = update_registry(home, build_entries, wait);
+    auto registry = update_registry(context.home, build_entries, wait);
     if (!registry) return std::move(registry).error();
     // In registry order, so that of two projects with one real folder the later one counts.
     for (auto& [folder, entry] : built) {
@@ -318,11 +312,41 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
         summary.tool_paths += entry.tools.size();
         entries.insert_or_assign(std::move(folder), std::move(entry));
     }
+    return entries;
+}
+
+}  // namespace
+
+Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
+                                      ShimDbWrite write) {
+    const fs::path& home = context.home;
+    // The home skeleton, then the resolver and the executables of every installed version, from
+    // one reading of the inventory.
+    ZV_TRY(ensure_home_dirs(home));
+    auto installed = list_all_installed(home);
+    if (!installed) return std::move(installed).error();
+    const InstalledIndex index = installed_index(*installed);
+    const DirResolver resolver(context.user_home, index, context.config.defaults);
+    const InstalledExecutables executables = installed_executables(*installed);
+
+    // The header: the generation, the command-line tool the launcher hands over to, and the homes
+    // the entries answer for.
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const std::uint32_t generation = shim_db_generation(now);
+    const fs::path cli = cli_binary_path(home);
+    const ShimDbHomes homes = shim_db_homes(home, resolver.stop);
+
+    // The entries.
+    RehashSummary summary;
+    auto entries = build_shim_entries(context, resolver, executables, wait, summary);
+    if (!entries) return std::move(entries).error();
 
     // Write the cache (unless it says this already and need not be rewritten), then clear the
     // stale marker: the cache in place is as current as a rewrite would make it.
     const fs::path db = shim_db_path(home);
-    const std::string bytes = encode_shim_db(entries, generation, path_to_text(cli));
+    const std::string bytes = encode_shim_db(*entries, generation, path_to_text(cli), homes);
     const auto held = write == ShimDbWrite::when_changed
                           ? read_file(db, {.max_bytes = bytes.size()})
                           : std::nullopt;
@@ -335,7 +359,7 @@ Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait,
     std::error_code size_ec;
     const auto size = fs::file_size(db, size_ec);
     summary.path = db;
-    summary.entries = entries.size();
+    summary.entries = entries->size();
     summary.bytes = size_ec ? 0 : size;
     return summary;
 }

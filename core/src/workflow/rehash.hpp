@@ -10,6 +10,7 @@
 #include "model/installed.hpp"
 #include "model/registry.hpp"
 #include "shimdb/encode.hpp"
+#include "util/ancestors.hpp"
 #include "workflow/core_context.hpp"
 
 namespace zavlin {
@@ -41,10 +42,14 @@ enum class ShimDbWrite : std::uint8_t {
 Result<RehashSummary> rebuild_shim_db(const CoreContext& context, LockWait wait = LockWait::wait,
                                       ShimDbWrite write = ShimDbWrite::always);
 
+// The homes a cache built for `home` and the user's home folder `user_home` answers for: each as
+// written and its real path, the zavlin home's looked up here.
+ShimDbHomes shim_db_homes(const std::filesystem::path& home, const WalkStop& user_home);
+
 // What an entry watches besides its own folder: the folders resolution walked on the way to a
 // declaration, and the file of the global defaults.
 struct EntryWatch {
-    std::filesystem::path stop_dir;     // where the walk ends (the user's home folder)
+    WalkStop stop;                      // where the walk ends (the user's home folder)
     std::filesystem::path config_file;  // config.json
 };
 

@@ -243,6 +243,29 @@ TEST_F(Rehash, EntriesWatchTheWayUpToWhatDecidedThem) {
     }
 }
 
+TEST_F(Rehash, RecordsItsHomesAndStopsAtTheUsersHomeReachedThroughALink) {
+    // Both homes written through a link to the temporary folder; a version file above the real
+    // user's home decides nothing inside it.
+    const fs::path real_user = m_context.user_home, real_home = m_context.home;
+    fs::create_directory_symlink(m_tmp.path(), m_tmp / "linked");
+    m_context.user_home = m_tmp / "linked" / "user";
+    m_context.home = m_tmp / "linked" / "zhome";
+    install(RuntimeKind::node, "20.11.0", {"node"});
+    write_text(m_tmp / ".nvmrc", "20");
+    fs::create_directories(real_user / "app");
+    register_projects({real_user / "app"});
+
+    ASSERT_TRUE(rebuild_shim_db(m_context));
+    const DecodedShimDb db = read_db();
+    EXPECT_EQ(db.homes.zavlin_home, m_context.home.native());
+    EXPECT_EQ(db.homes.zavlin_home_real, real_home.native());
+    EXPECT_EQ(db.homes.user_home, m_context.user_home.native());
+    EXPECT_EQ(db.homes.user_home_real, real_user.native());
+    ASSERT_EQ(db.entries.size(), 2u);
+    EXPECT_EQ(db.entries[1].path, (real_user / "app").native());
+    EXPECT_TRUE(db.entries[1].tools.empty());
+}
+
 TEST_F(Rehash, UnchangedRegistryIsNotRewrittenAndFailedWriteKeepsTheMarker) {
     const fs::path app = m_context.user_home / "app";
     fs::create_directories(app);

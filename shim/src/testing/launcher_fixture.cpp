@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include "model/home.hpp"
+#include "util/user_home.hpp"
+#include "workflow/rehash.hpp"
 
 namespace zavlin::shim::fixture {
 namespace fs = std::filesystem;
@@ -40,7 +42,12 @@ fs::path LauncherHome::install_cli() {
 }
 
 void LauncherHome::write_db(const ShimEntryMap& entries, std::optional<std::string> cli) {
-    write_raw_db(encode_shim_db(entries, 1, cli.value_or(cli_binary_path(m_home).string())));
+    write_raw_db(
+        encode_shim_db(entries, 1, cli.value_or(cli_binary_path(m_home).string()), homes()));
+}
+
+ShimDbHomes LauncherHome::homes() const {
+    return shim_db_homes(m_home, user_home_stop(m_user));
 }
 
 void LauncherHome::write_raw_db(const std::string& bytes) {

@@ -32,8 +32,10 @@ protected:
     static void write_recorder(const std::filesystem::path& path, const std::string& label);
     // <home>/libexec/zavlin as a recorder.
     std::filesystem::path install_cli();
-    // The encoder's output for `entries` as <home>/shim.db, CLI path <home>/libexec/zavlin
-    // unless given.
+    // The homes a rebuild here records: the zavlin home and the user folder.
+    ShimDbHomes homes() const;
+    // The encoder's output for `entries` as <home>/shim.db, built for homes(), CLI path
+    // <home>/libexec/zavlin unless given.
     void write_db(const ShimEntryMap& entries, std::optional<std::string> cli = std::nullopt);
     void write_raw_db(const std::string& bytes);
 

@@ -1,8 +1,10 @@
 // shim_db_writer: writes a shim.db from a command line, for benchmarks and manual checks.
 //
-//   shim_db_writer OUT CLI_PATH [--entry DIR [--tool NAME=PATH]... [--stamp FILE]...]...
+//   shim_db_writer OUT CLI_PATH ZAVLIN_HOME USER_HOME
+//                  [--entry DIR [--tool NAME=PATH]... [--stamp FILE]...]...
 //
-// DIR "" is the global-defaults entry. Stamps record the file's current time and size.
+// The cache is built for ZAVLIN_HOME and USER_HOME ($HOME), as a rebuild records them. DIR "" is
+// the global-defaults entry. Stamps record the file's current time and size.
 
 #include <cstdio>
 #include <cstring>
@@ -13,19 +15,21 @@
 #include "model/home.hpp"
 #include "shimdb/encode.hpp"
 #include "testing/file_stamp.hpp"
+#include "util/user_home.hpp"
+#include "workflow/rehash.hpp"
 
 int main(int argc, char** argv) {
     using namespace zavlin;
-    if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: %s OUT CLI_PATH [--entry DIR [--tool NAME=PATH]... [--stamp FILE]...]...\n",
-            argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr,
+                     "usage: %s OUT CLI_PATH ZAVLIN_HOME USER_HOME [--entry DIR [--tool "
+                     "NAME=PATH]... [--stamp FILE]...]...\n",
+                     argv[0]);
         return 2;
     }
     ShimEntryMap entries;
     ShimEntry* current = nullptr;
-    for (int i = 3; i + 1 < argc; i += 2) {
+    for (int i = 5; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
         const std::string value = argv[i + 1];
         if (option == "--entry") {
@@ -40,8 +44,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string bytes = encode_shim_db(
-        entries, shim_db_generation(static_cast<std::int64_t>(std::time(nullptr))), argv[2]);
+    const std::string bytes =
+        encode_shim_db(entries, shim_db_generation(static_cast<std::int64_t>(std::time(nullptr))),
+                       argv[2], shim_db_homes(argv[3], user_home_stop(argv[4])));
     if (auto written = write_file_atomically_or_error(argv[1], bytes); !written) {
         std::fprintf(stderr, "%s\n", written.error().message().c_str());
         return 1;

@@ -4,6 +4,7 @@
 #include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/replace_process.hpp"
 #include "cmd/projects/target_dir.hpp"
+#include "util/user_home.hpp"
 #include "workflow/core_context.hpp"
 #include "workflow/rehash.hpp"
 
@@ -23,7 +24,7 @@ CommandResult run_exec(const Exec& args) {
     // The enclosing project joins the registry, so the rebuilt cache covers it. A `node` call
     // never waits for another zavlin process: while one holds the registry's lock, the
     // registration and the rebuild are left to a later call, and the tool runs all the same.
-    if (const auto project = nearest_project_folder(*dir, context->user_home)) {
+    if (const auto project = nearest_project_folder(*dir, user_home_stop(context->user_home))) {
         if (auto registered = register_project_folder(context->home, *project); !registered)
             return CliError(registered.error());
     }

@@ -8,7 +8,6 @@
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
 #include "util/ancestors.hpp"
-#include "util/path_compare.hpp"
 #include "workflow/scan.hpp"
 
 namespace zavlin {
@@ -26,10 +25,10 @@ bool holds_version_file(const fs::path& folder) {
 
 }  // namespace
 
-std::optional<fs::path> nearest_project_folder(const fs::path& dir, const fs::path& user_home) {
+std::optional<fs::path> nearest_project_folder(const fs::path& dir, const WalkStop& user_home) {
     for (const fs::path& folder : ancestors(dir)) {
         if (holds_version_file(folder)) return folder;
-        if (same_path(folder, user_home)) return std::nullopt;
+        if (user_home.is(folder)) return std::nullopt;
     }
     return std::nullopt;
 }

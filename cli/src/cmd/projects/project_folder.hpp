@@ -5,13 +5,14 @@
 #include <optional>
 
 #include "error/core_error.hpp"
+#include "util/ancestors.hpp"
 
 namespace zavlin {
 
 // The nearest of `dir` and its ancestors holding any of the six version files (links followed).
 // The walk gives up at `user_home` when that folder holds none, else goes on to the root.
 std::optional<std::filesystem::path> nearest_project_folder(const std::filesystem::path& dir,
-                                                            const std::filesystem::path& user_home);
+                                                            const WalkStop& user_home);
 
 // Adds `folder` to home/projects.json as a new unpinned record unless it is registered already or
 // cannot be registered (is_registrable), when the registry's lock is free: it never waits for

@@ -6,6 +6,7 @@
 
 #include "model/registry.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/user_home.hpp"
 
 namespace zavlin {
 namespace {
@@ -40,6 +41,11 @@ TEST(ProjectFolder, NearestFolderHoldingAVersionFile) {
          {},
          "user/p",
          std::nullopt},
+        {"the walk stops at the user's home reached through a link",
+         {"data/package.json", "data/u/p/"},
+         {{"user", "data/u"}},
+         "data/u/p",
+         std::nullopt},
         {"outside the user's home the walk goes on",
          {"out/package.json", "out/x/y/"},
          {},
@@ -69,7 +75,7 @@ TEST(ProjectFolder, NearestFolderHoldingAVersionFile) {
             fs::create_directories((root / link).parent_path());
             fs::create_symlink(target, root / link);
         }
-        const auto found = nearest_project_folder(root / c.start, root / "user");
+        const auto found = nearest_project_folder(root / c.start, user_home_stop(root / "user"));
         const std::optional<fs::path> expected =
             c.found ? std::optional<fs::path>(root / *c.found) : std::nullopt;
         EXPECT_EQ(found, expected) << c.name;
