@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "util/file_descriptor.hpp"
 #include "util/file_lock.hpp"
+#include "util/unshared_file.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin::gui {
@@ -39,9 +39,9 @@ void print_escaped(std::string_view text) {
 
 void append_error_log(const std::filesystem::path& home, std::string_view line) {
     const std::filesystem::path path = home / k_error_log_name;
-    // Never through a link in its place, which may lead to anyone's file.
-    FileDescriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Never through a link in its place, which may lead to anyone's file, and never stalled by a
+    // named pipe there.
+    const FileDescriptor fd = open_unshared_file(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (!fd.valid()) return;
     // One write, so that lines of several processes never mix within a line.
     [[maybe_unused]] const ssize_t written = ::write(fd.get(), line.data(), line.size());

@@ -27,8 +27,9 @@ void report_lock_waits();
 void print_escaped(std::string_view text);
 
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
-// hold paths and texts of the user's projects). The home folder is not created; every failure is
-// ignored, the log is only an aid.
+// hold paths and texts of the user's projects). The home folder is not created. Nothing is
+// written unless the log is a regular file with no other link (util/unshared_file.hpp); every
+// failure is ignored, the log is only an aid.
 void append_error_log(const std::filesystem::path& home, std::string_view line);
 
 }  // namespace zavlin::gui
