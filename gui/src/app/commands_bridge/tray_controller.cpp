@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/tray/tray_switch.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 

@@ -4,11 +4,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include <cstdio>
-
+#include "console/stderr_writer.hpp"
 #include "util/file_lock.hpp"
 #include "util/unshared_file.hpp"
-#include "util/utf8.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -30,11 +28,6 @@ std::string error_log_line(TimePoint time, std::string_view message,
     const std::string stamp = format_rfc3339_utc(time).value_or("");
     const std::string suffix = source ? fmt::format(" (at {})", *source) : std::string();
     return fmt::format("[{}] {}{}\n", stamp, message, suffix);
-}
-
-void print_escaped(std::string_view text) {
-    const std::string shown = "zavlin-gui: " + terminal_escaped(text, LineBreaks::keep);
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 void append_error_log(const std::filesystem::path& home, std::string_view line) {

@@ -1,8 +1,7 @@
 #pragma once
-// What the desktop writes to standard error: print_escaped is the one writer every message of the
-// app goes through; the interface error log (every error the page reports becomes one line on
-// standard error and in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n");
-// and the note of a wait for another zavlin process.
+// The interface error log (every error the page reports becomes one line on standard error and
+// in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n"), and the note of a
+// wait for another zavlin process.
 
 #include <filesystem>
 #include <optional>
@@ -22,9 +21,6 @@ std::string error_log_line(TimePoint time, std::string_view message,
 // Has the desktop say on standard error, shown safely, when a command has waited a moment for a
 // lock that another zavlin process holds. Called once at start.
 void report_lock_waits();
-
-// Writes "zavlin-gui: " and `text` escaped for the terminal on standard error, in one write.
-void print_escaped(std::string_view text);
 
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
 // hold paths and texts of the user's projects). The home folder is not created. Nothing is
