@@ -4,24 +4,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include "console/stderr_writer.hpp"
-#include "util/file_lock.hpp"
 #include "util/unshared_file.hpp"
 
 namespace zavlin::gui {
-namespace {
-
-// The note of a wait for `lock_file`.
-void say_waiting(const std::filesystem::path& lock_file) {
-    print_escaped(
-        fmt::format("waiting for another zavlin process, which holds {}\n", lock_file.native()));
-}
-
-}  // namespace
-
-void report_lock_waits() {
-    set_lock_wait_notice(say_waiting);
-}
 
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source) {

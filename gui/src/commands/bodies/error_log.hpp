@@ -1,7 +1,6 @@
 #pragma once
-// The interface error log (every error the page reports becomes one line on standard error and
-// in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n"), and the note of a
-// wait for another zavlin process.
+// The interface error log: every error the page reports becomes one line on standard error and in
+// <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n".
 
 #include <filesystem>
 #include <optional>
@@ -17,10 +16,6 @@ inline constexpr std::string_view k_error_log_name = "gui-errors.log";
 // The line for `message` reported at `time` (the time left empty when it cannot be written).
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source);
-
-// Has the desktop say on standard error, shown safely, when a command has waited a moment for a
-// lock that another zavlin process holds. Called once at start.
-void report_lock_waits();
 
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
 // hold paths and texts of the user's projects). The home folder is not created. Nothing is
