@@ -30,12 +30,14 @@ class LockHolder {
 public:
     explicit LockHolder(const fs::path& lock_file) : m_ready(lock_file.string() + ".held") {
         // The shell takes the lock, says so with a file, and becomes a sleep that keeps it.
-        m_thread = std::thread([this, lock_file] {
-            run_child({.exe = "/bin/sh",
-                       .args = {"-c", "exec 9>>\"$0\" && flock 9 && : > \"$1\" && exec sleep 600",
-                                lock_file.string(), m_ready.string()},
-                       .env = inherited_environment([](std::string_view) { return false; }),
-                       .started = [this](pid_t pid) { m_pid = pid; }});
+        ChildSpec spec;
+        spec.exe = "/bin/sh";
+        spec.args = {"-c", "exec 9>>\"$0\" && flock 9 && : > \"$1\" && exec sleep 600",
+                     lock_file.string(), m_ready.string()};
+        spec.env = inherited_environment([](std::string_view) { return false; });
+        spec.started = [this](pid_t pid) { m_pid = pid; };
+        m_thread = std::thread([this, spec] {
+            run_child(spec);
             m_done = true;
         });
         while (!fs::exists(m_ready) && !m_done)
