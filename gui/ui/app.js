@@ -8,6 +8,7 @@ import { state } from "./page/state.js";
 import { loadReference, loadVersion, refresh, refreshOnFocus } from "./shell/data.js";
 import { $ } from "./shell/dom.js";
 import { showFatal } from "./shell/fatal.js";
+import { showLockWait } from "./shell/feedback.js";
 import { applyCollapsed, loadSidebar, loadTheme } from "./shell/preferences.js";
 import { showProgress } from "./shell/progress.js";
 import { registerViews, render, setView } from "./shell/render.js";
@@ -54,6 +55,7 @@ listen("zavlin://install-progress", (event) => showProgress(event.payload));
 listen("zavlin://update-progress", (event) => showProgress({ label: "Updating zavlin", ...(event.payload || {}) }));
 listen("zavlin://navigate", (event) => setView(event.payload));
 listen("zavlin://changed", () => refresh());
+listen("zavlin://lock-wait", (event) => showLockWait(event.payload));
 
 loadTheme();
 loadSidebar();

@@ -11,6 +11,7 @@
 #include "lexical_path.hpp"
 #include "output.hpp"
 #include "util/file_descriptor.hpp"
+#include "util/unshared_file.hpp"
 #include "util/utf8.hpp"
 
 namespace zavlin::shim {
@@ -30,17 +31,13 @@ bool is_regular_file(const std::string& path) {
 }
 
 // <home>/shim.stale holds the last tool that missed the cache; failures do not matter. Opening
-// never waits: a named pipe in its place without a reader fails at once instead of stalling
-// the command. Only the marker itself is written: never a file that a symbolic link or another
-// hard link in its place leads to, which may be anyone's (a root that runs another user's
-// launcher through sudo would write it).
+// never waits (a named pipe in its place fails at once instead of stalling the command), and only
+// the marker itself is written, never a file that a link in its place leads to, which may be
+// anyone's (a root that runs another user's launcher through sudo would write it).
 void mark_cache_stale(const Invocation& call) {
-    const FileDescriptor fd(
-        ::open(join_path(call.home, "shim.stale").c_str(),
-               O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+    const FileDescriptor fd =
+        open_unshared_file(join_path(call.home, "shim.stale").c_str(), O_WRONLY | O_CREAT, 0666);
     if (!fd.valid()) return;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) return;
     if (::ftruncate(fd.get(), 0) != 0) return;
     std::string_view rest = call.tool;
     while (!rest.empty()) {

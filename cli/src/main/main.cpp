@@ -1,6 +1,5 @@
 // The `zavlin` program: run one command and turn its outcome into the exit status.
 
-#include <fmt/format.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "main/run_cli.hpp"
+#include "model/lock_wait_notice.hpp"
 #include "ui/cli_error.hpp"
 #include "ui/output.hpp"
 #include "ui/quoting.hpp"
@@ -34,11 +34,14 @@ void map_program_code() {
 #endif
 }
 
-// Said once when a command has waited a moment for another zavlin process's lock.
-void say_waiting(const std::filesystem::path& lock_file) {
-    zavlin::print_err(fmt::format("Waiting for another zavlin process, which holds {}\u2026\n",
-                                  zavlin::display_path(lock_file)));
-}
+// The command runs on this thread: a wait of a moment for another zavlin process's lock is said
+// once on standard error.
+class SayWaiting final : public zavlin::LockWaitSink {
+public:
+    void waiting(const std::filesystem::path& lock_file) override {
+        zavlin::print_err(zavlin::display_text(zavlin::lock_wait_notice(lock_file)) + "\n");
+    }
+};
 
 }  // namespace
 
@@ -48,7 +51,8 @@ int main(int argc, char** argv) {
     // Writing into a closed pipe (`zavlin ls | head -1`) ends the process quietly, as the
     // signal's default does, instead of surfacing as a write error.
     std::signal(SIGPIPE, SIG_DFL);
-    zavlin::set_lock_wait_notice(say_waiting);
+    SayWaiting say_waiting;
+    const zavlin::LockWaitScope waits(say_waiting);
 
     // Arguments are kept as the system's bytes: paths and `__exec` words need not be UTF-8.
     const std::vector<std::string> args(argv, argv + argc);

@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "util/interrupt_scope.hpp"
@@ -26,7 +26,8 @@ constexpr std::chrono::milliseconds k_moment{250};
 // a signal ends the wait at once.
 constexpr std::chrono::milliseconds k_longest_pause{16};
 
-std::atomic<LockWaitNotice> g_notice{nullptr};
+// Who hears of this thread's waits; none: they are silent and never called off.
+thread_local LockWaitSink* t_sink = nullptr;
 
 // The lock files this thread holds, by path text.
 thread_local std::vector<std::string> t_held;
@@ -35,20 +36,44 @@ bool held_by_this_thread(const std::string& path) {
     return std::find(t_held.begin(), t_held.end(), path) != t_held.end();
 }
 
+// What the thread's sink has been told of one wait: when it was told that the wait began, it
+// hears that the wait is over, however the wait ends.
+class WaitReport {
+public:
+    explicit WaitReport(const fs::path& path) : m_path(path) {}
+    ~WaitReport() {
+        if (m_told) t_sink->wait_over(m_path);
+    }
+    WaitReport(const WaitReport&) = delete;
+    WaitReport& operator=(const WaitReport&) = delete;
+
+    void waiting() {
+        if (m_told || t_sink == nullptr) return;
+        m_told = true;
+        t_sink->waiting(m_path);
+    }
+
+private:
+    const fs::path& m_path;
+    bool m_told = false;
+};
+
+bool waits_abandoned() {
+    return t_sink != nullptr && t_sink->abandoned();
+}
+
 // Tries the lock until it is granted, pausing a little longer each time. A flock that blocked
-// could not be stopped by a signal whose handler only notes it.
+// could not be stopped by a signal whose handler only notes it, nor called off.
 Expected<void, IoError> wait_for(int fd, const fs::path& path) {
     const auto start = std::chrono::steady_clock::now();
     auto pause = std::chrono::milliseconds(1);
-    bool told = false;
+    WaitReport report(path);
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return IoError::from_errno(errno);
         if (interrupt_requested()) return IoError::from_errno(EINTR);
-        if (!told && std::chrono::steady_clock::now() - start >= k_moment) {
-            told = true;
-            if (const LockWaitNotice notice = g_notice.load()) notice(path);
-        }
+        if (waits_abandoned()) return IoError::from_errno(ECANCELED);
+        if (std::chrono::steady_clock::now() - start >= k_moment) report.waiting();
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, k_longest_pause);
     }
@@ -106,8 +131,10 @@ Expected<FileLock, IoError> FileLock::acquire(const fs::path& path, LockWait wai
     return FileLock(std::move(held));
 }
 
-void set_lock_wait_notice(LockWaitNotice notice) {
-    g_notice.store(notice);
+LockWaitScope::LockWaitScope(LockWaitSink& sink) : m_previous(std::exchange(t_sink, &sink)) {}
+
+LockWaitScope::~LockWaitScope() {
+    t_sink = m_previous;
 }
 
 }  // namespace zavlin

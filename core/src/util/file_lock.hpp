@@ -23,8 +23,9 @@ namespace zavlin {
 
 // What a taker does when another process (or thread) holds the lock.
 enum class LockWait : std::uint8_t {
-    // Waits for it: says so once through the lock-wait notice when that takes more than a
-    // moment, and gives up (EINTR) when a signal asks the program to end meanwhile.
+    // Waits for it: tells the thread's LockWaitSink when that takes more than a moment, and gives
+    // up when a signal asks the program to end meanwhile (EINTR) or the sink calls the thread's
+    // waits off (ECANCELED).
     wait,
     // Gives up at once (EWOULDBLOCK): for work that must never wait for another process.
     skip_when_busy,
@@ -50,9 +51,32 @@ private:
     std::unique_ptr<Held> m_held;  // null for a lock this thread held already
 };
 
-// Told the lock file's path once per acquisition that has waited more than a moment for another
-// holder. Programs set it at start (to a line on standard error); unset, waits are silent.
-using LockWaitNotice = void (*)(const std::filesystem::path& lock_file);
-void set_lock_wait_notice(LockWaitNotice notice);
+// Hears of one thread's waits for a lock that another holder has, and may call them off. A
+// program sets one for each thread that runs its commands (LockWaitScope); a thread without one
+// waits silently, for as long as it takes. Its calls come on that thread and must not throw.
+class LockWaitSink {
+public:
+    virtual ~LockWaitSink() = default;
+    // The wait for `lock_file` has taken more than a moment: told once per acquisition.
+    virtual void waiting(const std::filesystem::path& lock_file) = 0;
+    // The wait that `waiting` told of has ended: the lock was taken or the wait given up.
+    virtual void wait_over(const std::filesystem::path& /*lock_file*/) {}
+    // Whether the thread's waits are called off: a taker that finds the lock busy then gives up
+    // (ECANCELED) instead of waiting, and one already waiting gives up at its next try.
+    virtual bool abandoned() const { return false; }
+};
+
+// Makes `sink` the calling thread's LockWaitSink while the scope lives; the thread's earlier one
+// comes back when it closes. `sink` must outlive the scope.
+class LockWaitScope {
+public:
+    explicit LockWaitScope(LockWaitSink& sink);
+    ~LockWaitScope();
+    LockWaitScope(const LockWaitScope&) = delete;
+    LockWaitScope& operator=(const LockWaitScope&) = delete;
+
+private:
+    LockWaitSink* m_previous;
+};
 
 }  // namespace zavlin

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/temp_dir.hpp"
 
@@ -40,19 +43,44 @@ TEST(FileLock, ExcludesOtherThreadsUntilReleased) {
     EXPECT_TRUE(second_holds.load());
 }
 
-std::atomic<int> g_notices{0};
-std::promise<fs::path> g_first_notice;
+// Notes what it is told of its thread's waits, in order; calls them off once `abandon` is set.
+class NotingSink final : public LockWaitSink {
+public:
+    void waiting(const fs::path& lock_file) override {
+        note("waiting for " + lock_file.filename().string());
+        m_first_wait.set_value();
+    }
+    void wait_over(const fs::path& lock_file) override {
+        note("over for " + lock_file.filename().string());
+    }
+    bool abandoned() const override { return abandon.load(); }
 
-void count_notice(const fs::path& lock_file) {
-    if (g_notices.fetch_add(1) == 0) g_first_notice.set_value(lock_file);
-}
+    // Blocks until the first wait has been told.
+    void await_first_wait() { m_first_wait_told.wait(); }
+    std::vector<std::string> told() {
+        const std::lock_guard hold(m_mutex);
+        return m_told;
+    }
 
-// A busy lock is given up at once when it is not to be waited for; a waiter says so once, and
-// gets it when the holder lets go.
+    std::atomic<bool> abandon{false};
+
+private:
+    void note(std::string line) {
+        const std::lock_guard hold(m_mutex);
+        m_told.push_back(std::move(line));
+    }
+
+    std::promise<void> m_first_wait;
+    std::shared_future<void> m_first_wait_told = m_first_wait.get_future().share();
+    std::mutex m_mutex;
+    std::vector<std::string> m_told;
+};
+
+// A busy lock is given up at once when it is not to be waited for; a waiter tells its sink once
+// that it waits, gets the lock when the holder lets go, and tells that the wait is over.
 TEST(FileLock, BusyLockIsSkippedOrWaitedForSayingSoOnce) {
     const test_support::TempDir dir;
     const fs::path path = dir / "config.json.lock";
-    set_lock_wait_notice(count_notice);
     auto holder = std::make_optional(FileLock::acquire(path));
     ASSERT_TRUE(*holder);
 
@@ -62,13 +90,41 @@ TEST(FileLock, BusyLockIsSkippedOrWaitedForSayingSoOnce) {
         EXPECT_EQ(skipped.error().code, std::errc::operation_would_block);
     }).join();
 
-    auto waiter =
-        std::async(std::launch::async, [&] { return FileLock::acquire(path).has_value(); });
-    EXPECT_EQ(g_first_notice.get_future().get(), path);
+    NotingSink sink;
+    auto waiter = std::async(std::launch::async, [&] {
+        const LockWaitScope told(sink);
+        return FileLock::acquire(path).has_value();
+    });
+    sink.await_first_wait();
     holder.reset();
     EXPECT_TRUE(waiter.get());
-    EXPECT_EQ(g_notices.load(), 1);
-    set_lock_wait_notice(nullptr);
+    EXPECT_EQ(sink.told(), (std::vector<std::string>{"waiting for config.json.lock",
+                                                     "over for config.json.lock"}));
+}
+
+// A sink that calls the waits off ends a wait under way, and one not yet begun, with ECANCELED;
+// a lock that is free is still taken.
+TEST(FileLock, AWaitCalledOffGivesUp) {
+    const test_support::TempDir dir;
+    const fs::path path = dir / "projects.json.lock";
+    auto holder = FileLock::acquire(path);
+    ASSERT_TRUE(holder);
+
+    NotingSink sink;
+    auto waiter = std::async(std::launch::async, [&] {
+        const LockWaitScope told(sink);
+        auto during = FileLock::acquire(path);
+        auto after = FileLock::acquire(path);
+        const auto free = FileLock::acquire(dir / "config.json.lock");
+        return std::vector<bool>{!during && during.error().code == std::errc::operation_canceled,
+                                 !after && after.error().code == std::errc::operation_canceled,
+                                 free.has_value()};
+    });
+    sink.await_first_wait();
+    sink.abandon = true;
+    EXPECT_EQ(waiter.get(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(sink.told(), (std::vector<std::string>{"waiting for projects.json.lock",
+                                                     "over for projects.json.lock"}));
 }
 
 // A thread takes a lock it holds again at once; the others wait for the outer one.

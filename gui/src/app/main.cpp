@@ -7,12 +7,10 @@
 #include "app/icons/app_icons.hpp"
 #include "app/shell/startup.hpp"
 #include "app/tray/tray_menu_builder.hpp"
-#include "commands/bodies/error_log.hpp"
 
 int main() {
     // A write to a closed pipe or socket fails with an error instead of ending the app.
     std::signal(SIGPIPE, SIG_IGN);
-    zavlin::gui::report_lock_waits();
 
     return zavlin::gui::run_desktop_app(
         zavlin::gui::ui_assets(), {zavlin::app_icon_png(), zavlin::tray_icon_svg()},

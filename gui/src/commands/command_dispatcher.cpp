@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "commands/command_table.hpp"
+#include "commands/frame/lock_wait_events.hpp"
 #include "util/json_record.hpp"
 
 namespace zavlin::gui {
@@ -19,6 +20,10 @@ CommandAnswer task_failure(std::string_view reason) {
 CommandDispatcher::CommandDispatcher(CommandHost& host, std::size_t max_workers)
     : m_host(host), m_workers(max_workers) {}
 
+CommandDispatcher::~CommandDispatcher() {
+    m_ending = true;
+}
+
 bool CommandDispatcher::dispatch(std::string_view name, nlohmann::json args, CommandReply reply) {
     const CommandEntry* entry = find_command(name);
     if (entry == nullptr) return false;
@@ -27,6 +32,10 @@ bool CommandDispatcher::dispatch(std::string_view name, nlohmann::json args, Com
         return true;
     }
     auto submitted = m_workers.submit([this, entry, args = std::move(args), reply] {
+        LockWaitEvents waits([this](std::string_view event,
+                                    const nlohmann::json& payload) { m_host.emit(event, payload); },
+                             m_ending);
+        const LockWaitScope told(waits);
         reply(run_command(entry->name, entry->body, args, m_host));
     });
     if (!submitted) reply(task_failure(submitted.error()));

@@ -7,7 +7,10 @@
 //     dispatcher.dispatch("rehash", nlohmann::json::object(), [](CommandAnswer answer) { ... });
 //
 // A body that throws is answered "the task could not be run: {}" and later commands still run.
+// A worker's waits for another zavlin process's lock are told to the page as they happen
+// (commands/frame/lock_wait_events.hpp).
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -25,8 +28,10 @@ class CommandDispatcher {
 public:
     // `host` must outlive the dispatcher.
     explicit CommandDispatcher(CommandHost& host, std::size_t max_workers = k_command_workers);
-    // Waits until every command already dispatched has answered.
-    ~CommandDispatcher() = default;
+    // Calls off the waits for a lock of the commands still running or queued (they give up and
+    // change nothing), then waits until every command already dispatched has answered. A command
+    // already past its wait finishes its read-modify-write.
+    ~CommandDispatcher();
     CommandDispatcher(const CommandDispatcher&) = delete;
     CommandDispatcher& operator=(const CommandDispatcher&) = delete;
 
@@ -36,7 +41,8 @@ public:
 
 private:
     CommandHost& m_host;
-    WorkerPool m_workers;
+    std::atomic<bool> m_ending{false};  // the app is ending: lock waits are called off
+    WorkerPool m_workers;               // last: its threads use the members above until joined
 };
 
 // Runs one command's body on the calling thread and turns its outcome into the answer: the value

@@ -1,6 +1,8 @@
 #include "testing/desktop_fixture.hpp"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <thread>
 
 namespace zavlin::test_support {
 namespace fs = std::filesystem;
@@ -16,7 +18,7 @@ constexpr const char* k_passed_through[] = {"DISPLAY", "XAUTHORITY", "DBUS_SESSI
 
 DesktopFixture::DesktopFixture(const std::string& label, Automation automation,
                                const std::map<std::string, std::string>& environment)
-    : m_root("zavlin-gui-display") {
+    : m_label(label), m_root("zavlin-gui-display") {
     const fs::path home = m_root / "home";
     const fs::path runtime = m_root / "run";
     fs::create_directories(home / ".zavlin");
@@ -48,7 +50,7 @@ DesktopFixture::DesktopFixture(const std::string& label, Automation automation,
                "x-scheme-handler/https=zavlin-test-opener.desktop\n");
 
     m_driver = std::make_unique<WebDriverServer>(ZAVLIN_WEBKIT_WEBDRIVER, m_env,
-                                                 artifacts() / (label + "-webdriver.log"));
+                                                 artifacts() / (m_label + "-webdriver.log"));
 }
 
 std::unique_ptr<WebDriverSession> DesktopFixture::start_app(std::chrono::seconds limit) {
@@ -59,6 +61,49 @@ std::unique_ptr<WebDriverSession> DesktopFixture::start_app(std::chrono::seconds
 
 std::string DesktopFixture::opened_addresses() const {
     return read_text(m_root / "opened");
+}
+
+pid_t DesktopFixture::app_pid() const {
+    // The app is the driver's child: found by its program and this fixture's home, which no other
+    // test's app shares.
+    const fs::path program = fs::canonical(ZAVLIN_GUI_BINARY);
+    const std::string home_variable = "ZAVLIN_HOME=" + home().string();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ec;
+        if (fs::read_symlink(entry.path() / "exe", ec) != program) continue;
+        const std::string environment = read_text(entry.path() / "environ");
+        if (environment.starts_with(home_variable + '\0') ||
+            environment.find('\0' + home_variable + '\0') != std::string::npos)
+            return static_cast<pid_t>(std::stol(name));
+    }
+    throw std::runtime_error("the app does not run");
+}
+
+bool DesktopFixture::ended(pid_t pid, std::chrono::milliseconds limit) {
+    const fs::path stat = fs::path("/proc") / std::to_string(pid) / "stat";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        // "pid (name) state ...": gone, or a zombie.
+        const std::string text = read_text(stat);
+        const auto name_end = text.rfind(')');
+        if (name_end == std::string::npos || text.substr(name_end + 2, 1) == "Z") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::vector<fs::path> DesktopFixture::tray_icon_folders() const {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(m_root / "run"))
+        if (entry.path().filename().string().starts_with("zavlin-gui-"))
+            folders.push_back(entry.path());
+    return folders;
+}
+
+std::string DesktopFixture::driver_log() const {
+    return read_text(artifacts() / (m_label + "-webdriver.log"));
 }
 
 fs::path DesktopFixture::artifacts() const {

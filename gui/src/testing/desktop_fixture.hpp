@@ -5,11 +5,14 @@
 // records what it was asked to open, and a WebKitWebDriver that starts the app with automation
 // allowed.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testing/fixture_server.hpp"
 #include "testing/temp_dir.hpp"
@@ -35,6 +38,16 @@ public:
     // What the fixture's desktop handler was asked to open, one address a line.
     std::string opened_addresses() const;
 
+    // The process of the app the driver started on this fixture's home; throws when none runs.
+    pid_t app_pid() const;
+    // Waits until process `pid` has ended (or is only left for its parent to reap); false when it
+    // still runs after `limit`.
+    static bool ended(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The folders the app keeps its tray icon in, in the fixture's runtime folder.
+    std::vector<std::filesystem::path> tray_icon_folders() const;
+    // What the driver and the app wrote on their outputs so far.
+    std::string driver_log() const;
+
     const TempDir& root() const { return m_root; }
     // zavlin's home folder (created, empty).
     std::filesystem::path home() const { return m_root / "home/.zavlin"; }
@@ -43,6 +56,7 @@ public:
     std::filesystem::path artifacts() const;
 
 private:
+    std::string m_label;
     TempDir m_root;
     RefusingAddress m_nowhere;
     std::map<std::string, std::string> m_env;

@@ -1,6 +1,7 @@
 // The tray of a running app with the desktop hooks on a temporary home: the starting menu at
 // once, the home's menu once built, a switch from the menu reaching config.json and the page
-// (waiting off the main loop while another process holds a lock), and the page's refresh_tray.
+// (waiting off the main loop while another process holds a lock, and telling the page so), and
+// the page's refresh_tray.
 
 #include <gtest/gtest.h>
 
@@ -96,14 +97,20 @@ TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
     }));
     run_in_page(app->view(), R"JS(
         window.got = [];
-        for (const name of ["zavlin://changed", "zavlin://navigate"])
+        for (const name of ["zavlin://changed", "zavlin://navigate", "zavlin://lock-wait"])
             await __SHELL__.event.listen(name, (e) => got.push([e.event, e.payload]));)JS");
 
     // While another holds the registry's lock the switch waits on its own thread: the main loop
-    // goes on, and nothing is stored until the lock is free.
-    std::optional<FileLock> held(*FileLock::acquire(registry_lock_path(home)));
+    // goes on, the page hears of the wait, and nothing is stored until the lock is free.
+    const fs::path lock = registry_lock_path(home);
+    std::optional<FileLock> held(*FileLock::acquire(lock));
     gtk_menu_item_activate(find_item(app->tray().menu(), "   18.20.4"));
-    EXPECT_EQ(run_in_page(app->view(), "return 'answered';"), "answered");
+    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 1; }));
+    const std::string notice =
+        "Waiting for another zavlin process, which holds " + lock.string() + "\u2026";
+    const Json wait = {{"lock", lock.string()}, {"message", notice}, {"waiting", true}};
+    EXPECT_EQ(run_in_page(app->view(), "return got[0];"),
+              Json::array({"zavlin://lock-wait", wait}));
     EXPECT_EQ(configured_default(load_config(home)->defaults, RuntimeKind::node), "22.11.0");
     held.reset();
     const Json switched = Json::parse(R"J([{"node 18.20.4": ["   22.11.0", "✓ 18.20.4 (off)"]},
@@ -111,16 +118,19 @@ TEST(DesktopTray, BuildsTheHomesMenuSwitchesDefaultsAndRefreshes) {
                                            "Quit"])J");
     ASSERT_TRUE(iterate_until([&] { return shown(app->tray().menu()) == switched; }))
         << shown(app->tray().menu());
-    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 1; }));
-    EXPECT_EQ(run_in_page(app->view(), "return got;"),
-              Json::parse(R"([["zavlin://changed", "node@18.20.4"]])"));
+    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 3; }));
+    Json over = wait;
+    over["waiting"] = false;
+    EXPECT_EQ(run_in_page(app->view(), "return got.slice(1);"),
+              Json::array({Json::array({"zavlin://lock-wait", over}),
+                           Json::array({"zavlin://changed", "node@18.20.4"})}));
     EXPECT_EQ(configured_default(load_config(home)->defaults, RuntimeKind::node), "18.20.4");
     EXPECT_TRUE(fs::is_regular_file(home / "shim.db"));
 
     // The security line opens the security page.
     gtk_menu_item_activate(find_item(app->tray().menu(), "No security findings"));
-    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 2; }));
-    EXPECT_EQ(run_in_page(app->view(), "return got[1];"), Json({"zavlin://navigate", "security"}));
+    ASSERT_TRUE(iterate_until([&] { return run_in_page(app->view(), "return got.length;") == 4; }));
+    EXPECT_EQ(run_in_page(app->view(), "return got[3];"), Json({"zavlin://navigate", "security"}));
 
     // The page's refresh_tray rebuilds the menu from the home folder as it is now.
     zavlin::test_support::add_installed(home, RuntimeKind::bun, "1.1.30");

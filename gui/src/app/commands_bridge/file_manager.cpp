@@ -4,7 +4,7 @@
 #include <gio/gio.h>
 
 #include "app/toolkit/owners.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 namespace fs = std::filesystem;

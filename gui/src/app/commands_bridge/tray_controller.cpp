@@ -3,12 +3,17 @@
 #include <fmt/format.h>
 
 #include "app/tray/tray_switch.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "commands/frame/lock_wait_events.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 
 TrayController::TrayController(std::function<TrayMenuModel()> build)
     : m_build(std::move(build)), m_rebuild([this] { apply_built_menu(); }) {}
+
+TrayController::~TrayController() {
+    m_ending = true;
+}
 
 void TrayController::remember(const AppHandle& app) {
     std::lock_guard lock(m_mutex);
@@ -35,6 +40,12 @@ void TrayController::choose(const AppHandle& app, const std::string& item_id) {
 }
 
 void TrayController::switch_default(const AppHandle& app, const std::string& spec) {
+    LockWaitEvents waits(
+        [&app](std::string_view event, const nlohmann::json& payload) {
+            app.emit(std::string(event), payload);
+        },
+        m_ending);
+    const LockWaitScope told(waits);
     const TraySwitchOutcome outcome = switch_default_from_tray(spec);
     if (outcome.error) print_escaped(fmt::format("switching to {}: {}\n", spec, *outcome.error));
     if (!outcome.reached_save) return;

@@ -3,6 +3,7 @@
 // defaults chosen in it. Menus are built and defaults switched on threads of its own; the
 // results reach the tray and the page through the AppHandle, so the main loop never waits.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -19,9 +20,10 @@ class TrayController {
 public:
     // `build` makes the menu from the home folder as it is now (blocking).
     explicit TrayController(std::function<TrayMenuModel()> build);
-    // Finishes the switches already chosen and the menu being built; drops a rebuild still only
+    // Calls off the waits for a lock of the switches already chosen (they give up and change
+    // nothing), then finishes those switches and the menu being built; drops a rebuild still only
     // requested.
-    ~TrayController() = default;
+    ~TrayController();
     TrayController(const TrayController&) = delete;
     TrayController& operator=(const TrayController&) = delete;
 
@@ -33,7 +35,8 @@ public:
     // the page ("zavlin://changed" with "<family>@<version>") and rebuilds the menu. A switch that
     // stops before writing (no such version any more, say) changes nothing and tells no one; one
     // whose save or rehash fails still tells the page and rebuilds. Failures are noted on
-    // standard error. Other ids are ignored.
+    // standard error; a wait for another zavlin process's lock shows as a command's does
+    // (commands/frame/lock_wait_events.hpp). Other ids are ignored.
     // Returns at once; switches run one after another in the order chosen.
     void choose(const AppHandle& app, const std::string& item_id);
 
@@ -46,7 +49,10 @@ private:
     std::mutex m_mutex;
     std::optional<AppHandle> m_app;  // the app the menus go to
     CoalescedTask m_rebuild;
-    WorkerPool m_switches{1};  // after m_rebuild: its switches request rebuilds until they end
+    // Set when the app ends: the switches' waits for a lock are called off.
+    std::atomic<bool> m_ending{false};
+    // Last: its switches request rebuilds and read m_ending until they end.
+    WorkerPool m_switches{1};
 };
 
 }  // namespace zavlin::gui

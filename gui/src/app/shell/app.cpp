@@ -48,6 +48,8 @@ Expected<std::shared_ptr<App>, std::string> App::create(const AppContext& contex
 
 Expected<void, std::string> App::build(const InvokeKey& key,
                                        std::span<const unsigned char> tray_svg) {
+    m_quit_signals = std::make_unique<QuitSignals>([this] { exit_now(0); });
+
     // The tray comes first: a start that fails there shows no window.
     auto tray = TrayIcon::create(tray_svg, m_hooks.tray_menu,
                                  [app = weak_from_this()](const std::string& item_id) {

@@ -15,6 +15,7 @@
 #include "app/bridge/invoke_key.hpp"
 #include "app/context/app_context.hpp"
 #include "app/shell/app_handle.hpp"
+#include "app/shell/quit_signals.hpp"
 #include "app/toolkit/owners.hpp"
 #include "app/tray/tray_icon.hpp"
 #include "app/window/main_window.hpp"
@@ -47,7 +48,8 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // Runs the event loop until the app ends, and answers the exit status.
+    // Runs the event loop until the app ends ("Quit", the window closed without a tray host, or
+    // SIGINT, SIGTERM or SIGHUP), and answers the exit status.
     int run();
 
     AppHandle handle() { return AppHandle(weak_from_this(), m_tray ? m_tray->files() : nullptr); }
@@ -69,6 +71,9 @@ private:
     void on_tray_item(const std::string& item_id);
 
     const AppContext& m_context;
+    // Before the hooks, so it goes after them: until the tray's switches have ended, the signals
+    // that ask the app to end stay with the main loop (which no longer runs), not their default.
+    std::unique_ptr<QuitSignals> m_quit_signals;
     AppHooks m_hooks;
     GObjectPtr<WebKitWebContext> m_web_context;
     std::unique_ptr<InvokeHandler> m_commands;

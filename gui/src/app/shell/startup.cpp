@@ -9,7 +9,7 @@
 #include "app/context/app_context.hpp"
 #include "app/shell/big_stack_thread.hpp"
 #include "app/shell/desktop_identity.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/toolkit/owners.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/toolkit/signal_connection.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 namespace {

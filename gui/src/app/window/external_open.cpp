@@ -8,7 +8,7 @@
 
 #include "app/toolkit/owners.hpp"
 #include "app/window/navigation_policy.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 namespace {

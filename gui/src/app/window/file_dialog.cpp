@@ -7,7 +7,7 @@
 
 #include "app/toolkit/owners.hpp"
 #include "app/toolkit/signal_connection.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 #include "util/path_text.hpp"
 #include "util/user_home.hpp"
 

@@ -5,7 +5,7 @@
 #include "app/toolkit/signal_connection.hpp"
 #include "app/window/external_open.hpp"
 #include "app/window/navigation_policy.hpp"
-#include "commands/bodies/error_log.hpp"
+#include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {
 namespace {

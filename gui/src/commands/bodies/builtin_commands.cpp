@@ -9,6 +9,7 @@
 #include "commands/bodies/error_log.hpp"
 #include "commands/frame/command_args.hpp"
 #include "commands/notices/third_party_notices.hpp"
+#include "console/stderr_writer.hpp"
 #include "model/home.hpp"
 #include "view/command_reference.hpp"
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "commands/bodies/error_log.hpp"
 #include "commands/testing/command_fixture.hpp"
 #include "testing/temp_dir.hpp"
@@ -48,14 +50,28 @@ TEST_F(BuiltinCommands, LogErrorAppendsToAPrivateFile) {
     EXPECT_NE(err.find("] first\\x1b[0m (at projects)\n"), std::string::npos) << err;
     EXPECT_EQ(err.find('\x1b'), std::string::npos);
 
-    // A link in the log's place is not written through.
-    fs::remove(log);
-    write_text(user() / "victim", "someone else's");
-    fs::create_symlink(user() / "victim", log);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(value_of("log_error", {{"message", "third"}}), nullptr);
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read_text(user() / "victim"), "someone else's");
+    // Whatever stands in the log's place, the line goes to standard error alone: it is never
+    // written to another file a link leads to, and a named pipe does not stall the command.
+    const fs::path victim = user() / "victim";
+    write_text(victim, "someone else's");
+    struct Placed {
+        const char* what;
+        std::function<void()> place;
+    };
+    const Placed placed[] = {
+        {"symbolic link", [&] { fs::create_symlink(victim, log); }},
+        {"second hard link", [&] { fs::create_hard_link(victim, log); }},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }},
+    };
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.what);
+        fs::remove(log);
+        p.place();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(value_of("log_error", {{"message", "third"}}), nullptr);
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("] third\n"), std::string::npos);
+        EXPECT_EQ(read_text(victim), "someone else's");
+    }
 }
 
 TEST_F(BuiltinCommands, RevealNeedsAnAbsolutePathThatExists) {

@@ -4,26 +4,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include <cstdio>
-
-#include "util/file_descriptor.hpp"
-#include "util/file_lock.hpp"
-#include "util/utf8.hpp"
+#include "util/unshared_file.hpp"
 
 namespace zavlin::gui {
-namespace {
-
-// The note of a wait for `lock_file`.
-void say_waiting(const std::filesystem::path& lock_file) {
-    print_escaped(
-        fmt::format("waiting for another zavlin process, which holds {}\n", lock_file.native()));
-}
-
-}  // namespace
-
-void report_lock_waits() {
-    set_lock_wait_notice(say_waiting);
-}
 
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source) {
@@ -32,16 +15,11 @@ std::string error_log_line(TimePoint time, std::string_view message,
     return fmt::format("[{}] {}{}\n", stamp, message, suffix);
 }
 
-void print_escaped(std::string_view text) {
-    const std::string shown = "zavlin-gui: " + terminal_escaped(text, LineBreaks::keep);
-    std::fwrite(shown.data(), 1, shown.size(), stderr);
-}
-
 void append_error_log(const std::filesystem::path& home, std::string_view line) {
     const std::filesystem::path path = home / k_error_log_name;
-    // Never through a link in its place, which may lead to anyone's file.
-    FileDescriptor fd(
-        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Never through a link in its place, which may lead to anyone's file, and never stalled by a
+    // named pipe there.
+    const FileDescriptor fd = open_unshared_file(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
     if (!fd.valid()) return;
     // One write, so that lines of several processes never mix within a line.
     [[maybe_unused]] const ssize_t written = ::write(fd.get(), line.data(), line.size());

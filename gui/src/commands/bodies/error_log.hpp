@@ -1,8 +1,6 @@
 #pragma once
-// What the desktop writes to standard error: print_escaped is the one writer every message of the
-// app goes through; the interface error log (every error the page reports becomes one line on
-// standard error and in <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n");
-// and the note of a wait for another zavlin process.
+// The interface error log: every error the page reports becomes one line on standard error and in
+// <home>/gui-errors.log, "[{RFC 3339 time}] {message}{ (at {source})}\n".
 
 #include <filesystem>
 #include <optional>
@@ -19,16 +17,10 @@ inline constexpr std::string_view k_error_log_name = "gui-errors.log";
 std::string error_log_line(TimePoint time, std::string_view message,
                            const std::optional<std::string>& source);
 
-// Has the desktop say on standard error, shown safely, when a command has waited a moment for a
-// lock that another zavlin process holds. Called once at start.
-void report_lock_waits();
-
-// Writes "zavlin-gui: " and `text` escaped for the terminal on standard error, in one write.
-void print_escaped(std::string_view text);
-
 // Appends `line` to <home>/gui-errors.log in one write, creating the file with mode 0600 (it may
-// hold paths and texts of the user's projects). The home folder is not created; every failure is
-// ignored, the log is only an aid.
+// hold paths and texts of the user's projects). The home folder is not created. Nothing is
+// written unless the log is a regular file with no other link (util/unshared_file.hpp); every
+// failure is ignored, the log is only an aid.
 void append_error_log(const std::filesystem::path& home, std::string_view line);
 
 }  // namespace zavlin::gui

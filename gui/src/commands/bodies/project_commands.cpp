@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "commands/bodies/error_log.hpp"
 #include "commands/frame/command_args.hpp"
+#include "console/stderr_writer.hpp"
 #include "model/registry.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"

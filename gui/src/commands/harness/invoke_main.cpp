@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "commands/bodies/error_log.hpp"
 #include "commands/command_dispatcher.hpp"
 #include "commands/harness/recording_host.hpp"
 
@@ -42,7 +41,6 @@ int main(int argc, char** argv) {
     const auto args =
         argc == 3 ? nlohmann::json::parse(argv[2], nullptr, false) : nlohmann::json::object();
     if (args.is_discarded()) return usage("the arguments are not JSON");
-    zavlin::gui::report_lock_waits();
 
     zavlin::gui::RecordingHost host(ZAVLIN_VERSION, [](const zavlin::gui::RecordedEvent& event) {
         print_line(dump({{"event", event.event}, {"payload", event.payload}}));
