@@ -104,6 +104,10 @@ FileLock::~FileLock() = default;
 
 Expected<FileLock, IoError> FileLock::acquire(const fs::path& path, LockWait wait) {
     if (held_by_this_thread(path.native())) return FileLock(nullptr);
+    // Work called off before it took its first lock starts no read-modify-write; one that holds a
+    // lock already is finishing its own and may take the others it needs.
+    if (wait == LockWait::wait && t_held.empty() && waits_abandoned())
+        return IoError::from_errno(ECANCELED);
     if (path.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(path.parent_path(), ec);

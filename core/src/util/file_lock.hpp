@@ -61,8 +61,9 @@ public:
     virtual void waiting(const std::filesystem::path& lock_file) = 0;
     // The wait that `waiting` told of has ended: the lock was taken or the wait given up.
     virtual void wait_over(const std::filesystem::path& /*lock_file*/) {}
-    // Whether the thread's waits are called off: a taker that finds the lock busy then gives up
-    // (ECANCELED) instead of waiting, and one already waiting gives up at its next try.
+    // Whether the thread's waits are called off: a taker that holds no lock yet, or finds the
+    // lock busy, then gives up (ECANCELED) instead of taking or waiting for it, and one already
+    // waiting gives up at its next try.
     virtual bool abandoned() const { return false; }
 };
 

@@ -118,13 +118,23 @@ TEST(FileLock, AWaitCalledOffGivesUp) {
         const auto free = FileLock::acquire(dir / "config.json.lock");
         return std::vector<bool>{!during && during.error().code == std::errc::operation_canceled,
                                  !after && after.error().code == std::errc::operation_canceled,
-                                 free.has_value()};
+                                 !free && free.error().code == std::errc::operation_canceled};
     });
     sink.await_first_wait();
     sink.abandon = true;
     EXPECT_EQ(waiter.get(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(sink.told(), (std::vector<std::string>{"waiting for projects.json.lock",
                                                      "over for projects.json.lock"}));
+
+    // Work that holds a lock already finishes its read-modify-write: it takes a free one.
+    std::thread([&] {
+        const LockWaitScope told(sink);
+        sink.abandon = false;
+        const auto first = FileLock::acquire(dir / "config.json.lock");
+        ASSERT_TRUE(first);
+        sink.abandon = true;
+        EXPECT_TRUE(FileLock::acquire(dir / "shim.db.lock"));
+    }).join();
 }
 
 // A thread takes a lock it holds again at once; the others wait for the outer one.
