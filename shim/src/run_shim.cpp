@@ -118,14 +118,14 @@ void run_shim(int argc, char** argv) {
         exec_via_cli(call, std::nullopt);
     }
     std::optional<SearchStop> user_home;
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        if (!names_home(home, built_for->user_home, built_for->user_home_real)) {
+    if (const char* home_env = std::getenv("HOME"); home_env && *home_env) {
+        if (!names_home(home_env, built_for->user_home, built_for->user_home_real)) {
             trace(call.debug, "shim.db was built for another HOME; slow path");
             exec_via_cli(call, cache->cli_path());
         }
         // The home as $HOME writes it, and by its real path, which is how a working folder
         // below a home reached through a link meets it.
-        user_home = SearchStop{lexical_text(home), lexical_text(built_for->user_home_real)};
+        user_home = SearchStop{lexical_text(home_env), lexical_text(built_for->user_home_real)};
     }
 
     // The entry that applies, whole, and checked for version files added below it.
