@@ -3,9 +3,9 @@
 #include <csignal>
 
 #include "app/assets/ui_assets.hpp"
-#include "app/commands_bridge/desktop_hooks.hpp"
+#include "app/hooks/desktop_hooks.hpp"
 #include "app/icons/app_icons.hpp"
-#include "app/shell/startup.hpp"
+#include "app/running_app/startup.hpp"
 #include "app/tray/tray_menu_builder.hpp"
 
 int main() {

@@ -1,7 +1,7 @@
 // Table tests of the desktop page's pure helpers, run inside the real page.
 //
 // The helpers are the page's module "page/helpers.js", with the Markdown
-// renderers of "shell/content.js". A WebDriver client sends this file's text
+// renderers of "common/content.js". A WebDriver client sends this file's text
 // followed by "return run();" as the body of an Execute Script request; run()
 // imports the modules the page loaded and answers the list of failures (empty
 // when every case passes), each a text naming the helper, the case and both
@@ -10,7 +10,7 @@
 async function run() {
   const module = (path) => import(new URL(path, document.baseURI).href);
   const helpers = await module("page/helpers.js");
-  const { mdInline, renderMarkdown } = await module("shell/content.js");
+  const { mdInline, renderMarkdown } = await module("common/content.js");
   const page = { ...helpers, mdInline, renderMarkdown };
   const failures = [];
 

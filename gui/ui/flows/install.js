@@ -4,10 +4,10 @@
 import { errorText, invoke } from "../page/bridge.js";
 import { familyOfSpec, isAlreadyInstalledError, specFromRecommendation } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { act, refresh } from "../shell/data.js";
-import { beginLoad, endLoad, toast } from "../shell/feedback.js";
-import { hideProgress } from "../shell/progress.js";
-import { render } from "../shell/render.js";
+import { act, refresh } from "../common/data.js";
+import { beginLoad, endLoad, toast } from "../common/feedback.js";
+import { hideProgress } from "../common/progress.js";
+import { render } from "../common/render.js";
 
 // Fills the release-list cache of the family the picker shows (again when `force`). The answer
 // is kept under the family asked for, even if the user has moved on; a failure is kept as an

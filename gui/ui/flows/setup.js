@@ -3,11 +3,11 @@
 
 import { invoke } from "../page/bridge.js";
 import { setupToastText } from "../page/helpers.js";
-import { act, invokeOrToast, refresh } from "../shell/data.js";
-import { confirmDialog, infoDialog } from "../shell/dialogs.js";
-import { code, el } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
-import { hideProgress } from "../shell/progress.js";
+import { act, invokeOrToast, refresh } from "../common/data.js";
+import { confirmDialog, infoDialog } from "../common/dialogs.js";
+import { code, el } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
+import { hideProgress } from "../common/progress.js";
 
 export async function runSetup() {
   const preview = await invokeOrToast("setup_preview");

@@ -3,12 +3,12 @@
 import { errorText, invoke } from "../page/bridge.js";
 import { updateStatusFor } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { act } from "../shell/data.js";
-import { confirmDialog } from "../shell/dialogs.js";
-import { el } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
-import { hideProgress } from "../shell/progress.js";
-import { render } from "../shell/render.js";
+import { act } from "../common/data.js";
+import { confirmDialog } from "../common/dialogs.js";
+import { el } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
+import { hideProgress } from "../common/progress.js";
+import { render } from "../common/render.js";
 
 // Asks whether a newer app exists. The quiet check at start-up shows nothing: being offline is
 // not worth a red toast.

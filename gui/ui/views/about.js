@@ -4,11 +4,11 @@
 import { errorText } from "../page/bridge.js";
 import { diagnosticsText } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { copyText, link, openExternal, renderMarkdown } from "../shell/content.js";
-import { invokeOrToast } from "../shell/data.js";
-import { infoDialog } from "../shell/dialogs.js";
-import { add, button, code, el } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
+import { copyText, link, openExternal, renderMarkdown } from "../common/content.js";
+import { invokeOrToast } from "../common/data.js";
+import { infoDialog } from "../common/dialogs.js";
+import { add, button, code, el } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
 
 // Product settings.
 const MAKER = "The zavlin developers";

@@ -4,10 +4,10 @@
 import { errorText } from "../page/bridge.js";
 import { matchCommands, splitUsage } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { copyText, mdInline } from "../shell/content.js";
-import { add, code, el, heading, pending } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
-import { render } from "../shell/render.js";
+import { copyText, mdInline } from "../common/content.js";
+import { add, code, el, heading, pending } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
+import { render } from "../common/render.js";
 
 // How long a copied example shows its tick.
 const COPIED_MS = 1200;

@@ -6,9 +6,9 @@ import { runSetup } from "../flows/setup.js";
 import { installUpdate } from "../flows/update.js";
 import { headlineButtonLabel, timelineBar } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { footnote } from "../shell/content.js";
-import { add, button, el, pending } from "../shell/dom.js";
-import { setView } from "../shell/render.js";
+import { footnote } from "../common/content.js";
+import { add, button, el, pending } from "../common/dom.js";
+import { setView } from "../common/render.js";
 
 const HEADLINE_TONES = ["critical", "high", "medium", "low"];
 

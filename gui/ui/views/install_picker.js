@@ -4,8 +4,8 @@
 import { installSpec, loadRemote } from "../flows/install.js";
 import { lineLabel, pickerRows, releaseLines } from "../page/helpers.js";
 import { FAMILIES, state } from "../page/state.js";
-import { badge, button, el, select, skeleton } from "../shell/dom.js";
-import { render } from "../shell/render.js";
+import { badge, button, el, select, skeleton } from "../common/dom.js";
+import { render } from "../common/render.js";
 
 export function togglePicker() {
   state.pickerOpen = !state.pickerOpen;

@@ -4,11 +4,11 @@
 import { invoke } from "../page/bridge.js";
 import { humanSize, lockState, nodeOf, runtimeNote, unlockToastText } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { reveal } from "../shell/content.js";
-import { act, refresh, rereadIgnored } from "../shell/data.js";
-import { confirmDialog } from "../shell/dialogs.js";
-import { badge, button, code, el, select } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
+import { reveal } from "../common/content.js";
+import { act, refresh, rereadIgnored } from "../common/data.js";
+import { confirmDialog } from "../common/dialogs.js";
+import { badge, button, code, el, select } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
 
 // The lock picker's choice in the open detail row, kept across redraws.
 let lockChoice = null;

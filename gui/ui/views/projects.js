@@ -4,11 +4,11 @@
 import { chooseFolder, errorText, invoke } from "../page/bridge.js";
 import { filterProjects, mergeGit, nodeOf, scanToastText, sortProjects } from "../page/helpers.js";
 import { FAMILIES, state } from "../page/state.js";
-import { footnote } from "../shell/content.js";
-import { act, refresh } from "../shell/data.js";
-import { add, badge, button, el, heading, pending, select } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
-import { render } from "../shell/render.js";
+import { footnote } from "../common/content.js";
+import { act, refresh } from "../common/data.js";
+import { add, badge, button, el, heading, pending, select } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
+import { render } from "../common/render.js";
 import { projectDetail, rowFocusKey } from "./project_detail.js";
 
 const SORT_HEADERS = [

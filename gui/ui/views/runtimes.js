@@ -4,11 +4,11 @@
 import { invoke } from "../page/bridge.js";
 import { humanSize, unusedSummary } from "../page/helpers.js";
 import { FAMILIES, state } from "../page/state.js";
-import { footnote } from "../shell/content.js";
-import { act, invokeOrToast, refresh } from "../shell/data.js";
-import { confirmDialog } from "../shell/dialogs.js";
-import { add, badge, button, el, heading, pending } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
+import { footnote } from "../common/content.js";
+import { act, invokeOrToast, refresh } from "../common/data.js";
+import { confirmDialog } from "../common/dialogs.js";
+import { add, badge, button, el, heading, pending } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
 import { installPicker, togglePicker } from "./install_picker.js";
 
 // The columns of every family's table. Their widths come from the stylesheet by class, the same

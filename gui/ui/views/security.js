@@ -5,11 +5,11 @@ import { makeDefaultFromRecommendation, runCommand } from "../flows/install.js";
 import { invoke } from "../page/bridge.js";
 import { findingProjectsText, groupFindings, supportText, worstSeverity } from "../page/helpers.js";
 import { state } from "../page/state.js";
-import { footnote, link } from "../shell/content.js";
-import { act } from "../shell/data.js";
-import { add, badge, button, code, el, pending } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
-import { render } from "../shell/render.js";
+import { footnote, link } from "../common/content.js";
+import { act } from "../common/data.js";
+import { add, badge, button, code, el, pending } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
+import { render } from "../common/render.js";
 
 // A finding lists this many affected projects, then how many more there are.
 const AFFECTED_SHOWN = 4;

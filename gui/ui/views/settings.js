@@ -6,12 +6,12 @@ import { checkForUpdate, installUpdate, updateStatusText } from "../flows/update
 import { invoke } from "../page/bridge.js";
 import { shimsHelp } from "../page/helpers.js";
 import { state, THEMES } from "../page/state.js";
-import { reveal } from "../shell/content.js";
-import { act, refresh, rereadIgnored } from "../shell/data.js";
-import { add, badge, button, el, heading } from "../shell/dom.js";
-import { toast } from "../shell/feedback.js";
-import { applyTheme } from "../shell/preferences.js";
-import { render } from "../shell/render.js";
+import { reveal } from "../common/content.js";
+import { act, refresh, rereadIgnored } from "../common/data.js";
+import { add, badge, button, el, heading } from "../common/dom.js";
+import { toast } from "../common/feedback.js";
+import { applyTheme } from "../common/preferences.js";
+import { render } from "../common/render.js";
 
 export function renderSettings(root) {
   add(

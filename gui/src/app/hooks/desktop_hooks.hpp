@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/shell/app.hpp"
+#include "app/running_app/app.hpp"
 #include "app/tray/tray_menu.hpp"
 
 namespace zavlin::gui {

@@ -1,4 +1,4 @@
-#include "app/shell/big_stack_thread.hpp"
+#include "app/running_app/big_stack_thread.hpp"
 
 #include <pthread.h>
 

@@ -1,6 +1,6 @@
-#include "app/commands_bridge/desktop_commands.hpp"
+#include "app/hooks/desktop_commands.hpp"
 
-#include "app/commands_bridge/file_manager.hpp"
+#include "app/hooks/file_manager.hpp"
 
 namespace zavlin::gui {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/icons/app_icons.hpp"
-#include "app/shell/app.hpp"
-#include "app/shell/desktop_identity.hpp"
-#include "app/shell/startup.hpp"
+#include "app/running_app/app.hpp"
+#include "app/running_app/desktop_identity.hpp"
+#include "app/running_app/startup.hpp"
 #include "app/toolkit/owners.hpp"
 #include "testing/fake_tray_host.hpp"
 #include "testing/fixture_assets.hpp"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/app_handle.hpp"
+#include "app/running_app/app_handle.hpp"
 #include "app/tray/coalesced_task.hpp"
 #include "app/tray/tray_menu.hpp"
 #include "commands/frame/worker_pool.hpp"

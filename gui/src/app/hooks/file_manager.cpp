@@ -1,4 +1,4 @@
-#include "app/commands_bridge/file_manager.hpp"
+#include "app/hooks/file_manager.hpp"
 
 #include <fmt/format.h>
 #include <gio/gio.h>

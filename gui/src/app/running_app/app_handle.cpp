@@ -1,6 +1,6 @@
-#include "app/shell/app_handle.hpp"
+#include "app/running_app/app_handle.hpp"
 
-#include "app/shell/app.hpp"
+#include "app/running_app/app.hpp"
 #include "app/toolkit/main_thread.hpp"
 #include "app/tray/tray_icon_files.hpp"
 

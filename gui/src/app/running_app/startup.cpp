@@ -1,4 +1,4 @@
-#include "app/shell/startup.hpp"
+#include "app/running_app/startup.hpp"
 
 #include <gtk/gtk.h>
 
@@ -7,8 +7,8 @@
 
 #include "app/bridge/invoke_key.hpp"
 #include "app/context/app_context.hpp"
-#include "app/shell/big_stack_thread.hpp"
-#include "app/shell/desktop_identity.hpp"
+#include "app/running_app/big_stack_thread.hpp"
+#include "app/running_app/desktop_identity.hpp"
 #include "console/stderr_writer.hpp"
 
 namespace zavlin::gui {

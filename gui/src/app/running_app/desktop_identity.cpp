@@ -1,4 +1,4 @@
-#include "app/shell/desktop_identity.hpp"
+#include "app/running_app/desktop_identity.hpp"
 
 #include <gdk/gdk.h>
 

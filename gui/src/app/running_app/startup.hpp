@@ -4,7 +4,7 @@
 #include <span>
 
 #include "app/assets/embedded_assets.hpp"
-#include "app/shell/app.hpp"
+#include "app/running_app/app.hpp"
 
 namespace zavlin::gui {
 

@@ -1,4 +1,4 @@
-#include "app/shell/app.hpp"
+#include "app/running_app/app.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "app/commands_bridge/tray_controller.hpp"
+#include "app/hooks/tray_controller.hpp"
 
 #include <fmt/format.h>
 

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-#include "app/commands_bridge/desktop_hooks.hpp"
+#include "app/hooks/desktop_hooks.hpp"
 #include "app/icons/app_icons.hpp"
-#include "app/shell/app.hpp"
+#include "app/running_app/app.hpp"
 #include "app/toolkit/owners.hpp"
 #include "app/tray/tray_menu_builder.hpp"
 #include "model/config.hpp"

@@ -1,9 +1,9 @@
-#include "app/commands_bridge/desktop_hooks.hpp"
+#include "app/hooks/desktop_hooks.hpp"
 
 #include <memory>
 
-#include "app/commands_bridge/desktop_commands.hpp"
-#include "app/commands_bridge/tray_controller.hpp"
+#include "app/hooks/desktop_commands.hpp"
+#include "app/hooks/tray_controller.hpp"
 
 namespace zavlin::gui {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/bridge/invoke_handler.hpp"
-#include "app/shell/app_handle.hpp"
+#include "app/running_app/app_handle.hpp"
 #include "commands/command_dispatcher.hpp"
 #include "commands/command_host.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/shell/quit_signals.hpp"
+#include "app/running_app/quit_signals.hpp"
 
 #include <glib-unix.h>
 #include <signal.h>
