@@ -193,11 +193,6 @@ Result<ChosenRelease> choose_release(const CoreContext& context, const RuntimeSp
 }
 
 Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
-                                         InstallProgress& progress) {
-    return install_release(context, chosen, progress, {});
-}
-
-Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
                                          InstallProgress& progress,
                                          const InstallInterlude& before_move) {
     // The home's skeleton, runtimes included.

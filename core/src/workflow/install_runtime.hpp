@@ -45,12 +45,10 @@ using InstallInterlude = std::function<void()>;
 // cannot be read back. The caller rehashes afterwards. When another install of the same
 // version moved it into place meanwhile, this one counts as installed too: it returns that
 // version, stores the default as any install does, and its own copy goes with the staging folder.
-Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
-                                         InstallProgress& progress);
-// The same, running `before_move` once the version is complete, before it is moved into place.
+// `before_move` runs once the version is complete, before it is moved into place.
 Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
                                          InstallProgress& progress,
-                                         const InstallInterlude& before_move);
+                                         const InstallInterlude& before_move = {});
 
 // choose_release, then install_release, with the home's folders created before the release
 // list is read (so a fetched list is kept in the cache); the list is read once.

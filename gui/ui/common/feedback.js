@@ -53,9 +53,8 @@ export function showLockWait({ lock, message, waiting }) {
   if (index < 0) return;
   const [ended] = waits.splice(index, 1);
   if (node.textContent !== ended.message) return;
-  if (waits.length > 0) show(waits[waits.length - 1].message, false);
-  else if (beforeWaits) toast(beforeWaits.message, beforeWaits.isError);
-  else node.classList.remove("show");
+  if (waits.length === 0 && beforeWaits) toast(beforeWaits.message, beforeWaits.isError);
+  else expire();
 }
 
 function showLoad() {
