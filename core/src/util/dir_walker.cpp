@@ -20,6 +20,7 @@
 #include "util/dir_handle.hpp"
 #include "util/file_descriptor.hpp"
 #include "util/ignore_files.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/io_error.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
@@ -265,13 +266,19 @@ public:
             }
             work();  // the calling thread is a worker too
         }
-        return WalkReport{std::move(m_errors), m_failed.load()};
+        return WalkReport{std::move(m_errors), m_failed.load(), m_interrupted.load()};
     }
 
 private:
     void work() {
         WorkerScratch scratch;
         while (auto folder = m_queue.pop()) {
+            // Once the program asks its work to end, the waiting folders are let go unlisted.
+            if (interrupt_requested()) {
+                m_interrupted = true;
+                m_queue.finish_one();
+                continue;
+            }
             try {
                 if (folder->root)
                     start_root(*folder, scratch);
@@ -546,6 +553,7 @@ private:
     std::mutex m_errors_mutex;
     std::vector<WalkError> m_errors;
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_interrupted{false};
 };
 
 }  // namespace

@@ -89,6 +89,8 @@ struct WalkError {
 struct WalkReport {
     std::vector<WalkError> errors;  // in no particular order
     bool failed = false;  // a failure happened, even one whose error could not be recorded
+    bool interrupted = false;  // the program asked its work to end (interrupt_requested): the
+                               // folders still waiting then were not listed
 };
 
 // The number of processors this process may run on, at least 1 and at most 12.

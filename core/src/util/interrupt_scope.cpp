@@ -16,6 +16,9 @@ constexpr std::array<int, 3> k_signals = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> g_caught{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// Set for good by request_interrupt().
+std::atomic<bool> g_requested{false};
+
 std::mutex g_mutex;
 int g_open_scopes = 0;
 std::array<struct sigaction, k_signals.size()> g_previous{};
@@ -57,7 +60,11 @@ InterruptScope::~InterruptScope() {
 }
 
 bool interrupt_requested() {
-    return g_caught.load() != 0;
+    return g_caught.load() != 0 || g_requested.load();
+}
+
+void request_interrupt() {
+    g_requested.store(true);
 }
 
 }  // namespace zavlin

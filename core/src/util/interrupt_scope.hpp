@@ -20,7 +20,13 @@ public:
     InterruptScope& operator=(const InterruptScope&) = delete;
 };
 
-// Whether one of the signals arrived while scopes were open; false when none is open.
+// Whether one of the signals arrived while scopes were open (false when none is open), or the
+// program asked its work to end with request_interrupt().
 bool interrupt_requested();
+
+// Asks all work that polls interrupt_requested() to wind down as a held-back signal would, with
+// or without scopes open, and for the rest of the process's life; no signal is raised when the
+// scopes close. For a program that is ending on its own terms (the desktop app's Quit).
+void request_interrupt();
 
 }  // namespace zavlin

@@ -114,6 +114,17 @@ TEST(InterruptScope, EarlierDispositionsStayInCharge) {
              ::raise(SIGTERM);
          },
          {0, 0, "not requested;own handler;"}},
+        {"a request to wind down holds inside scopes and out, and raises nothing",
+         [] {
+             request_interrupt();
+             report_request();
+             {
+                 InterruptScope scope;
+                 report_request();
+             }
+             report_request();
+         },
+         {0, 0, "requested;requested;requested;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "model/installed.hpp"
 #include "util/dir_handle.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/json_node.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
@@ -100,7 +102,13 @@ Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundPr
         // Each task fills its own slot and shares nothing else. A task that throws cancels the
         // rest, and the loop rethrows its exception here.
         std::vector<ProjectRecord> records(found.size());
+        std::atomic<bool> interrupted{false};
         parallel_for(found.size(), [&](std::size_t i) {
+            // Once the program asks its work to end, the projects not begun are let go.
+            if (interrupted.load() || interrupt_requested()) {
+                interrupted = true;
+                return;
+            }
             try {
                 records[i] = inspect(found[i]);
             } catch (const std::exception& e) {
@@ -108,6 +116,7 @@ Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundPr
                                                      path_to_text(found[i].path), e.what()));
             }
         });
+        if (interrupted.load()) return interrupted_error();
         return records;
     } catch (const std::exception& e) {
         return CoreError::ScanFailed{e.what()};

@@ -29,7 +29,8 @@ std::optional<std::string> last_modified_date(const std::filesystem::path& folde
 ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver, bool sizes);
 
 // One record per found project, in input order, inspected in parallel. Fails with
-// CoreError::ScanFailed when an inspection fails; no partial list is returned.
+// CoreError::ScanFailed when an inspection fails, and with interrupted_error() when the program
+// asks its work to end; no partial list is returned.
 Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
                                                              const DirResolver& resolver,
                                                              bool sizes);
@@ -38,7 +39,8 @@ Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<F
 using ProjectInspector = std::function<ProjectRecord(const FoundProject&)>;
 
 // `inspect` run on the thread pool for every found project, results in input order; an exception
-// of any task fails the whole call with CoreError::ScanFailed.
+// of any task fails the whole call with CoreError::ScanFailed; once interrupt_requested() the
+// projects not begun are left and the call fails with interrupted_error().
 Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,
                                                        const ProjectInspector& inspect);
 

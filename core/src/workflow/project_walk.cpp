@@ -154,6 +154,7 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
         failure.set(roots.empty() ? fs::path() : roots.front(), "the walk did not finish");
     }
     if (failure.failed()) return CoreError::ScanFailed{failure.message()};
+    if (report.interrupted) return interrupted_error();
     return ProjectWalk{std::move(found), visited.load()};
 }
 

@@ -52,7 +52,8 @@ using FolderProbe = std::function<std::optional<FoundProject>(std::string_view f
 
 // Walks `roots` with `options` (the skip names are added to them) and collects every project
 // folder. Unreadable folders and link loops are passed over. Fails with CoreError::ScanFailed when
-// a worker fails (an exception, running out of memory): a partial list is never returned.
+// a worker fails (an exception, running out of memory), and with interrupted_error() when the
+// program asks its work to end: a partial list is never returned.
 Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& roots,
                                   WalkOptions options);
 // walk_projects with each folder looked at by `probe` instead of `probe_folder`.
