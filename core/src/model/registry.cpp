@@ -1,7 +1,10 @@
 #include "model/registry.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "model/home.hpp"
 #include "model/installed.hpp"
@@ -172,6 +175,16 @@ const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> project
         if (same_path(project.path, folder)) return &project;
     }
     return nullptr;
+}
+
+bool project_folder_gone(const fs::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) return folder_gone_error(errno);
+    return !S_ISDIR(status.st_mode);
+}
+
+bool folder_gone_error(int error) {
+    return error == ENOENT || error == ENOTDIR;
 }
 
 bool is_registrable(const fs::path& folder) {

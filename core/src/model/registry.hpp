@@ -103,6 +103,13 @@ bool is_ignored(const ProjectRegistry& registry, const std::filesystem::path& pa
 const ProjectRecord* find_project_by_path(std::span<const ProjectRecord> projects,
                                           const std::filesystem::path& folder);
 
+// Whether the registered folder is gone: nothing is at its path (ENOENT), a folder on the way is
+// none (ENOTDIR), or what is there is no folder. A folder that cannot be looked at (no
+// permission, a path too long, no memory) is not gone: its record stays.
+bool project_folder_gone(const std::filesystem::path& folder);
+// Whether failing to open or look at a registered folder with `error` means it is gone.
+bool folder_gone_error(int error);
+
 // Whether `folder` can have a record: projects.json holds paths as text, so a path that is not
 // valid UTF-8 cannot be written there (mended with U+FFFD, it would name another folder).
 bool is_registrable(const std::filesystem::path& folder);

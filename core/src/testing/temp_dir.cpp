@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <stdexcept>
 
@@ -48,20 +49,41 @@ void write_text(const fs::path& path, std::string_view bytes) {
 
 void write_deep_file(const fs::path& root, std::size_t depth, const std::string& name,
                      std::string_view bytes) {
+    write_deep_file(root, depth, name, name, bytes);
+}
+
+void write_deep_file(const fs::path& root, std::size_t depth, const std::string& folder_name,
+                     const std::string& file_name, std::string_view bytes) {
     fs::create_directories(root);
     FileDescriptor folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (std::size_t i = 0; i < depth && folder.valid(); ++i) {
-        if (::mkdirat(folder.get(), name.c_str(), 0755) != 0 && errno != EEXIST) folder.reset();
+        if (::mkdirat(folder.get(), folder_name.c_str(), 0755) != 0 && errno != EEXIST)
+            folder.reset();
         if (folder.valid()) {
-            folder = FileDescriptor(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY));
+            folder =
+                FileDescriptor(::openat(folder.get(), folder_name.c_str(), O_RDONLY | O_DIRECTORY));
         }
     }
     if (!folder.valid()) throw std::runtime_error("could not make the deep folders");
-    FileDescriptor file(::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    FileDescriptor file(
+        ::openat(folder.get(), file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (!file.valid() ||
         ::write(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
         throw std::runtime_error("could not write the deep file");
     }
+}
+
+fs::path write_too_deep_file(const fs::path& root, const std::string& file_name,
+                             std::string_view bytes) {
+    const std::string name(200, 'd');
+    fs::path first_too_long = root;
+    std::size_t depth = 0;
+    while (first_too_long.native().size() < PATH_MAX) {
+        first_too_long /= name;
+        ++depth;
+    }
+    write_deep_file(root, depth + 1, name, file_name, bytes);
+    return first_too_long;
 }
 
 }  // namespace zavlin::test_support

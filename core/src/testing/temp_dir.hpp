@@ -46,5 +46,15 @@ void write_text(const std::filesystem::path& path, std::string_view bytes);
 // through open folders; throws std::runtime_error when that fails.
 void write_deep_file(const std::filesystem::path& root, std::size_t depth, const std::string& name,
                      std::string_view bytes);
+// The same with the folders named `folder_name` and the file `file_name`.
+void write_deep_file(const std::filesystem::path& root, std::size_t depth,
+                     const std::string& folder_name, const std::string& file_name,
+                     std::string_view bytes);
+
+// A chain of folders below `root` reaching past the system's path limit, with a file
+// `file_name` holding `bytes` in the last one (a project marker makes it a project nothing can
+// open by its path). Returns the first folder of the chain whose path is PATH_MAX bytes or more.
+std::filesystem::path write_too_deep_file(const std::filesystem::path& root,
+                                          const std::string& file_name, std::string_view bytes);
 
 }  // namespace zavlin::test_support

@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -22,6 +24,7 @@
 #include "util/ignore_files.hpp"
 #include "util/interrupt_scope.hpp"
 #include "util/io_error.hpp"
+#include "util/open_below.hpp"
 #include "util/parallel_for.hpp"
 #include "util/path_compare.hpp"
 #include "util/text_hash.hpp"
@@ -32,6 +35,56 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr unsigned k_max_threads = 12;
+
+// What one worker may hold open at once: the folder it lists, the two on its way down from a root
+// when the folder above was let go, and what the callbacks open meanwhile (a folder, a file in it,
+// a few folders of their own).
+constexpr std::size_t k_worker_descriptors = 8;
+// What the rest of the program keeps for itself while a walk runs.
+constexpr std::size_t k_descriptor_margin = 16;
+
+// The descriptors this process may still open: its soft limit less the ones open now (as
+// /proc/self/fd lists them, else the three standard streams) and the margin. None without limit.
+std::optional<std::size_t> spare_descriptors() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    std::size_t open_now = 3;
+    if (DirHandle listing = DirHandle::open("/proc/self/fd"); listing.valid()) {
+        open_now = 0;
+        while (listing.next() != nullptr) ++open_now;
+        open_now -= std::min<std::size_t>(open_now, 3);  // ".", ".." and the listing itself
+    }
+    const std::size_t taken = open_now + k_descriptor_margin;
+    return limit.rlim_cur > taken ? static_cast<std::size_t>(limit.rlim_cur) - taken : 0;
+}
+
+// How many workers walk and how many listed folders they keep open.
+struct WalkShares {
+    unsigned threads;
+    std::size_t open_folders;
+};
+
+// The caller's choices, else shares that fit the descriptors left: at most half of them for the
+// workers, the rest (up to k_walk_open_folders) for waiting folders.
+WalkShares walk_shares(const WalkOptions& options) {
+    const std::optional<std::size_t> spare = spare_descriptors();
+    unsigned threads = options.threads;
+    if (threads == 0) {
+        threads = default_walk_threads();
+        if (spare)
+            threads = static_cast<unsigned>(
+                std::clamp<std::size_t>(*spare / (2 * k_worker_descriptors), 1, threads));
+    }
+    std::size_t open_folders = k_walk_open_folders;
+    if (options.open_folders) {
+        open_folders = *options.open_folders;
+    } else if (spare) {
+        const std::size_t workers = threads * k_worker_descriptors;
+        open_folders = std::min(open_folders, *spare > workers ? *spare - workers : 0);
+    }
+    return {threads, open_folders};
+}
 
 // Whether the path of `key` lies at or below the path of `prefix`, component by component.
 bool key_starts_with(std::string_view key, std::string_view prefix) {
@@ -204,37 +257,21 @@ WalkEntryType listed_type(int folder, const ListedName& item, const char* name) 
     }
 }
 
-// Opens the folder `relative` below the open folder `root`, one name at a time, each of them
-// opened with `flags` and the last with `last_flags`.
-FileDescriptor open_below(int root, std::string_view relative, int flags, int last_flags) {
-    FileDescriptor opened;
-    std::string name;
-    for (int at = root;;) {
-        const std::size_t slash = relative.find('/');
-        name.assign(relative.substr(0, slash));
-        const bool last = slash == std::string_view::npos;
-        FileDescriptor next(::openat(at, name.c_str(), last ? last_flags : flags));
-        if (last || !next.valid()) return next;
-        opened = std::move(next);
-        at = opened.get();
-        relative.remove_prefix(slash + 1);
-    }
-}
-
 constexpr int k_folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 class Walk {
 public:
-    Walk(const WalkOptions& options, const WalkFilter& filter, const WalkVisitor& visitor,
-         const WalkListing& listing)
+    Walk(const WalkOptions& options, const WalkShares& shares, const WalkFilter& filter,
+         const WalkVisitor& visitor, const WalkListing& listing)
         : m_options(options),
+          m_threads(shares.threads),
           m_filter(filter),
           m_visitor(visitor),
           m_listing(listing),
           m_ignore(
               IgnoreSettings{options.dot_ignore, options.git_ignore, options.global_excludes_file}),
           m_skip(options.skip_names.begin(), options.skip_names.end()),
-          m_held(options.open_folders) {
+          m_held(shares.open_folders) {
         for (const auto& exclude : options.excludes) {
             if (exclude.empty()) continue;  // an empty text names no folder
             m_exclude_list.push_back(normal_path_text(exclude.native()));
@@ -253,11 +290,9 @@ public:
         }
         m_queue.push(std::move(start));
 
-        const unsigned threads =
-            m_options.threads != 0 ? m_options.threads : default_walk_threads();
         {
             std::vector<std::jthread> workers;
-            for (unsigned i = 1; i < threads; ++i) {
+            for (unsigned i = 1; i < m_threads; ++i) {
                 try {
                     workers.emplace_back([this] { work(); });
                 } catch (...) {
@@ -294,18 +329,18 @@ private:
     }
 
     void report(const fs::path& path, std::string message,
-                WalkErrorKind kind = WalkErrorKind::failure) {
+                WalkErrorKind kind = WalkErrorKind::failure, int error_number = 0) {
         if (kind == WalkErrorKind::failure) m_failed = true;
         try {
             std::lock_guard lock(m_errors_mutex);
-            m_errors.push_back(WalkError{path, std::move(message), kind});
+            m_errors.push_back(WalkError{path, std::move(message), kind, error_number});
         } catch (...) {
             // Out of memory while reporting: the error is lost, the walk goes on.
         }
     }
 
     void report_errno(const fs::path& path, int error) {
-        report(path, IoError::from_errno(error).message(), WalkErrorKind::io);
+        report(path, IoError::from_errno(error).message(), WalkErrorKind::io, error);
     }
 
     bool excluded_root(std::string_view key) const {
@@ -499,7 +534,7 @@ private:
             path.resize(names_start);
             path += name;
 
-            WalkEntry entry{path, depth, listed_type(fd, item, c_name), false};
+            WalkEntry entry{path, depth, listed_type(fd, item, c_name), false, fd};
             entry.is_link = entry.type == WalkEntryType::symlink;
             const bool loop = entry.is_link && m_options.follow_links &&
                               follow_link(fd, c_name, entry, here.get());
@@ -510,6 +545,12 @@ private:
             }
             if (loop) {
                 report(path, "symbolic link loop", WalkErrorKind::link_loop);
+                continue;
+            }
+            // The path could not be opened, nor any below it: a read error, not a folder to
+            // hand on.
+            if (entry.is_dir() && path.size() >= PATH_MAX) {
+                report_errno(path, ENAMETOOLONG);
                 continue;
             }
             if (!keep(entry)) continue;
@@ -541,6 +582,7 @@ private:
     }
 
     const WalkOptions& m_options;
+    unsigned m_threads;
     const WalkFilter& m_filter;
     const WalkVisitor& m_visitor;
     const WalkListing& m_listing;
@@ -573,8 +615,15 @@ WalkReport walk_dirs(const std::vector<fs::path>& roots, const WalkOptions& opti
 WalkReport walk_dirs(const std::vector<fs::path>& roots, const WalkOptions& options,
                      const WalkFilter& filter, const WalkVisitor& visitor,
                      const WalkListing& listing) {
-    Walk walk(options, filter, visitor, listing);
+    Walk walk(options, walk_shares(options), filter, visitor, listing);
     return walk.run(roots);
+}
+
+FileDescriptor open_walk_entry(const WalkEntry& entry, int flags) {
+    if (entry.parent_fd < 0) return FileDescriptor(::open(std::string(entry.path).c_str(), flags));
+    const std::string name(entry.path.substr(entry.path.rfind('/') + 1));
+    return FileDescriptor(
+        ::openat(entry.parent_fd, name.c_str(), entry.is_link ? flags : flags | O_NOFOLLOW));
 }
 
 }  // namespace zavlin

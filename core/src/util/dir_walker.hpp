@@ -12,7 +12,12 @@
 // unless links are followed: a folder swapped for a link after its parent was listed is passed
 // over like any link. A listed folder stays open while folders found in it wait in the queue, up
 // to `open_folders` such folders at once; past that, a waiting folder is opened name by name from
-// its root, which stays open (whatever the limit) until everything below it is listed.
+// its root, which stays open (whatever the limit) until everything below it is listed. Unless the
+// caller sets them, the number of workers and of folders kept open follow the descriptors the
+// process may still open, so that a low limit slows the walk down rather than failing its reads.
+//
+// A folder whose path reaches PATH_MAX bytes is neither visited nor entered: no call could use
+// that path, nor any path below it. It is reported as an error (ENAMETOOLONG).
 //
 // Nothing is promised about the order of visits; the visitor and the filter run on several
 // threads at once. Errors (a root or folder that cannot be read, a symbolic-link loop, an
@@ -27,10 +32,12 @@
 #include <string_view>
 #include <vector>
 
+#include "util/file_descriptor.hpp"
+
 namespace zavlin {
 
-// The descriptors a walk keeps open for waiting folders by default: a small share of the usual
-// limit of 1024 per process.
+// The most descriptors a walk keeps open for waiting folders by default: a small share of the
+// usual limit of 1024 per process (fewer when the process may open fewer).
 inline constexpr std::size_t k_walk_open_folders = 128;
 
 enum class WalkEntryType { directory, file, symlink, other };
@@ -41,6 +48,7 @@ struct WalkEntry {
     unsigned depth = 0;                         // 0 for a root
     WalkEntryType type = WalkEntryType::other;  // a followed link to a folder is a directory
     bool is_link = false;                       // the entry itself is a symbolic link
+    int parent_fd = -1;  // the open folder that holds the entry; -1 for a root
 
     bool is_dir() const { return type == WalkEntryType::directory; }
 };
@@ -55,10 +63,11 @@ struct WalkOptions {
     std::vector<std::string> skip_names;          // names never visited nor entered
     std::vector<std::filesystem::path> excludes;  // left out with everything below them, compared
                                                   // component by component with the entry paths
-    unsigned threads = 0;                         // 0 = `default_walk_threads()`
+    unsigned threads = 0;  // 0 = `default_walk_threads()`, fewer when descriptors are short
     // How many listed folders may stay open for the folders waiting below them (a few more may
-    // while the workers race for the last ones).
-    std::size_t open_folders = k_walk_open_folders;
+    // while the workers race for the last ones); none = what the descriptor limit leaves, at most
+    // k_walk_open_folders.
+    std::optional<std::size_t> open_folders;
     // The user's global git excludes file; none = ask git once per walk.
     std::optional<std::filesystem::path> global_excludes_file;
 };
@@ -83,18 +92,25 @@ struct WalkError {
     std::filesystem::path path;
     std::string message;
     WalkErrorKind kind = WalkErrorKind::io;
+    int error_number = 0;  // the system's errno for an io error, else 0
 };
 
 // What a finished walk reports besides its visits.
 struct WalkReport {
     std::vector<WalkError> errors;  // in no particular order
-    bool failed = false;  // a failure happened, even one whose error could not be recorded
+    bool failed = false;       // a failure happened, even one whose error could not be recorded
     bool interrupted = false;  // the program asked its work to end (interrupt_requested): the
                                // folders still waiting then were not listed
 };
 
 // The number of processors this process may run on, at least 1 and at most 12.
 unsigned default_walk_threads();
+
+// Opens the entry as the walk opens folders: by its name in the open folder above it, through a
+// symbolic link only when the entry is a link the walk follows; a root by its path, as named.
+// Valid for the visitor's call only (the folder above may be closed afterwards); not valid on
+// failure, with errno telling why.
+FileDescriptor open_walk_entry(const WalkEntry& entry, int flags);
 
 // Walks `roots` (each one a folder, a file, or a link followed to either) and returns once every
 // worker has finished. A root that does not exist is an error in the report.

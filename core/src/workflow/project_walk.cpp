@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 
 #include "util/file_descriptor.hpp"
+#include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/read_file.hpp"
 #include "util/utf8.hpp"
@@ -19,23 +21,69 @@ namespace zavlin {
 namespace fs = std::filesystem;
 namespace {
 
-// Markers and package.json are looked up relative to the folder's own descriptor: one path
-// lookup per folder instead of one per marker. A folder opened by its path (the roots are real
-// paths) is never entered through a link put in its place since the walk met it.
+// A folder the walk does not list is opened only to look names up in: markers and package.json
+// are looked up relative to the folder's own descriptor, one path lookup per folder instead of
+// one per marker.
 #ifdef O_PATH
-constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
-constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-// The text of `name` in the folder open at `dir_fd`; none unless it is a readable regular file
-// of valid UTF-8 within the size of a manifest (the one reader's rules: a pipe in its place
-// cannot stall the walk, nor a device exhaust it).
-std::optional<std::string> read_text_at(int dir_fd, const char* name) {
-    auto text = read_file(name, {.max_bytes = k_document_limit, .dir_fd = dir_fd});
-    if (!text || !is_valid_utf8(*text)) return std::nullopt;
-    return text;
+// Whether a failure to open a folder the walk met means it is no longer there as a folder (gone,
+// or a link or a file in its place), which the walk passes over, rather than a folder it could
+// not read.
+bool no_longer_a_folder(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
+
+// The text of `name` in the folder open at `dir_fd`; none unless it is a regular file of valid
+// UTF-8 within the size of a manifest (the one reader's rules: a pipe in its place cannot stall
+// the walk, nor a device exhaust it). The error of a file that is there but could not be read.
+Expected<std::optional<std::string>, IoError> read_text_at(int dir_fd, const char* name) {
+    auto text = read_file_if_exists(name, {.max_bytes = k_document_limit, .dir_fd = dir_fd});
+    if (!text) {
+        const int error = text.error().code.value();
+        const bool nothing_to_read =
+            is_unfit_file(text.error()) || error == EISDIR || error == ELOOP || error == ENOTDIR;
+        if (!nothing_to_read) return std::move(text).error();
+        return std::optional<std::string>();
+    }
+    if (!*text || !is_valid_utf8(**text)) return std::optional<std::string>();
+    return std::move(*text);
+}
+
+// The folders the walk could not read, collected from every worker.
+class UnreadList {
+public:
+    void add(std::string_view folder, std::string reason) {
+        std::lock_guard lock(m_mutex);
+        m_folders.push_back(UnreadFolder{fs::path(folder), std::move(reason)});
+    }
+    // The walk's own read errors joined to the list, which comes sorted by path, each path once
+    // (with its first reason).
+    std::vector<UnreadFolder> take(const std::vector<WalkError>& walk_errors) {
+        std::lock_guard lock(m_mutex);
+        for (const WalkError& error : walk_errors) {
+            if (error.kind == WalkErrorKind::io && !no_longer_a_folder(error.error_number))
+                m_folders.push_back(UnreadFolder{error.path, error.message});
+        }
+        std::stable_sort(m_folders.begin(), m_folders.end(),
+                         [](const UnreadFolder& a, const UnreadFolder& b) {
+                             return compare_paths(a.path, b.path) < 0;
+                         });
+        m_folders.erase(std::unique(m_folders.begin(), m_folders.end(),
+                                    [](const UnreadFolder& a, const UnreadFolder& b) {
+                                        return same_path(a.path, b.path);
+                                    }),
+                        m_folders.end());
+        return std::move(m_folders);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<UnreadFolder> m_folders;
+};
 
 // The first failure of any worker; the walk's result is void once it is set.
 class FailureSlot {
@@ -83,21 +131,19 @@ bool has_project_marker(int dir_fd, std::span<const std::string_view> names) {
     return false;
 }
 
-std::optional<FoundProject> probe_folder(std::string_view folder, const FolderListing* listing) {
-    FileDescriptor opened;
-    int dir_fd = -1;
-    if (listing != nullptr) {
-        dir_fd = listing->fd;
-        if (!has_project_marker(dir_fd, listing->names)) return std::nullopt;
-    } else {
-        opened = FileDescriptor(::open(std::string(folder).c_str(), k_folder_open_flags));
-        dir_fd = opened.get();
-        if (!opened.valid() || !has_project_marker(dir_fd)) return std::nullopt;
+FolderProbeResult probe_folder(std::string_view folder, const FolderListing& listing) {
+    const bool marked = listing.names ? has_project_marker(listing.fd, *listing.names)
+                                      : has_project_marker(listing.fd);
+    if (!marked) return std::optional<FoundProject>();
+    auto package_json = read_text_at(listing.fd, "package.json");
+    if (!package_json) return std::move(package_json).error();
+    FoundProject project{fs::path(folder), {}, std::move(*package_json)};
+    if (project.package_json) {
+        auto members = workspace_members(listing.fd, project.path, *project.package_json);
+        if (!members) return std::move(members).error();
+        project.members = std::move(*members);
     }
-    FoundProject project{fs::path(folder), {}, read_text_at(dir_fd, "package.json")};
-    if (project.package_json)
-        project.members = workspace_members(project.path, *project.package_json);
-    return project;
+    return std::optional<FoundProject>(std::move(project));
 }
 
 Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOptions options) {
@@ -112,15 +158,17 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
     std::atomic<std::uint64_t> visited{0};
     std::mutex found_mutex;
     std::vector<FoundProject> found;
+    UnreadList unread;
     FailureSlot failure;
 
-    const auto look_at = [&](std::string_view folder, const FolderListing* listing) {
+    const auto look_at = [&](std::string_view folder, const FolderListing& listing) {
         if (failure.failed()) return;
         try {
             auto project = probe(folder, listing);
-            if (!project) return;
+            if (!project) return unread.add(folder, project.error().message());
+            if (!*project) return;
             std::lock_guard lock(found_mutex);
-            found.push_back(std::move(*project));
+            found.push_back(std::move(**project));
         } catch (const std::exception& e) {
             failure.set(folder, e.what());
         } catch (...) {
@@ -128,17 +176,25 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
         }
     };
     // A folder the walk goes on to list is looked at with its listing, which names the markers
-    // it holds; the deepest folders, which the walk does not list, are looked at by path.
+    // it holds. The deepest folders, which the walk does not list, are opened below the folder
+    // that holds them, as the walk would open them. A folder the walk could not list is in its
+    // report, and not looked at.
     const WalkVisitor visitor = [&](const WalkEntry& entry) {
         if (!entry.is_dir() || failure.failed()) return;
         visited.fetch_add(1, std::memory_order_relaxed);
-        if (options.max_depth && entry.depth >= *options.max_depth) look_at(entry.path, nullptr);
+        if (!options.max_depth || entry.depth < *options.max_depth) return;
+        const FileDescriptor folder = open_walk_entry(entry, k_folder_open_flags);
+        if (!folder.valid()) {
+            const int error = errno;
+            if (!no_longer_a_folder(error))
+                unread.add(entry.path, IoError::from_errno(error).message());
+            return;
+        }
+        look_at(entry.path, FolderListing{folder.get(), std::nullopt});
     };
     const WalkListing listing = [&](std::string_view folder, int fd,
                                     std::span<const std::string_view> names) {
-        if (fd < 0) return look_at(folder, nullptr);
-        const FolderListing listed{fd, names};
-        look_at(folder, &listed);
+        if (fd >= 0) look_at(folder, FolderListing{fd, names});
     };
 
     WalkReport report;
@@ -155,7 +211,7 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
     }
     if (failure.failed()) return CoreError::ScanFailed{failure.message()};
     if (report.interrupted) return interrupted_error();
-    return ProjectWalk{std::move(found), visited.load()};
+    return ProjectWalk{std::move(found), unread.take(report.errors), visited.load()};
 }
 
 }  // namespace zavlin

@@ -14,6 +14,8 @@
 
 #include "error/core_error.hpp"
 #include "util/dir_walker.hpp"
+#include "util/expected.hpp"
+#include "util/io_error.hpp"
 
 namespace zavlin {
 
@@ -34,25 +36,40 @@ struct FoundProject {
     std::optional<std::string> package_json;     // its text when readable as UTF-8
 };
 
-struct ProjectWalk {
-    std::vector<FoundProject> found;  // in no particular order
-    std::uint64_t visited = 0;        // folders handed to the visitor, roots included
+// A folder the walk could not read (open, list, or read a project's files in), and why. What lies
+// at or below it is unknown: neither found nor known to be gone.
+struct UnreadFolder {
+    std::filesystem::path path;
+    std::string reason;
+    bool operator==(const UnreadFolder&) const = default;
 };
 
-// A folder as the walk listed it: its descriptor and the names of its entries.
+struct ProjectWalk {
+    std::vector<FoundProject> found;   // in no particular order
+    std::vector<UnreadFolder> unread;  // sorted by path, each path once
+    std::uint64_t visited = 0;         // folders handed to the visitor, roots included
+};
+
+// A folder as the walk met it: open at `fd` (for looking names up, at least), with the names of
+// its entries when the walk listed it.
 struct FolderListing {
     int fd;
-    std::span<const std::string_view> names;
+    std::optional<std::span<const std::string_view>> names;
 };
 
-// What the walk does with each folder (its path, and its listing when the walk read one): the
-// project it is, or none.
-using FolderProbe = std::function<std::optional<FoundProject>(std::string_view folder,
-                                                              const FolderListing* listing)>;
+// What looking at a folder gave: the project it is, or none; or the error that kept its files
+// from being read.
+using FolderProbeResult = Expected<std::optional<FoundProject>, IoError>;
+
+// What the walk does with each folder (its path, and the folder as it met it).
+using FolderProbe =
+    std::function<FolderProbeResult(std::string_view folder, const FolderListing& listing)>;
 
 // Walks `roots` with `options` (the skip names are added to them) and collects every project
-// folder. Unreadable folders and link loops are passed over. Fails with CoreError::ScanFailed when
-// a worker fails (an exception, running out of memory), and with interrupted_error() when the
+// folder, and every folder it could not read (a folder gone meanwhile, or turned into a link or a
+// file, is passed over; so are link loops). Everything is opened below the open folders of the
+// walk, never through a link the walk does not follow. Fails with CoreError::ScanFailed when a
+// worker fails (an exception, running out of memory), and with interrupted_error() when the
 // program asks its work to end: a partial list is never returned.
 Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& roots,
                                   WalkOptions options);
@@ -60,10 +77,11 @@ Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& root
 Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& roots,
                                   WalkOptions options, const FolderProbe& probe);
 
-// The project at `folder` when it holds a marker: its workspace members and package.json text.
-// With the folder's listing only the listed markers are looked at; without, every marker.
-std::optional<FoundProject> probe_folder(std::string_view folder,
-                                         const FolderListing* listing = nullptr);
+// The project at `folder` when it holds a marker: its workspace members and package.json text,
+// all read below `listing.fd`. With the folder's names only the listed markers are looked at;
+// without, every marker. The error of a package.json or a workspace folder that is there but
+// could not be read (no permission, no descriptor left...).
+FolderProbeResult probe_folder(std::string_view folder, const FolderListing& listing);
 
 // Whether the folder open at `dir_fd` holds one of the markers, tried in order.
 bool has_project_marker(int dir_fd);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <set>
 #include <stdexcept>
 
@@ -135,15 +136,67 @@ TEST_F(ProjectWalkTest, LinkLoopsEndAndMissingRootsYieldNothing) {
 }
 
 TEST_F(ProjectWalkTest, AWorkerFailureFailsTheWalk) {
-    const auto result = walk_projects(
-        {root()}, options(),
-        [&](std::string_view folder, const FolderListing* listing) -> std::optional<FoundProject> {
-            if (fs::path(folder).filename() == "nvm") throw std::runtime_error("out of luck");
-            return probe_folder(folder, listing);
-        });
+    const auto result = walk_projects({root()}, options(),
+                                      [&](std::string_view folder, const FolderListing& listing) {
+                                          if (fs::path(folder).filename() == "nvm")
+                                              throw std::runtime_error("out of luck");
+                                          return probe_folder(folder, listing);
+                                      });
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().message(),
               "the project scan failed at " + (root() / "nvm").string() + ": out of luck");
+}
+
+// Once the walk has opened a folder, a link put in its place (leading out of the root, to a
+// tree of the same shape with a project in it) is never looked through: not when the deepest
+// level is looked at, nor for a folder below that can no longer be listed.
+TEST_F(ProjectWalkTest, FindsNothingThroughAFolderSwappedForALink) {
+    const fs::path outside = m_tmp / "outside";
+    write_text(outside / "a/b/package.json", R"({"name": "outside"})");
+    const struct {
+        std::string_view label;
+        std::optional<unsigned> max_depth;
+        bool remove_below;
+    } cases[] = {{"deepest level", 2, false}, {"a folder that cannot be listed", {}, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const fs::path r = m_tmp / ("swapped-" + std::to_string(n++));
+        fs::create_directories(r / "a/b/c");
+        // The swap comes while the walk holds "a" open, before it looks at what "a" holds.
+        const FolderProbe swap_then_probe = [&](std::string_view folder,
+                                                const FolderListing& listing) {
+            if (fs::path(folder) == r / "a") {
+                fs::rename(r / "a", r / "moved");
+                if (c.remove_below) fs::remove_all(r / "moved/b");
+                fs::create_directory_symlink(outside / "a", r / "a");
+            }
+            return probe_folder(folder, listing);
+        };
+        WalkOptions walk = options();
+        walk.max_depth = c.max_depth;
+        const auto result = walk_projects({r}, walk, swap_then_probe);
+        ASSERT_TRUE(result) << c.label;
+        EXPECT_TRUE(result->found.empty()) << c.label << ": " << result->found.front().path;
+        EXPECT_TRUE(result->unread.empty()) << c.label;  // gone is not unread
+    }
+}
+
+// Every folder that could not be read is listed once, with its reason: one too deep for its path
+// to be opened (not looked into), and one whose project files could not be read.
+TEST_F(ProjectWalkTest, ListsTheFoldersItCouldNotRead) {
+    const fs::path too_long = test_support::write_too_deep_file(root() / "long", ".nvmrc", "20\n");
+    const auto result = walk_projects({root()}, options(),
+                                      [&](std::string_view folder, const FolderListing& listing) {
+                                          if (fs::path(folder) == root() / "nvm")
+                                              return FolderProbeResult(IoError::from_errno(EMFILE));
+                                          return probe_folder(folder, listing);
+                                      });
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(result->unread, (std::vector<UnreadFolder>{
+                                  {too_long, "File name too long"},
+                                  {root() / "nvm", "Too many open files"},
+                              }));
+    for (const auto& project : result->found) EXPECT_NE(project.path, root() / "nvm");
 }
 
 }  // namespace

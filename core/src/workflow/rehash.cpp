@@ -61,10 +61,12 @@ std::size_t erase_marked(std::vector<T>& items, const std::vector<char>& marked)
     return removed;
 }
 
-// A registered project's folder, opened once: whether it is still a folder, the real path its
-// entry goes under, and the handle its own version files are read through.
+// A registered project's folder, opened once: whether it is still a folder (or gone, rather than
+// just not opened), the real path its entry goes under, and the handle its own version files are
+// read through.
 struct ProjectFolder {
     bool exists = false;
+    bool gone = false;
     fs::path real;
     FileDescriptor handle;
 };
@@ -84,6 +86,7 @@ ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_par
     if (text.find('\0') != std::string::npos) {
         std::error_code ec;
         folder.exists = fs::is_directory(path, ec);
+        folder.gone = !folder.exists && (!ec || folder_gone_error(ec.value()));
         folder.real = path;
         return folder;
     }
@@ -114,7 +117,10 @@ ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_par
     if (!folder.handle.valid())
         folder.handle = FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     folder.exists = folder.handle.valid();
-    if (!folder.exists) return folder;
+    if (!folder.exists) {
+        folder.gone = folder_gone_error(errno);
+        return folder;
+    }
     if (auto real = path_of_open_file(folder.handle.get())) {
         folder.real = std::move(*real);
     } else {
@@ -234,10 +240,8 @@ std::uint64_t prune_missing_projects(ProjectRegistry& registry) {
     const std::size_t runs = (projects.size() + k_rehash_run_length - 1) / k_rehash_run_length;
     parallel_for(runs, [&](std::size_t run) {
         const std::size_t end = std::min(projects.size(), (run + 1) * k_rehash_run_length);
-        for (std::size_t i = run * k_rehash_run_length; i < end; ++i) {
-            std::error_code ec;
-            missing[i] = !fs::is_directory(projects[i].path, ec);
-        }
+        for (std::size_t i = run * k_rehash_run_length; i < end; ++i)
+            missing[i] = project_folder_gone(projects[i].path);
     });
     return static_cast<std::uint64_t>(erase_marked(projects, missing));
 }
@@ -289,7 +293,7 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
             const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
             for (std::size_t i = run * run_length; i < end; ++i) {
                 const ProjectFolder folder = open_project_folder(projects[i].path, last_parent);
-                missing[i] = !folder.exists;
+                missing[i] = folder.gone;
                 // A folder whose name is not UTF-8 gets no entry: the launcher never looks such a
                 // folder up, and a key mended with U+FFFD would name another folder.
                 if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;

@@ -68,7 +68,7 @@ ShimStamp stamp_file(const std::filesystem::path& path);
 // Nanoseconds since 1970, saturating; 0 before 1970 or for an invalid time.
 std::uint64_t mtime_nanos(std::int64_t seconds, std::int64_t nanoseconds);
 
-// Removes the records whose folder no longer exists; returns how many.
+// Removes the records whose folder is gone (project_folder_gone); returns how many.
 std::uint64_t prune_missing_projects(ProjectRegistry& registry);
 
 }  // namespace zavlin

@@ -5,12 +5,12 @@
 
 #include "error/try.hpp"
 #include "model/installed.hpp"
+#include "util/path_set.hpp"
 #include "util/path_text.hpp"
 #include "util/time.hpp"
 #include "util/utf8.hpp"
 #include "workflow/project_inspect.hpp"
 #include "workflow/project_nesting.hpp"
-#include "workflow/project_walk.hpp"
 #include "workflow/rehash.hpp"
 #include "workflow/scan_merge.hpp"
 
@@ -53,6 +53,11 @@ std::string skipped_project_warning(const fs::path& project) {
                        terminal_escaped(project.native()));
 }
 
+std::string unread_folder_warning(const UnreadFolder& folder) {
+    return fmt::format("could not read {}: {}; the projects registered below it were kept",
+                       terminal_escaped(folder.path.native()), terminal_escaped(folder.reason));
+}
+
 Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<fs::path>& roots,
                                   const ScanOptions& options) {
     return scan_projects(context, roots, options, {});
@@ -84,7 +89,13 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     auto walk = walk_projects(roots, walk_options(options, std::move(excludes)));
     if (!walk) return std::move(walk).error();
     std::vector<FoundProject> kept = resolve_nesting(std::move(walk->found));
+    // What lies at or below a folder that could not be read is incomplete: it is not registered
+    // anew, and the merge keeps the projects registered there.
+    PathSet unread;
+    for (const UnreadFolder& folder : walk->unread) unread.insert(folder.path);
+    std::erase_if(kept, [&](const FoundProject& project) { return unread.covers(project.path); });
     ScanOutcome outcome;
+    outcome.unread = std::move(walk->unread);
     outcome.skipped = take_unnameable(kept);
     auto records = inspect_projects_parallel(kept, resolver, options.sizes);
     if (!records) return std::move(records).error();
@@ -98,17 +109,23 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     // Replace the registered projects and record the scan, on projects.json as it stands now
     // (under its lock, held for this step only): a pin, an ignore or a registration that
     // finished during the walk is kept.
-    ZV_TRY(update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        merge_scan_results(stored, registry->projects, *records);
+    auto saved = update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
+        merge_scan_results(stored, registry->projects, *records, unread);
         prune_missing_projects(stored);
         stored.scanned_at = format_rfc3339_utc(system_now()).value_or("");
         stored.scan_roots = roots;
         return SaveChoice::save;
-    }));
+    });
+    if (!saved) return std::move(saved).error();
 
     // The cache follows the new registry.
     ZV_TRY(rebuild_shim_db(context));
 
+    // The records the registry took: not those ignored meanwhile, nor those gone since the walk.
+    PathSet registered;
+    for (const ProjectRecord& project : saved->projects) registered.insert(project.path);
+    std::erase_if(*records,
+                  [&](const ProjectRecord& record) { return !registered.contains(record.path); });
     outcome.projects = std::move(*records);
     return outcome;
 }

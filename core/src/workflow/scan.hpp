@@ -13,6 +13,7 @@
 #include "error/core_error.hpp"
 #include "model/registry.hpp"
 #include "workflow/core_context.hpp"
+#include "workflow/project_walk.hpp"
 
 namespace zavlin {
 
@@ -26,8 +27,9 @@ struct ScanOptions {
 };
 
 struct ScanOutcome {
-    std::vector<ProjectRecord> projects;         // the records this scan built, sorted by path
+    std::vector<ProjectRecord> projects;         // the records this scan registered, by path
     std::vector<std::filesystem::path> skipped;  // projects left out: not valid UTF-8
+    std::vector<UnreadFolder> unread;            // folders that could not be read, by path
     std::uint64_t visited = 0;                   // folders the walk reached
     std::chrono::nanoseconds elapsed{0};         // from the start to the end of the inspection
 };
@@ -39,7 +41,9 @@ using ScanInterlude = std::function<void()>;
 // Scans `roots` (at least one) and replaces the registered projects with the ones found, keeping
 // earlier pins and the edits other commands made meanwhile (see merge_scan_results); then saves
 // projects.json (with `roots` as the scan roots) and rebuilds shim.db. Projects whose path is not
-// valid UTF-8 are left out and listed in `skipped`.
+// valid UTF-8 are left out and listed in `skipped`. A folder that could not be read is listed in
+// `unread`: nothing at or below it is registered anew, and the projects registered there are
+// kept as they were. The records returned are those registered.
 // CoreError::ScanFailed "{} is not a directory" when the first root is not a folder. Nothing is
 // written when the inventory or the registry cannot be read, or when a walk or inspection worker
 // fails; a failed rehash comes after projects.json was saved.
@@ -55,5 +59,9 @@ Result<ScanOutcome> scan_projects(const CoreContext& context,
 // The warning about a project left out because its path is not valid UTF-8: the path with every
 // byte that is not UTF-8 shown as "\xNN".
 std::string skipped_project_warning(const std::filesystem::path& project);
+
+// The warning about a folder the scan could not read: "could not read {}: {}; the projects
+// registered below it were kept", the folder escaped as in skipped_project_warning, and why.
+std::string unread_folder_warning(const UnreadFolder& folder);
 
 }  // namespace zavlin

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "util/path_compare.hpp"
-#include "util/path_set.hpp"
 #include "util/text_hash.hpp"
 
 namespace zavlin {
@@ -24,14 +23,14 @@ PathPositions positions_by_path(std::span<const ProjectRecord> records) {
 }  // namespace
 
 void merge_scan_results(ProjectRegistry& stored, std::span<const ProjectRecord> before,
-                        std::span<const ProjectRecord> found) {
+                        std::span<const ProjectRecord> found, const PathSet& unread) {
     const PathPositions found_at = positions_by_path(found);
     const PathPositions before_at = positions_by_path(before);
     const PathSet ignored(stored.ignored);
     std::vector<char> placed(found.size());
 
     // The stored projects in their order: replaced by what the scan found, kept when another
-    // command touched them meanwhile, else dropped.
+    // command touched them meanwhile or the scan could not look for them, else dropped.
     std::vector<ProjectRecord> merged;
     merged.reserve(stored.projects.size() + found.size());
     for (ProjectRecord& old : stored.projects) {
@@ -51,7 +50,7 @@ void merge_scan_results(ProjectRegistry& stored, std::span<const ProjectRecord> 
         }
         const auto was = before_at.find(key);
         const bool touched_meanwhile = was == before_at.end() || before[was->second] != old;
-        if (touched_meanwhile) merged.push_back(std::move(old));
+        if (touched_meanwhile || unread.covers(old.path)) merged.push_back(std::move(old));
     }
 
     // The new projects, unless a folder holding them is ignored (maybe since the walk began).

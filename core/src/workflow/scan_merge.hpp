@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/registry.hpp"
+#include "util/path_set.hpp"
 
 namespace zavlin {
 
@@ -14,9 +15,10 @@ namespace zavlin {
 // - a found project takes its record from the scan and keeps the stored `pinned` mark;
 // - a found project below an ignored folder is left out;
 // - a stored project the scan did not find is dropped, unless another command added or changed
-//   it while the scan walked: that one stays as the command left it.
+//   it while the scan walked (that one stays as the command left it), or it lies at or below a
+//   folder of `unread`, which the scan could not read (that one stays as it was).
 // The result is sorted by path. Time and memory grow as n log n in the number of projects.
 void merge_scan_results(ProjectRegistry& stored, std::span<const ProjectRecord> before,
-                        std::span<const ProjectRecord> found);
+                        std::span<const ProjectRecord> found, const PathSet& unread);
 
 }  // namespace zavlin

@@ -260,6 +260,34 @@ TEST_F(ScanTest, EditsMadeWhileTheScanWalksAreKept) {
     EXPECT_EQ(loaded->projects[4].runtimes.at(0).declared, "18");
 }
 
+// A folder too deep for its path to be opened cannot be read: the project in it is neither
+// registered nor counted, and the project registered below it keeps its record and its pin.
+TEST_F(ScanTest, AFolderThatCannotBeReadKeepsTheProjectsRegisteredBelowIt) {
+    const fs::path unread = test_support::write_too_deep_file(dev() / "deep", ".nvmrc", "20\n");
+    ProjectRecord pinned = new_project_record(unread / unread.filename());
+    pinned.pinned = true;
+    ProjectRegistry registry;
+    registry.projects = {pinned, new_project_record(dev() / "gone")};
+    ASSERT_TRUE(save_registry(m_context.home, registry));
+
+    const auto outcome = scan({dev()});
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    EXPECT_EQ(names(outcome->projects),
+              (std::vector<std::string>{"Build/app", "lib", "mono", "solo"}));
+    ASSERT_EQ(outcome->unread, (std::vector<UnreadFolder>{{unread, "File name too long"}}));
+    EXPECT_EQ(unread_folder_warning(outcome->unread[0]),
+              "could not read " + unread.native() +
+                  ": File name too long; the projects registered below it were kept");
+
+    const auto loaded = load_registry(m_context.home);
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    EXPECT_EQ(names(loaded->projects),
+              (std::vector<std::string>{"Build/app",
+                                        pinned.path.lexically_relative(dev()).generic_string(),
+                                        "lib", "mono", "solo"}));
+    EXPECT_EQ(*find_project_by_path(loaded->projects, pinned.path), pinned);
+}
+
 TEST_F(ScanTest, GitDetailsAndSizes) {
     test_support::make_git_repo(dev() / "solo", "2024-02-03T04:05:06+00:00");
     write_text(dev() / "solo/node_modules/dep/index.js", std::string(2048, 'x'));

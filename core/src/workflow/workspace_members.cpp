@@ -1,12 +1,16 @@
 #include "workflow/workspace_members.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "util/dir_handle.hpp"
 #include "util/json_node.hpp"
+#include "util/open_below.hpp"
 #include "util/path_compare.hpp"
 
 namespace zavlin {
@@ -26,9 +30,20 @@ void append_strings(const JsonNode& array, std::vector<std::string>& out) {
         if (item.type() == JsonNode::Type::string) out.push_back(item.as_string());
 }
 
-bool is_folder(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// The folders on the way to a pattern's folder are opened to look names up in, the pattern's
+// folder itself for listing; none through a link.
+constexpr int k_way_flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int k_list_flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+
+// Whether failing to reach a pattern's folder only means there is no such folder.
+bool no_folder_there(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
+
+// An error when the failure `error` is one of reading rather than of there being no folder.
+std::optional<IoError> read_error(int error) {
+    if (no_folder_there(error)) return std::nullopt;
+    return IoError::from_errno(error);
 }
 
 // True when `relative`, joined to a project folder, stays inside it: not absolute, and not
@@ -57,26 +72,44 @@ std::vector<std::string> workspace_patterns(std::string_view package_json) {
     return patterns;
 }
 
-std::vector<fs::path> folders_matching(const fs::path& project, std::string_view pattern) {
+MemberFolders folders_matching(int project_fd, const fs::path& project, std::string_view pattern) {
     std::vector<fs::path> folders;
     // No folder name holds a NUL byte; the system calls would cut the path short at it.
     if (pattern.find('\0') != std::string_view::npos) return folders;
+
+    // A pattern without "*" names one folder: a member when it is one, its last name looked up
+    // as the entries of a listed folder are (following a link).
     const std::size_t star = pattern.find('*');
     if (star == std::string_view::npos) {
         if (!stays_inside(pattern)) return folders;
-        fs::path folder = project / pattern;
-        if (is_folder(folder)) folders.push_back(std::move(folder));
+        std::string_view way = pattern;
+        while (way.ends_with('/')) way.remove_suffix(1);
+        const std::size_t slash = way.rfind('/');
+        const std::string name(slash == std::string_view::npos ? way : way.substr(slash + 1));
+        way = slash == std::string_view::npos ? std::string_view() : way.substr(0, slash);
+        const FileDescriptor at = open_below(project_fd, way, k_way_flags, k_way_flags);
+        struct stat st {};
+        if (!at.valid() || ::fstatat(at.get(), name.empty() ? "." : name.c_str(), &st, 0) != 0) {
+            if (auto error = read_error(errno)) return *error;
+            return folders;
+        }
+        if (S_ISDIR(st.st_mode)) folders.push_back(project / pattern);
         return folders;
     }
+
+    // A pattern with "*" lists the folder before it.
     const std::size_t slash_star = pattern.find("/*");
     std::string_view prefix =
         pattern.substr(0, slash_star != std::string_view::npos ? slash_star : star);
     while (prefix.ends_with('/')) prefix.remove_suffix(1);
     if (!stays_inside(prefix)) return folders;
-
+    FileDescriptor folder = open_below(project_fd, prefix, k_way_flags, k_list_flags);
+    if (!folder.valid()) {
+        if (auto error = read_error(errno)) return *error;
+        return folders;
+    }
+    DirHandle listing = DirHandle::adopt(std::move(folder));
     const fs::path dir = project / prefix;
-    DirHandle listing = DirHandle::open(dir);
-    if (!listing.valid()) return folders;
     const int fd = listing.fd();
     while (const dirent* entry = listing.next()) {
         const std::string_view name = entry->d_name;
@@ -85,15 +118,18 @@ std::vector<fs::path> folders_matching(const fs::path& project, std::string_view
         if (::fstatat(fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
             folders.push_back(dir / name);
     }
+    if (errno != 0) return IoError::from_errno(errno);
     return folders;
 }
 
-std::vector<fs::path> workspace_members(const fs::path& project, std::string_view package_json) {
+MemberFolders workspace_members(int project_fd, const fs::path& project,
+                                std::string_view package_json) {
     std::vector<fs::path> members;
     for (const std::string& pattern : workspace_patterns(package_json)) {
-        auto folders = folders_matching(project, pattern);
-        members.insert(members.end(), std::make_move_iterator(folders.begin()),
-                       std::make_move_iterator(folders.end()));
+        auto folders = folders_matching(project_fd, project, pattern);
+        if (!folders) return folders;
+        members.insert(members.end(), std::make_move_iterator(folders->begin()),
+                       std::make_move_iterator(folders->end()));
     }
     std::stable_sort(members.begin(), members.end(), PathLess{});
     members.erase(std::unique(members.begin(), members.end(),

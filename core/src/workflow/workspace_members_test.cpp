@@ -1,8 +1,10 @@
 #include "workflow/workspace_members.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "testing/temp_dir.hpp"
+#include "util/file_descriptor.hpp"
 
 namespace zavlin {
 namespace {
@@ -10,6 +12,10 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 using test_support::write_text;
+
+FileDescriptor open_folder(const fs::path& folder) {
+    return FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
 
 TEST(WorkspacePatterns, TakeStringsOfTheTwoShapes) {
     const struct {
@@ -38,6 +44,7 @@ TEST(WorkspaceMembers, PatternsListTheFoldersBeforeTheirFirstStar) {
         fs::create_directories(p / folder);
     write_text(p / "packages/README.md", "not a folder");
     fs::create_directory_symlink(p / "apps/web", p / "packages/linked");
+    fs::create_directory_symlink(p / "apps", p / "apps-link");
 
     const struct {
         std::string_view pattern;
@@ -62,11 +69,18 @@ TEST(WorkspaceMembers, PatternsListTheFoldersBeforeTheirFirstStar) {
         {"..", {}},
         {"packages/../../*", {}},
         {"packages/../apps/*", {p / "packages/../apps/web"}},
+        // A link on the way to a pattern's folder is never followed; a member named by its last
+        // name is looked at as a listed one is.
+        {"apps-link/*", {}},
+        {"apps-link/web", {}},
+        {"packages/linked", {p / "packages/linked"}},
     };
+    const FileDescriptor project = open_folder(p);
     for (const auto& c : cases) {
-        auto found = folders_matching(p, c.pattern);
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, c.members) << c.pattern;
+        auto found = folders_matching(project.get(), p, c.pattern);
+        ASSERT_TRUE(found) << c.pattern << ": " << found.error().message();
+        std::sort(found->begin(), found->end());
+        EXPECT_EQ(*found, c.members) << c.pattern;
     }
 }
 
@@ -76,10 +90,11 @@ TEST(WorkspaceMembers, SortedAndEachOnce) {
     for (const char* folder : {"packages/b", "packages/a", "packages/a-b", "apps/web"})
         fs::create_directories(p / folder);
     const auto members = workspace_members(
-        p, R"({"workspaces": ["packages/*", "apps/*", "packages/a", "packages/b/"]})");
+        open_folder(p).get(), p,
+        R"({"workspaces": ["packages/*", "apps/*", "packages/a", "packages/b/"]})");
     // "packages/b/" names the same folder as "packages/b" component by component.
-    EXPECT_EQ(members, (std::vector<fs::path>{p / "apps/web", p / "packages/a", p / "packages/a-b",
-                                              p / "packages/b"}));
+    EXPECT_EQ(members.value(), (std::vector<fs::path>{p / "apps/web", p / "packages/a",
+                                                      p / "packages/a-b", p / "packages/b"}));
 }
 
 }  // namespace

@@ -238,6 +238,17 @@ async function run() {
     [[{ projects: 0, visited: 9, seconds: 1 }, "/u"], "No projects found in /u"],
   ]);
 
+  const unread = (count) => Array.from({ length: count }, (_, i) => ({ path: `/u/${i}`, reason: "Permission denied" }));
+  table("scanWarningText", (summary) => page.scanWarningText(summary), [
+    [{ projects: 1, unread: [] }, null],
+    [{ projects: 1 }, null],
+    [{ projects: 1, unread: unread(1) }, "Could not read /u/0 (Permission denied); the projects registered below it were kept"],
+    [
+      { projects: 0, unread: unread(5) },
+      "Could not read /u/0 (Permission denied), /u/1 (Permission denied), /u/2 (Permission denied), 2 more; the projects registered below them were kept",
+    ],
+  ]);
+
   table("supportText", page.supportText, [
     [{ state: "eol", days_since: 30 }, "EOL 30d ago"],
     [{ state: "eol-soon", days_left: 12 }, "EOL in 12d"],

@@ -262,6 +262,17 @@ export function scanToastText(summary, folder) {
     : `No projects found in ${folder}`;
 }
 
+// The warning after a scan that could not read some folders, naming the first few; null when it
+// read them all.
+export function scanWarningText(summary) {
+  const unread = (summary && summary.unread) || [];
+  if (unread.length === 0) return null;
+  const shown = unread.slice(0, 3).map((folder) => `${folder.path} (${folder.reason})`);
+  if (unread.length > shown.length) shown.push(`${unread.length - shown.length} more`);
+  const below = unread.length === 1 ? "it were" : "them were";
+  return `Could not read ${shown.join(", ")}; the projects registered below ${below} kept`;
+}
+
 export function supportText(support) {
   const s = support || {};
   if (s.state === "eol") return `EOL ${s.days_since}d ago`;

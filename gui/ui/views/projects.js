@@ -2,7 +2,7 @@
 // decides it, filtered and sorted; scanning folders for more; one open detail row at a time.
 
 import { chooseFolder, errorText, invoke } from "../page/bridge.js";
-import { filterProjects, mergeGit, nodeOf, scanToastText, sortProjects } from "../page/helpers.js";
+import { filterProjects, mergeGit, nodeOf, scanToastText, scanWarningText, sortProjects } from "../page/helpers.js";
 import { FAMILIES, state } from "../page/state.js";
 import { footnote } from "../common/content.js";
 import { act, refresh } from "../common/data.js";
@@ -215,7 +215,11 @@ async function startScan(folder) {
   const field = document.querySelector('[data-focus="scan-path"]');
   if (field) field.value = folder;
   const summary = await act(`Scanning ${folder}`, () => invoke("scan", { root: folder, sizes: false }));
-  toast(scanToastText(summary, folder));
+  // Folders that could not be read are named after the result, which then shows as long as an
+  // error does.
+  const result = scanToastText(summary, folder);
+  const warning = scanWarningText(summary);
+  toast(warning ? `${result}. ${warning}` : result, Boolean(warning));
   await refresh();
 }
 

@@ -8,6 +8,7 @@
 #include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/scan_report.hpp"
 #include "ui/output.hpp"
+#include "ui/paint.hpp"
 #include "ui/quoting.hpp"
 #include "util/real_path.hpp"
 #include "workflow/core_context.hpp"
@@ -70,6 +71,8 @@ CommandResult run_scan(const Scan& args) {
     auto outcome = scan_projects(*context, *roots, options);
     if (!outcome) return CliError(outcome.error());
     for (const fs::path& skipped : outcome->skipped) warn_not_registered(skipped);
+    for (const UnreadFolder& folder : outcome->unread)
+        print_err(fmt::format("{} {}\n", yellow("warning:"), unread_folder_warning(folder)));
 
     // The chosen form.
     const CalendarDate today = today_utc();

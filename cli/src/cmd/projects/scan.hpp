@@ -25,7 +25,9 @@ struct Scan {
 };
 
 // Scans the given roots (made absolute, links resolved), or the roots of the last scan when none
-// are given; prints "Scanning {}…" on standard error for the table form only.
+// are given; prints "Scanning {}…" on standard error for the table form only. The warnings about
+// projects left out and folders that could not be read go to standard error in every form, so
+// that standard output holds only the table, the CSV or the JSON.
 CommandResult run_scan(const Scan& args);
 
 }  // namespace zavlin

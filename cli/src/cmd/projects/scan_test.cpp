@@ -6,6 +6,7 @@
 
 #include <future>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "model/home.hpp"
 #include "model/registry.hpp"
@@ -39,10 +40,14 @@ protected:
     // `zavlin words...` run from the user's home, git kept to its private settings.
     test_support::ChildRun zv(const std::vector<std::string>& words,
                               const fs::path& cwd = {}) const {
-        std::map<std::string, std::string> git;
+        return test_support::run_child(zv_spec(words, cwd));
+    }
+    test_support::ChildSpec zv_spec(const std::vector<std::string>& words,
+                                    const fs::path& cwd = {}) const {
+        test_support::ChildSpec spec = m_zv.zavlin_spec(words, cwd.empty() ? m_zv.user() : cwd);
         for (const auto& setting : test_support::private_git_env())
-            git[setting.name] = setting.value;
-        return m_zv.zavlin(words, cwd.empty() ? m_zv.user() : cwd, git);
+            spec.env[setting.name] = setting.value;
+        return spec;
     }
 
     test_support::TestHome m_zv;
@@ -146,6 +151,71 @@ TEST_F(ScanCommand, CsvAndJsonForms) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, c.out) << c.format;
         EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
+    }
+}
+
+// A folder the scan cannot read is named on standard error in every form: standard output holds
+// only the table, the CSV or the JSON.
+TEST_F(ScanCommand, NamesTheFoldersItCouldNotRead) {
+    const fs::path unread = test_support::write_too_deep_file(dev() / "deep", ".nvmrc", "20\n");
+    const std::string warning =
+        "warning: could not read " + unread.string() +
+        ": File name too long; the projects registered below it were kept\n";
+    auto run = zv({"scan", dev().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\n" + warning);
+    EXPECT_NE(run.out.find("\n2 projects, "), std::string::npos) << run.out;
+
+    run = zv({"scan", dev().string(), "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, warning);
+    EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
+}
+
+// With few descriptors to spare a scan walks more slowly (32), or cannot read some folders (6),
+// but it loses no project: everything registered before is registered after, the pin included.
+// The projects wait beside a chain of folders, which a walk holding its folders open would run
+// out of descriptors for.
+TEST_F(ScanCommand, ALowDescriptorLimitLosesNoProject) {
+    std::vector<fs::path> projects = {dev() / "web", dev() / "deep/a/b"};
+    fs::path folder = dev() / "many";
+    for (int level = 0; level < 40; ++level, folder /= "d") {
+        for (const char* leaf : {"x", "y", "z"}) {
+            write_text(folder / leaf / ".nvmrc", "20\n");
+            projects.push_back(folder / leaf);
+        }
+    }
+    const fs::path pinned = dev() / "many/d/d/d/x";
+    ASSERT_EQ(zv({"scan", dev().string()}).status, 0);
+    ASSERT_EQ(zv({"pin", "node@20", "--dir", pinned.string()}).status, 0);
+
+    for (const int limit : {32, 6}) {
+        test_support::ChildSpec spec = zv_spec({"scan", dev().string()});
+        spec.args.insert(spec.args.begin(),
+                         {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\" \"$@\"",
+                          spec.exe.string()});
+        spec.exe = "/bin/sh";
+        const auto run = test_support::run_child(spec);
+        // A scan that runs out of descriptors before it may write changes nothing; one that
+        // finishes names what it could not read.
+        if (run.status == 0) {
+            for (std::size_t start = 0; start < run.err.size();) {
+                const std::size_t end = run.err.find('\n', start);
+                const std::string line = run.err.substr(start, end - start);
+                EXPECT_TRUE(line.starts_with("Scanning ") ||
+                            (line.starts_with("warning: could not read ") &&
+                             line.ends_with("; the projects registered below it were kept")))
+                    << "limit " << limit << ": " << line;
+                start = end + 1;
+            }
+        }
+        const auto registry = load_registry(m_zv.home());
+        ASSERT_TRUE(registry) << registry.error().message();
+        for (const fs::path& project : projects) {
+            const ProjectRecord* record = find_project_by_path(registry->projects, project);
+            ASSERT_NE(record, nullptr) << "limit " << limit << ": " << project << "\n" << run.err;
+            EXPECT_EQ(record->pinned, project == pinned) << "limit " << limit << ": " << project;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The projects view in the real window: filters, sorting, a version locked and unlocked through
-// the detail row (the pin file checked on disk), and a scan that finds a new project; then the
-// same with the keyboard alone.
+// the detail row (the pin file checked on disk), and a scan that finds a new project and names a
+// folder it could not read; then the same with the keyboard alone.
 
 #include <gtest/gtest.h>
 
@@ -150,15 +150,19 @@ TEST_F(ProjectsView, FiltersSortsLocksUnlocksAndScans) {
     EXPECT_FALSE(fs::exists(pin));
     EXPECT_EQ(page.texts(row("beta") + " td").at(1), "20.9.0");
 
-    // A blank scan field cannot scan; a folder scanned adds what it holds.
+    // A blank scan field cannot scan; a folder scanned adds what it holds, and names the folders
+    // it could not read.
     page.type("#view [data-focus='scan-path']", "   ");
     EXPECT_EQ(app->execute("const b = [...document.querySelectorAll('#view .toolbar button')]"
                            ".find((e) => e.textContent === 'Scan'); return [b.disabled, b.title];"),
               nlohmann::json::array({true, "Choose a folder to scan first"}));
     write_text(dev() / "delta/package.json", R"({"name": "delta"})");
+    const fs::path unread = write_too_deep_file(dev() / "deep", ".nvmrc", "20\n");
     page.type("#view [data-focus='scan-path']", dev().string());
     page.click("#view .toolbar button", "Scan");
     page.wait_for_toast("4 projects in " + dev().string() + " (");
+    page.wait_for_toast("Could not read " + unread.string() +
+                        " (File name too long); the projects registered below it were kept");
     page.wait_for_text("#view .project-name", "delta");
     // The order chosen above holds across the refresh.
     EXPECT_EQ(page.texts("#view .project-name"), Names({"gamma", "delta", "beta", "alpha"}));

@@ -58,6 +58,8 @@ CommandOutcome scan_body(const CommandCall& call) {
     if (!outcome) return std::move(outcome).error();
     for (const fs::path& skipped : outcome->skipped)
         print_escaped("warning: " + skipped_project_warning(skipped) + "\n");
+    for (const UnreadFolder& unread : outcome->unread)
+        print_escaped("warning: " + unread_folder_warning(unread) + "\n");
     return json_answer(scan_summary(*outcome));
 }
 

@@ -63,16 +63,39 @@ TEST_F(ProjectCommands, ScanFindsTheProjectsBelowTheRoot) {
                   " was not registered: its path is not valid UTF-8\n");
     std::vector<std::string> keys;
     for (const auto& [key, value] : summary.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"projects", "visited", "seconds"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"projects", "visited", "seconds", "unread"}));
     EXPECT_EQ(summary["projects"], 2);
     EXPECT_EQ(summary["visited"], 6);  // dev, its four folders and empty/deeper
     EXPECT_TRUE(summary["seconds"].is_number_float());
+    EXPECT_EQ(summary["unread"], ordered_json::array());
 
     const ProjectRegistry stored = registry();
     EXPECT_EQ(stored.scan_roots, std::vector<fs::path>{user() / "dev"});
     ASSERT_EQ(stored.projects.size(), 2u);
     EXPECT_EQ(stored.projects[0].path, user() / "dev" / "api");
     EXPECT_TRUE(fs::exists(shim_db_path(home())));
+}
+
+// A folder the scan cannot read is named in the answer and on standard error; the project
+// registered below it stays.
+TEST_F(ProjectCommands, ScanNamesTheFoldersItCouldNotRead) {
+    make_project("dev/web");
+    const fs::path unread =
+        zavlin::test_support::write_too_deep_file(user() / "dev/deep", ".nvmrc", "20\n");
+    ProjectRegistry start;
+    start.projects = {new_project_record(unread / unread.filename())};
+    save(start);
+
+    ::testing::internal::CaptureStderr();
+    const ordered_json summary = value_of("scan", {{"root", "~/dev"}, {"sizes", false}});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "zavlin-gui: warning: could not read " + unread.native() +
+                  ": File name too long; the projects registered below it were kept\n");
+    EXPECT_EQ(summary["projects"], 1);
+    EXPECT_EQ(summary["unread"],
+              ordered_json::array(
+                  {ordered_json{{"path", unread.native()}, {"reason", "File name too long"}}}));
+    EXPECT_EQ(registry().projects.size(), 2u);
 }
 
 TEST_F(ProjectCommands, ScanOfARootThatIsNoFolderWritesNothing) {

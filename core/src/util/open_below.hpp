@@ -1,0 +1,17 @@
+#pragma once
+// Opening a path below an open folder one name at a time, so that no symbolic link on the way is
+// followed unless the caller asks for it.
+
+#include <string_view>
+
+#include "util/file_descriptor.hpp"
+
+namespace zavlin {
+
+// Opens `relative` below the open folder `dir_fd`: every folder on the way with `flags`, the last
+// name with `last_flags` (O_NOFOLLOW in either keeps a link there from being followed). Empty
+// names (doubled or trailing separators) are passed over; nothing but separators opens `dir_fd`'s
+// folder itself. Not valid on failure, with errno telling why.
+FileDescriptor open_below(int dir_fd, std::string_view relative, int flags, int last_flags);
+
+}  // namespace zavlin
