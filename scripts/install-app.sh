@@ -97,45 +97,81 @@ if ! flock -n 9; then
   exit 1
 fi
 
-# Install into a staging folder beside the versions, then put it in place by renames: a folder
-# of the same version, perhaps running, is moved aside first. Until the new one is in place the
-# old one is the only copy, so whatever ends the script in between (a failed rename, or the
-# SIGTERM or SIGHUP of a logout, which run the exit trap too) moves it back; it is deleted only
-# once the new one is in place. Then `current` moves in one rename.
+# The clean-up knows every temporary of the run before it exists: its name is chosen first
+# (mktemp -u only names it) and recorded, then it is made exclusively under that name, so a
+# signal landing at any moment finds nothing it does not know of. (The lock keeps other
+# installers out; a name taken in between makes the creation fail, never shared.)
+#
+#   work       a private folder beside the versions: new/ (the build, installed), old/ (the
+#              installed folder of the same version, moved aside) and current (the new link)
+#   temporary  the icon or the menu entry being written, beside its final name
 present() { [ -e "$1" ] || [ -L "$1" ]; }
-stage=$(mktemp -d "$app_root/.staging-XXXXXX")
 target=$app_root/versions/$version
-aside=""
-finish() {
-  # The replaced version first: back in place when the new one is not, and kept aside when that
-  # fails; its folder goes once it is back or the new one is in place.
-  if [ -n "$aside" ] && present "$aside/old" && ! present "$target" &&
-    ! mv -T "$aside/old" "$target"; then
-    echo "install-app.sh: could not put $version back; it is kept in $aside/old" >&2
-  elif [ -n "$aside" ]; then
-    rm -rf "$aside"
-  fi
-  rm -rf "$stage" "$app_root/.current.new"
-}
-trap finish EXIT
-cmake --install "$build" --prefix "$stage" >/dev/null
-chmod 755 "$stage"
-if present "$target"; then
-  aside=$(mktemp -d "$app_root/.replaced-XXXXXX")
-  mv -T "$target" "$aside/old"
-fi
-mv -T "$stage" "$target"
-ln -sfn "versions/$version" "$app_root/.current.new"
-mv -T "$app_root/.current.new" "$app_root/current"
+work=""
+temporary=""
 
-# Writes standard input as folder/name: beside it first, then renamed into place.
+# Ends the run: a version moved aside goes back when the new one is not in its place (and stays
+# in the work folder when even that fails), then the temporaries go. It ignores INT, TERM and
+# HUP first, and the programs it starts inherit that: no further signal can stop it halfway or
+# kill the rename that puts a version back. A failed step does not end it.
+finish() {
+  trap '' INT TERM HUP
+  set +e
+  if [ -n "$work" ] && present "$work/old" && ! present "$target" &&
+    ! mv -T "$work/old" "$target"; then
+    echo "install-app.sh: could not put $version back; it is kept in $work/old" >&2
+    rm -rf "$work/new" "$work/current"
+  elif [ -n "$work" ]; then
+    rm -rf "$work"
+  fi
+  [ -z "$temporary" ] || rm -f "$temporary"
+}
+
+# INT, TERM and HUP (Ctrl-C, kill, a logout) end the script through the same clean-up. The
+# trap's first command ignores all three, so a second signal, however soon it follows the
+# first, cannot cut the clean-up short; then the script ends by the signal it got, so that its
+# caller knows it was stopped (a shell reports 128+n, the status the exit gives should the
+# signal not end it at once).
+end_by_signal() {
+  trap - EXIT
+  finish
+  trap - "$1"
+  kill -s "$1" $$
+  exit $((128 + $(kill -l "$1")))
+}
+trap 'trap "" INT TERM HUP; end_by_signal INT' INT
+trap 'trap "" INT TERM HUP; end_by_signal TERM' TERM
+trap 'trap "" INT TERM HUP; end_by_signal HUP' HUP
+trap finish EXIT
+
+# Install into the work folder, then put the build in place by renames: a folder of the same
+# version, perhaps running, is moved aside first. Until the new one is in place the old one is
+# the only copy, so whatever ends the script in between (a failed rename or a signal) moves it
+# back; it is deleted only once the new one is in place. Then `current` moves in one rename.
+work=$(mktemp -u "$app_root/.staging-XXXXXX")
+mkdir -m 700 "$work"
+cmake --install "$build" --prefix "$work/new" >/dev/null
+chmod 755 "$work/new"
+if present "$target"; then
+  mv -T "$target" "$work/old"
+fi
+mv -T "$work/new" "$target"
+ln -s "versions/$version" "$work/current"
+mv -T "$work/current" "$app_root/current"
+
+# Writes standard input as folder/name: beside it first, then renamed into place. The temporary
+# is made only where nothing is (a noclobber redirection creates exclusively, which does not
+# follow a link).
 put_file() {
-  local folder=$1 name=$2 temporary
+  local folder=$1 name=$2
   mkdir -p "$folder"
-  temporary=$(mktemp "$folder/.$name.XXXXXX")
-  cat > "$temporary"
+  temporary=$(mktemp -u "$folder/.$name.XXXXXX")
+  set -C
+  cat >"$temporary"
+  set +C
   chmod 644 "$temporary"
   mv -f "$temporary" "$folder/$name"
+  temporary=""
 }
 
 put_file "$data/icons/hicolor/512x512/apps" "$identifier.png" < "$target/icons/icon.png"

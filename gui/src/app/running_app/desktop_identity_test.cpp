@@ -1,10 +1,12 @@
 // scripts/install-app.sh as a user runs it: the app lands in the layout the updater keeps, and the
 // menu entry it writes is valid and names what the running app shows the desktop; a home the entry
-// cannot name, a link at the updater's lock and a logout halfway through lose nothing.
+// cannot name, a link at the updater's lock and signals halfway through lose nothing and leave no
+// temporaries.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -132,49 +134,129 @@ TEST(DesktopEntry, InstallScriptRefusesALinkAtTheUpdateLock) {
     EXPECT_FALSE(fs::exists(home / ".local/share"));
 }
 
-// A stand-in for mv: its second call, the rename that would put the new version in place, renames
-// nothing and sends the installer the signal named in mv.signal beside it; the other calls are the
-// real mv's.
-constexpr std::string_view k_stand_in_mv = R"sh(calls="$0.calls"
-echo >>"$calls"
-if [ "$(wc -l <"$calls")" -eq 2 ]; then
-  kill -"$(cat "$0.signal")" "$PPID"
-  exit 1
-fi
-PATH=${PATH#*:} exec mv "$@"
+// A stand-in for the program it is named after, found first on the script's PATH. Each line of
+// <name>.on, "<call> <what> <signals>", tells what its call of that number does:
+//   runs   what the real program does, then sends the installer (its parent) the signals, before
+//          the script has seen what the call did
+//   fails  nothing but send the installer the signals, and fail
+//   group  send the signals to the installer and to itself first, as a terminal or a logout
+//          signals every process of the session, then what the real program does if still alive
+// Every other call is the real program's.
+constexpr std::string_view k_stand_in = R"sh(echo >>"$0.calls"
+call=$(wc -l <"$0.calls")
+name=${0##*/}
+PATH=${PATH#*:}
+what=""
+while read -r on step list; do
+  if [ "$on" -eq "$call" ]; then what=$step signals=$list; fi
+done <"$0.on"
+case $what in
+  "") exec "$name" "$@" ;;
+  group)
+    for signal in $signals; do kill -"$signal" "$PPID" $$; done
+    exec "$name" "$@" ;;
+  runs) "$name" "$@" && status=0 || status=$? ;;
+  fails) status=1 ;;
+esac
+for signal in $signals; do kill -"$signal" "$PPID"; done
+exit "$status"
 )sh";
 
-// Reinstalling the same version moves the installed folder aside, then the new one in. A logout
-// between the two renames ends the script with the old version back in place, whole, and `current`
-// leading to it.
-TEST(DesktopEntry, InstallScriptEndedBetweenTheRenamesKeepsTheInstalledVersion) {
+// The names in `folder`, sorted; none when it does not exist.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What every version folder holds: the three programs and the icon.
+constexpr std::array<std::string_view, 4> k_version_files = {"zavlin-gui", "zavlin", "zavlin-shim",
+                                                             "icons/icon.png"};
+
+bool is_whole_version(const fs::path& folder) {
+    return std::ranges::all_of(
+        k_version_files, [&](std::string_view name) { return fs::is_regular_file(folder / name); });
+}
+
+// Reinstalling the same version moves the installed folder aside, renames the new one into its
+// place, then writes the icon and the menu entry beside their names first. Signals at any of those
+// steps (a logout's HUP and TERM, Ctrl-C twice, a kill after a failed rename, a second signal to
+// every process while the clean-up moves the installed version back, one while a temporary is
+// named, made or written) end the script by one of them with a whole version behind `current`
+// (the installed one until the new one is in place) and none of its temporaries left.
+TEST(DesktopEntry, InstallScriptEndedBySignalsKeepsAWholeVersionAndLeavesNoTemporaries) {
+    const std::string identifier = build_app_context(fixture_ui_assets(), {})->package.identifier;
+    struct Step {
+        int call;
+        std::string_view what;  // "runs", "fails" or "group", as the stand-in reads it
+        std::vector<int> signals;
+    };
     const struct {
-        std::string_view name;
-        int number;
-    } signals[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}};
-    for (const auto& signal : signals) {
-        SCOPED_TRACE(signal.name);
+        std::string_view program;
+        std::vector<Step> steps;
+        bool installed_kept;
+    } cases[] = {
+        // The rename that would put the new version in place fails, and a signal follows.
+        {"mv", {{2, "fails", {SIGTERM}}}, true},
+        {"mv", {{2, "fails", {SIGHUP}}}, true},
+        // Two signals in a row as the installed version is moved aside.
+        {"mv", {{1, "runs", {SIGTERM, SIGHUP}}}, true},
+        {"mv", {{1, "runs", {SIGINT, SIGINT}}}, true},
+        {"mv", {{1, "runs", {SIGHUP, SIGTERM}}}, true},
+        // A signal after the installed version is moved aside, and another to every process
+        // while the clean-up renames it back.
+        {"mv", {{1, "runs", {SIGTERM}}, {2, "group", {SIGHUP}}}, true},
+        // The work folder named, then made.
+        {"mktemp", {{1, "runs", {SIGTERM}}}, true},
+        {"mkdir", {{2, "runs", {SIGINT}}}, true},
+        // The menu entry written beside its name.
+        {"cat", {{2, "runs", {SIGTERM, SIGHUP}}}, false},
+    };
+    for (const auto& c : cases) {
+        std::string steps;
+        std::vector<int> sent;
+        for (const Step& step : c.steps) {
+            steps += std::to_string(step.call) + " " + std::string(step.what);
+            for (const int signal : step.signals) steps += " " + std::to_string(signal);
+            steps += "\n";
+            sent.insert(sent.end(), step.signals.begin(), step.signals.end());
+        }
+        SCOPED_TRACE(std::string(c.program) + " calls:\n" + steps);
         const test_support::TempDir dir("zavlin-install-app");
         const fs::path home = dir / "home";
+        const fs::path data = home / ".local/share";
         const fs::path root = home / ".local/lib/zavlin-gui";
         const fs::path installed = root / "versions" / ZAVLIN_VERSION;
-        test_support::write_text(installed / "zavlin-gui", "installed app");
-        test_support::write_text(installed / "icons/icon.png", "installed icon");
-        fs::create_directory_symlink("versions/" ZAVLIN_VERSION, root / "current");
-        const fs::path stand_in = dir / "stand-in";
-        test_support::TestHome::write_script(stand_in / "mv", k_stand_in_mv);
-        test_support::write_text(stand_in / "mv.signal", signal.name);
-
-        const test_support::ChildRun run = run_install_script(home, stand_in);
-        EXPECT_EQ(run.signal, signal.number) << run.out << run.err;
-        EXPECT_EQ(test_support::read_text(root / "current/zavlin-gui"), "installed app");
-        EXPECT_EQ(test_support::read_text(root / "current/icons/icon.png"), "installed icon");
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(root)) {
-            left.push_back(entry.path().filename().string());
+        for (std::string_view name : k_version_files) {
+            test_support::write_text(installed / name, "installed app");
         }
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{".update.lock", "current", "versions"}));
+        fs::create_directory_symlink("versions/" ZAVLIN_VERSION, root / "current");
+        const fs::path stand_in = dir / "stand-in" / c.program;
+        test_support::TestHome::write_script(stand_in, k_stand_in);
+        test_support::write_text(stand_in.string() + ".on", steps);
+
+        const test_support::ChildRun run = run_install_script(home, stand_in.parent_path());
+        EXPECT_TRUE(std::ranges::find(sent, run.signal) != sent.end())
+            << "ended by signal " << run.signal << ", status " << run.status << "\n"
+            << run.err;
+        EXPECT_TRUE(is_whole_version(root / "current"));
+        EXPECT_EQ(test_support::read_text(root / "current/zavlin-gui") == "installed app",
+                  c.installed_kept)
+            << (c.installed_kept ? "the installed version is not back"
+                                 : "the new version is not in place");
+        EXPECT_EQ(names_in(root),
+                  (std::vector<std::string>{".update.lock", "current", "versions"}));
+        EXPECT_EQ(names_in(root / "versions"), std::vector<std::string>{ZAVLIN_VERSION});
+        for (const fs::path& folder :
+             {data / "applications", data / "icons/hicolor/512x512/apps"}) {
+            for (const std::string& name : names_in(folder)) {
+                EXPECT_FALSE(name.starts_with("." + identifier)) << folder / name;
+            }
+        }
     }
 }
 
