@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "testing/temp_dir.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/process.hpp"
 
 namespace zavlin {
@@ -281,6 +284,25 @@ TEST_F(DirWalkerTest, SkipsAFolderThatCannotBeListed) {
     EXPECT_EQ(seen, (Paths{".", "gone", "kept", "kept/g.txt"}));
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].path, root / "gone");
+}
+
+// A program that asks its work to end (for the rest of its life, so in a child) while the root is
+// listed: the folders found there are visited, but none of them is listed any more.
+TEST_F(DirWalkerTest, StopsListingOnceTheProgramAsksItsWorkToEnd) {
+    const fs::path root = m_tmp / "root";
+    make(root, {"a/deep/f", "b/deep/g"});
+    const pid_t child = ::fork();
+    if (child == 0) {
+        WalkOptions options;
+        options.threads = 1;
+        WalkReport report;
+        const Paths seen =
+            walk(root, options, {}, &report, [](const WalkEntry&) { request_interrupt(); });
+        ::_exit(report.interrupted && seen == Paths{".", "a/", "b/"} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(DirWalkerTest, HandsOverEachListedFolderWithAllItsNames) {

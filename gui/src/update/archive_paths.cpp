@@ -5,6 +5,7 @@
 
 #include "install/archive_reader.hpp"
 #include "install/entry_path.hpp"
+#include "util/interrupt_scope.hpp"
 
 namespace zavlin {
 namespace {
@@ -23,6 +24,7 @@ Result<void> check_archive_paths(const std::filesystem::path& archive) {
     auto reader = ArchiveReader::open(archive, ArchiveReader::Format::TarGz);
     if (!reader) return std::move(reader).error();
     for (;;) {
+        if (interrupt_requested()) return interrupted_error();
         auto next = reader->next();
         if (!next) return std::move(next).error();
         if (!*next) return {};

@@ -21,6 +21,7 @@
 #include "update/system_proxy.hpp"
 #include "update/temp_path.hpp"
 #include "update/update_settings.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/read_file.hpp"
 #include "util/self_exe.hpp"
 
@@ -135,6 +136,8 @@ Result<std::optional<std::string>> install_locked(const InstallTarget& target, c
     if (::chmod(staging->path().c_str(), 0755) != 0) {
         return about_update(io_error_at_errno(staging->path()), update);
     }
+    // A program that is ending makes nothing current: the attempt is taken back instead.
+    if (interrupt_requested()) return interrupted_error();
     return activate_version(target.root, staging->path(), version_to_string(offered));
 }
 
@@ -264,6 +267,8 @@ Result<void> Updater::download_and_install(const Update& update, const ChunkCall
 }
 
 Result<void> Updater::restart() const {
+    // A program that is ending is not started again; what was made current runs at the next start.
+    if (interrupt_requested()) return interrupted_error();
     const std::string program = stable_program_path(m_state->root).string();
     char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
     ::execv(program.c_str(), argv);

@@ -106,15 +106,19 @@ public:
     // is not writable. What killed attempts left in the root is
     // removed first. Any failure leaves `current` as it was and removes what the attempt made,
     // the install root itself when the attempt created it; its text names the update's version
-    // or archive address. A build without a key, and an offered version that is no semantic
-    // version, are CoreError::Config; the other refusals and failures CoreError::UpdateFailed,
-    // or the core's kind where its text says enough. The callbacks run on the calling thread and
-    // must not throw (an exception is passed on after the attempt has been undone).
+    // or archive address. Once the program is asked to end (interrupt_requested; a signal held
+    // back while the root is locked counts), an attempt that has not yet made the version current
+    // stops within moments and fails with interrupted_error(). A build without a key, and an
+    // offered version that is no semantic version, are CoreError::Config; the other refusals and
+    // failures CoreError::UpdateFailed, or the core's kind where its text says enough. The
+    // callbacks run on the calling thread and must not throw (an exception is passed on after the
+    // attempt has been undone).
     Result<void> download_and_install(const Update& update, const ChunkCallback& on_chunk,
                                       const FinishedCallback& on_finished) const;
 
     // Replaces this process with <install root>/current/zavlin-gui. Returns only on failure,
-    // with the reason (CoreError::UpdateFailed).
+    // with the reason (CoreError::UpdateFailed), or at once with interrupted_error() once the
+    // program was asked to end: an update already made current then runs at the next start.
     Result<void> restart() const;
 
 private:

@@ -22,6 +22,7 @@
 #include "update/install_lock.hpp"
 #include "update/testing/test_signer.hpp"
 #include "update/update_settings.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/process.hpp"
 #include "util/self_exe.hpp"
 
@@ -554,6 +555,63 @@ TEST_F(UpdaterTest, OneInstallAtATime) {
     ASSERT_FALSE(blocked);
     EXPECT_EQ(blocked.error().message(), k_install_busy_text);
     EXPECT_EQ(fs::read_symlink(root / "current"), "versions/0.1.0");
+}
+
+// The app quitting while an update is installed: as its download ends (when the page shows it
+// being installed), or once it has made the new version current. Either way the install stops
+// or stands as it was, nothing of the attempt is left, and the app is not started again.
+TEST_F(UpdaterTest, AQuitDuringAnInstallRestartsNothing) {
+    // The running version and the release note in a file when they are started.
+    const fs::path started = dir / "started";
+    const std::string app = fmt::format("#!/bin/sh\n: > '{}'\n", started.string());
+    const fs::path running = root / "versions" / k_running / "zavlin-gui";
+    test_support::write_text(running, app);
+    fs::permissions(running, fs::perms::owner_all, fs::perm_options::add);
+    std::vector<ArchiveFile> files = app_files("0.2.0");
+    files.front().content = app;
+    Release release;
+    release.archive = test_support::tar_gz_bytes(files);
+    release.signature = signer.sign(release.archive, "version:0.2.0 file:zavlin-gui.tar.gz");
+    publish(release);
+    const Updater u = updater();
+    auto update = u.check();
+    ASSERT_TRUE(update && update->has_value());
+
+    const struct {
+        const char* name;
+        bool quit_as_download_ends;  // else once the install has succeeded
+        std::string current;
+    } cases[] = {
+        {"as the download ends", true, "versions/0.1.0"},
+        {"once the new version is current", false, "versions/0.2.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The request lasts for the process, so the install runs in a child, which exits with 0
+        // when the install answered as expected and the restart was refused.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto installed = u.download_and_install(**update, {}, [&] {
+                if (c.quit_as_download_ends) request_interrupt();
+            });
+            if (!c.quit_as_download_ends) request_interrupt();
+            const bool as_expected =
+                c.quit_as_download_ends
+                    ? !installed && installed.error().message() == interrupted_error().message()
+                    : installed.has_value();
+            const auto restarted = u.restart();
+            ::_exit(as_expected && !restarted &&
+                            restarted.error().message() == interrupted_error().message()
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(fs::exists(started));
+        EXPECT_EQ(fs::read_symlink(root / "current"), c.current);
+        for (const std::string& entry : tree(root)) EXPECT_FALSE(entry.starts_with('.')) << entry;
+    }
 }
 
 // The variable through which the read-only test hands its folder to itself run in a user

@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "model/config.hpp"
 #include "testing/audit_fixtures.hpp"
 #include "testing/desktop_fixture.hpp"
 #include "testing/fixture_server.hpp"
+#include "testing/gate.hpp"
 #include "testing/release_fixtures.hpp"
 
 namespace zavlin::test_support {
@@ -21,27 +19,6 @@ using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr std::size_t k_piece = 64 * 1024;
-
-// Holds a download after its first piece until the test lets it go on (or a minute passed).
-class Gate {
-public:
-    void wait() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, 60s, [this] { return m_open; });
-    }
-    void open() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-};
 
 class AppOnAHome : public ::testing::Test {
 protected:

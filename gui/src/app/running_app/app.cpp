@@ -48,8 +48,6 @@ Expected<std::shared_ptr<App>, std::string> App::create(const AppContext& contex
 
 Expected<void, std::string> App::build(const InvokeKey& key,
                                        std::span<const unsigned char> tray_svg) {
-    m_quit_signals = std::make_unique<QuitSignals>([this] { exit_now(0); });
-
     // The tray comes first: a start that fails there shows no window.
     auto tray = TrayIcon::create(tray_svg, m_hooks.tray_menu,
                                  [app = weak_from_this()](const std::string& item_id) {
@@ -138,6 +136,7 @@ void App::show_main_window_now(const std::optional<std::string>& page) {
 }
 
 void App::exit_now(int status) {
+    if (!m_ended && m_hooks.on_ending) m_hooks.on_ending();
     m_exit_status = status;
     m_ended = true;
     if (m_running) gtk_main_quit();

@@ -15,7 +15,6 @@
 #include "app/bridge/invoke_key.hpp"
 #include "app/context/app_context.hpp"
 #include "app/running_app/app_handle.hpp"
-#include "app/running_app/quit_signals.hpp"
 #include "app/toolkit/owners.hpp"
 #include "app/tray/tray_icon.hpp"
 #include "app/window/main_window.hpp"
@@ -34,6 +33,9 @@ struct AppHooks {
     std::function<void(AppHandle, const std::string& item_id)> on_tray_item;
     // Called once, on the main thread, when the tray and the window exist.
     std::function<void(AppHandle)> on_started;
+    // Called once, on the main thread, first thing when the app begins to end, while the work
+    // the app started still runs: what the program does so that this work winds down.
+    std::function<void()> on_ending;
 };
 
 class App : public std::enable_shared_from_this<App> {
@@ -49,7 +51,7 @@ public:
     App& operator=(const App&) = delete;
 
     // Runs the event loop until the app ends ("Quit", the window closed without a tray host, or
-    // SIGINT, SIGTERM or SIGHUP), and answers the exit status.
+    // exit_now), and answers the exit status.
     int run();
 
     AppHandle handle() { return AppHandle(weak_from_this(), m_tray ? m_tray->files() : nullptr); }
@@ -71,9 +73,6 @@ private:
     void on_tray_item(const std::string& item_id);
 
     const AppContext& m_context;
-    // Before the hooks, so it goes after them: until the tray's switches have ended, the signals
-    // that ask the app to end stay with the main loop (which no longer runs), not their default.
-    std::unique_ptr<QuitSignals> m_quit_signals;
     AppHooks m_hooks;
     GObjectPtr<WebKitWebContext> m_web_context;
     std::unique_ptr<InvokeHandler> m_commands;

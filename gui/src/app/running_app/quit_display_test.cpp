@@ -1,22 +1,29 @@
-// The built app ending while a command waits for another zavlin process's lock, and on a signal:
-// either way it takes the road of "Quit" (its tray icon's folder removed) within a moment, and a
-// command left waiting changes nothing.
+// The built app ending while a command waits for another zavlin process's lock, while an update
+// check, a runtime's download or a scan's walk is under way, and on a signal: every way it takes
+// the road of "Quit" (its tray icon's folder removed) within a moment, and the work it left
+// changes nothing.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "model/home.hpp"
 #include "testing/audit_fixtures.hpp"
 #include "testing/child_process.hpp"
 #include "testing/desktop_fixture.hpp"
 #include "testing/fixture_server.hpp"
+#include "testing/gate.hpp"
 #include "testing/page_driver.hpp"
+#include "testing/release_fixtures.hpp"
 #include "testing/temp_dir.hpp"
 #include "testing/view_fixtures.hpp"
 
@@ -24,6 +31,7 @@ namespace zavlin::test_support {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Another process holding `lock_file` with flock until the holder goes.
 class LockHolder {
@@ -116,6 +124,151 @@ TEST(AppQuit, ASignalEndsTheAppAsQuitDoes) {
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(DesktopFixture::ended(pid));
     EXPECT_TRUE(fixture.tray_icon_folders().empty());
+}
+
+// Everything in the home but its caches (which the page's reads refresh): each entry's path, and
+// a file's content.
+std::vector<std::string> home_state(const fs::path& home) {
+    std::vector<std::string> state;
+    for (auto it = fs::recursive_directory_iterator(home); it != fs::recursive_directory_iterator();
+         ++it) {
+        const fs::path relative = it->path().lexically_relative(home);
+        if (relative == "cache") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        std::string entry = relative.string();
+        if (it->is_regular_file()) entry += ": " + read_text(it->path());
+        state.push_back(std::move(entry));
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+// Polls `done` until it holds; false when it still does not after a minute.
+bool eventually(const std::function<bool()>& done) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 1min;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        if (done()) return true;
+    }
+    return false;
+}
+
+// What a case of quitting works with. The gate opens before the server goes, so that the answers
+// it holds end.
+struct QuitScene {
+    Gate gate;
+    FixtureServer server;
+    TempDir work{"zavlin-quit"};
+    ~QuitScene() { gate.open(); }
+
+    fs::path tree() const { return work / "dev"; }
+    // The tree's folders that a walk opened, one a line, as the slow disk notes them.
+    fs::path opened() const { return work / "opened"; }
+};
+
+// How many folders the tree of the slow disk holds: walking them all takes many seconds.
+constexpr std::size_t k_slow_folders = 500;
+
+enum class QuitRoad { close_window, sigterm };
+
+struct QuitCase {
+    const char* name;
+    // Serves what the work fetches and lays out what it reads.
+    std::function<void(QuitScene&)> prepare;
+    // The folders of the tree open as slowly as on a busy disk.
+    bool slow_disk;
+    // What the user does, then whether the work is under way.
+    std::function<void(PageDriver&, const QuitScene&)> start;
+    std::function<bool(const QuitScene&)> running;
+    QuitRoad road;
+};
+
+TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
+    const QuitCase cases[] = {
+        {"an update check that the server accepted and never answers",
+         [](QuitScene& scene) {
+             // The page checks at every start.
+             scene.server.route("/updates/updates.json", [&scene](const LoggedRequest&) {
+                 scene.gate.wait();
+                 return FixtureResponse::status_only(404);
+             });
+         },
+         false, [](PageDriver&, const QuitScene&) {},
+         [](const QuitScene& scene) { return scene.gate.reached(); }, QuitRoad::sigterm},
+        {"a runtime's download that the server holds after its first piece",
+         [](QuitScene& scene) {
+             ReleaseFixtures releases(scene.server);
+             const ServedRelease served =
+                 releases.add({RuntimeKind::node, "22.11.0", std::nullopt, false, 256 * 1024});
+             scene.server.route(
+                 served.archive_path,
+                 FixtureResponse::ok(served.archive).paced(64 * 1024, [&scene](std::size_t) {
+                     scene.gate.wait();
+                     return false;
+                 }));
+         },
+         false,
+         [](PageDriver& page, const QuitScene&) {
+             page.open_view("runtimes");
+             page.click("#view .toolbar button", "Install a runtime…");
+             page.click("#view .picker tr[data-version='22.11.0'] button", "Install");
+         },
+         [](const QuitScene& scene) { return scene.gate.reached(); }, QuitRoad::close_window},
+        {"a scan's walk of a tree on a slow disk",
+         [](QuitScene& scene) {
+             for (std::size_t i = 0; i < k_slow_folders; ++i)
+                 fs::create_directories(scene.tree() / ("zavlin-slow-" + std::to_string(i)));
+         },
+         true,
+         [](PageDriver& page, const QuitScene& scene) {
+             page.open_view("projects");
+             page.type("#view [data-focus='scan-path']", scene.tree().string());
+             page.click("#view .toolbar button", "Scan");
+         },
+         [](const QuitScene& scene) { return fs::exists(scene.opened()); }, QuitRoad::close_window},
+    };
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuitScene scene;
+        c.prepare(scene);
+        std::map<std::string, std::string> environment = {
+            {"ZAVLIN_SERVICE_BASE", scene.server.base_url()}};
+        if (c.slow_disk) {
+            environment["LD_PRELOAD"] = ZAVLIN_SLOW_FOLDERS_PATH;
+            environment["ZAVLIN_TEST_SLOW_FOLDERS"] = scene.opened().string();
+        }
+        DesktopFixture fixture("quit-under-way", DesktopFixture::Automation::Allowed, environment);
+        // The home's folders as any run leaves them, a version installed and a project
+        // registered; the security data fresh, so nothing else is fetched.
+        const fs::path home = fixture.home();
+        ASSERT_TRUE(ensure_home_dirs(home));
+        install_nodes(home, {"20.9.0"}, "20.9.0");
+        register_projects(home, {project_at(fixture.root() / "home/dev", "beta",
+                                            {{".nvmrc", "20.9.0"}}, days_ago(0))});
+        write_cache_aged(home, {}, {}, 0s);
+        const std::vector<std::string> before = home_state(home);
+
+        const auto app = fixture.start_app();
+        const pid_t pid = fixture.app_pid();
+        PageDriver page(*app);
+        c.start(page, scene);
+        ASSERT_TRUE(eventually([&] { return c.running(scene); }));
+
+        // Gone within moments (the limit only guards against a hang), while the work still
+        // waits on the server or the disk.
+        if (c.road == QuitRoad::close_window)
+            app->close_window();
+        else
+            ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        EXPECT_TRUE(DesktopFixture::ended(pid, 5s));
+        EXPECT_TRUE(fixture.tray_icon_folders().empty());
+        EXPECT_EQ(home_state(home), before);
+        // The walk left the folders it had not reached unopened.
+        if (c.slow_disk) {
+            EXPECT_LT(count_of(read_text(scene.opened()), "\n"), k_slow_folders);
+        }
+    }
 }
 
 }  // namespace

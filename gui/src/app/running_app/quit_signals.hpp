@@ -1,9 +1,13 @@
 #pragma once
-// The signals that ask a program to end (SIGINT, SIGTERM, SIGHUP) taken on the main loop, so that
-// they end the app as the tray's "Quit" does: the loop stops and the app is taken down in order,
-// its commands' waits for a lock called off and the tray icon's files removed. Main thread only.
+// The signals that ask a program to end (SIGINT, SIGTERM, SIGHUP), taken so that they end the app
+// as the tray's "Quit" does. The moment one arrives, the handler asks all running work to wind
+// down (request_interrupt, util/interrupt_scope.hpp), before the main loop even hears of it, so
+// that no step which checks for that request is taken after the signal; then the main loop runs
+// `quit`. While an InterruptScope is open the scope takes the signal first and hands it on when
+// it closes. Main thread only; one at a time.
 
 #include <glib.h>
+#include <signal.h>
 
 #include <array>
 #include <functional>
@@ -12,18 +16,21 @@ namespace zavlin::gui {
 
 class QuitSignals {
 public:
-    // Runs `quit` on the main loop whenever one of the signals arrives, from now on.
+    // Takes the signals from now on. When no pipe can be made to wake the main loop, they keep
+    // their earlier effect.
     explicit QuitSignals(std::function<void()> quit);
-    // Stops watching: the signals have their default effect again.
+    // Gives the signals back to what they did before.
     ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    static gboolean on_signal(gpointer self);
+    static gboolean on_wake(gint fd, GIOCondition condition, gpointer self);
 
     std::function<void()> m_quit;
-    std::array<guint, 3> m_sources{};
+    guint m_source = 0;
+    std::array<bool, 3> m_taken{};
+    std::array<struct sigaction, 3> m_previous{};
 };
 
 }  // namespace zavlin::gui

@@ -9,7 +9,9 @@
 #include "app/context/app_context.hpp"
 #include "app/running_app/big_stack_thread.hpp"
 #include "app/running_app/desktop_identity.hpp"
+#include "app/running_app/quit_signals.hpp"
 #include "console/stderr_writer.hpp"
+#include "util/interrupt_scope.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -49,9 +51,22 @@ int run_desktop_app(const EmbeddedAssetTable& page, const AppImages& images, App
     g_set_application_name(context.package.product_name.c_str());
     adopt_desktop_identity(context.package);
 
+    // "Quit", the window closed and the signals all end the app the same way: first the work
+    // still running is asked to wind down (transfers, unpacking, walks and lock waits stop, and a
+    // read-modify-write under way is finished), so that nothing is installed, made current or
+    // restarted after it; then the main loop stops, and taking the app down waits for that work.
+    hooks.on_ending = [] { request_interrupt(); };
+    std::weak_ptr<App> running;
+    // Before the app, so it goes after it: until the app's threads have ended, the signals stay
+    // with the main loop (which no longer runs), not their default.
+    const QuitSignals signals([&running] {
+        if (auto app = running.lock()) app->exit_now(0);
+    });
+
     // Building the app creates the tray, then the window, which starts loading the page.
     auto app = App::create(context, *key, images.tray_icon_svg, std::move(hooks));
     if (!app) return build_failed(app.error());
+    running = *app;
     return (*app)->run();
 }
 
