@@ -126,13 +126,13 @@ TEST_F(Launcher, FindsToolAndHomeFromHowItWasStarted) {
          other.string() + "/"},
     };
     for (const auto& c : cases) {
-        test_support::ChildSpec r = launch(c.command, m_root);
+        test_support::ChildSpec r = launch(c.command, m_user);
         r.argv0 = c.argv0;
         for (const auto& [k, v] : c.env) r.env[k] = v;
         const test_support::ChildRun result = test_support::run_child(r);
         EXPECT_TRUE(has_line(result.err, "zavlin: tool=" + c.tool)) << c.name << "\n" << result.err;
         EXPECT_TRUE(has_line(result.err, "zavlin: home=" + c.home)) << c.name << "\n" << result.err;
-        EXPECT_TRUE(has_line(result.err, "zavlin: cwd=" + m_root.string())) << c.name;
+        EXPECT_TRUE(has_line(result.err, "zavlin: cwd=" + m_user.string())) << c.name;
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(Launcher, DebugFlagIsRawBytes) {
     const Case cases[] = {{std::nullopt, false}, {"", false},     {"0", false},
                           {"00", true},          {"false", true}, {"1", true}};
     for (const auto& c : cases) {
-        test_support::ChildSpec r = launch("node", m_root);
+        test_support::ChildSpec r = launch("node", m_user);
         r.env.erase("ZAVLIN_DEBUG");
         if (c.value) r.env["ZAVLIN_DEBUG"] = *c.value;
         const test_support::ChildRun result = test_support::run_child(r);
@@ -615,6 +615,7 @@ TEST(LauncherRoad, RunsWhatWhichNamesUnderAnyHome) {
         std::map<std::string, std::string> env;  // besides the home's; $ROOT/ is the root
         fs::path cwd;                            // below the temporary root
         std::string version;                     // of node, which runs
+        bool cached = true;                      // the second call answers from the cache
     };
     struct Case {
         const char* name;
@@ -649,6 +650,18 @@ TEST(LauncherRoad, RunsWhatWhichNamesUnderAnyHome) {
          {{nothing, {}, "user/x/p", "20.18.0"},
           {nothing, {{"HOME", "$ROOT/user/x"}}, "user/x/p", "18.20.4"},
           {nothing, {}, "user/x/p", "20.18.0"}}},
+        // A script's relative $HOME: from the root it names the user's folder, from inside that
+        // folder it names none, so nothing stops the walk below the .nvmrc of the root there.
+        {"a relative $HOME",
+         "user",
+         [&](TestHome& h) {
+             shared_zavlin_home(h);
+             test_support::write_text(h.root() / ".nvmrc", "20\n");
+             h.folder("x");
+         },
+         {{nothing, {{"HOME", "user"}}, "", "20.18.0", false},
+          {nothing, {{"HOME", "user"}}, "user/x", "20.18.0", false},
+          {nothing, {}, "user/x", "18.20.4"}}},
         // The copy's shim.db, copied too, names the first home's executables and config.json.
         {"a copied zavlin home",
          "user",
@@ -694,7 +707,7 @@ TEST(LauncherRoad, RunsWhatWhichNamesUnderAnyHome) {
             EXPECT_EQ(run.fields().at(1), named) << run.err;
             run = h.launch("node", {}, cwd, env);
             EXPECT_EQ(run.fields().at(1), named) << run.err;
-            EXPECT_TRUE(has_line(run.err, "zavlin: exec " + named)) << run.err;
+            EXPECT_EQ(has_line(run.err, "zavlin: exec " + named), step.cached) << run.err;
         }
     }
 }

@@ -119,6 +119,13 @@ void run_shim(int argc, char** argv) {
     }
     std::optional<SearchStop> user_home;
     if (const char* home_env = std::getenv("HOME"); home_env && *home_env) {
+        // A relative $HOME names a folder by the working folder of whoever reads it: the real
+        // path a rebuild recorded for it was worked out from another folder than this one, where
+        // the tool works it out afresh. The tool decides.
+        if (*home_env != '/') {
+            trace(call.debug, "HOME is not an absolute path; slow path");
+            exec_via_cli(call, cache->cli_path());
+        }
         if (!names_home(home_env, built_for->user_home, built_for->user_home_real)) {
             trace(call.debug, "shim.db was built for another HOME; slow path");
             exec_via_cli(call, cache->cli_path());

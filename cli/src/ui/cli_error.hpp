@@ -19,8 +19,9 @@ public:
     // An error with this one message and no causes.
     explicit CliError(std::string message);
     // A core error: its message, then its underlying error where the variant carries one, each
-    // with control characters and bytes that are not UTF-8 escaped (line breaks kept). Implicit,
-    // so a handler can return a core error as it is.
+    // with control characters and bytes that are not UTF-8 escaped (line breaks kept, except in
+    // the one-line messages that quote a typed text). Implicit, so a handler can return a core
+    // error as it is.
     CliError(const CoreError& error);
 
     // This error wrapped in an outer message, e.g. "installing node v20.1.0".

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -135,11 +136,14 @@ TEST(DirResolution, WalksOutsideTheHomeUpToTheRootAndReportsWarningsOnce) {
     EXPECT_EQ(got.dir, tmp / "a" / "b");
     ASSERT_EQ(got.runtimes.size(), 5u);
     EXPECT_EQ(describe(got.runtimes[0], tmp.path()), "18.20.0 <- .zavlinrc@.zavlinrc");
-    ASSERT_EQ(got.warnings.size(), 2u);  // read by every kind, reported once
-    EXPECT_EQ(got.warnings[0].file, tmp / ".zavlinrc");
-    EXPECT_EQ(got.warnings[0].message,
-              "line 2: `node` is declared more than once; the first one wins");
-    EXPECT_EQ(got.warnings[1].message, "line 3: unknown runtime `ruby`");
+    // The folders above the temporary one are the machine's: only this test's files count.
+    std::vector<FileWarning> warnings;
+    std::copy_if(got.warnings.begin(), got.warnings.end(), std::back_inserter(warnings),
+                 [&](const FileWarning& w) { return path_is_within(w.file, tmp.path()); });
+    ASSERT_EQ(warnings.size(), 2u);  // read by every kind, reported once
+    EXPECT_EQ(warnings[0].file, tmp / ".zavlinrc");
+    EXPECT_EQ(warnings[0].message, "line 2: `node` is declared more than once; the first one wins");
+    EXPECT_EQ(warnings[1].message, "line 3: unknown runtime `ruby`");
 }
 
 TEST(DirResolution, HostileVersionFilesAreSkippedAndNamed) {

@@ -11,7 +11,6 @@ namespace zavlin::shim::fixture {
 namespace fs = std::filesystem;
 
 void LauncherHome::SetUp() {
-    m_machine.set_zavlin_home(m_root / "zv");
     m_home = m_machine.home();
     fs::create_directories(m_home / "bin");
 }

@@ -49,8 +49,10 @@ protected:
 
     test_support::TestHome m_machine;
     std::filesystem::path m_root = m_machine.root();  // the test's temporary folder (real path)
-    std::filesystem::path m_home;                     // the zavlin home, <root>/zv
-    std::filesystem::path m_user = m_machine.user();  // HOME
+    // HOME, below which every call starts unless a test says otherwise, so that no version file
+    // above the temporary folder changes an answer.
+    std::filesystem::path m_user = m_machine.user();
+    std::filesystem::path m_home;  // the zavlin home, <user>/.zavlin
 };
 
 }  // namespace zavlin::shim::fixture

@@ -6,6 +6,7 @@
 
 #include "cmd/projects/resolution_problem.hpp"
 #include "model/installed.hpp"
+#include "ui/quoting.hpp"
 
 namespace zavlin {
 namespace fs = std::filesystem;
@@ -33,8 +34,8 @@ Result<CommandResolution> resolve_command(const CoreContext& context, std::strin
     // The kind that provides the command.
     const auto kind = kind_providing(command);
     if (!kind)
-        return config_error(
-            fmt::format("`{}` is not provided by any runtime zavlin manages", command));
+        return config_error(fmt::format("`{}` is not provided by any runtime zavlin manages",
+                                        display_text(command)));
 
     // The kind's answer; only a resolved one can name an executable.
     auto lookup = resolve_kind_in_dir(context, *kind, dir);

@@ -1,7 +1,8 @@
-// Folder names that a terminal would act on, through the commands that print paths and names: the
-// human forms show them escaped, so that a name can neither send the terminal a control sequence
-// nor split a line; the JSON forms keep the exact text.
+// Folder names and typed texts that a terminal would act on, through the commands that print
+// them: the human forms show them escaped, so that a name or a spec can neither send the terminal
+// a control sequence nor split a line; the JSON forms keep the exact text.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -110,6 +111,72 @@ TEST(EscapedNames, TheTerminalSeesEscapesAndJsonTheExactText) {
         ASSERT_EQ(listed.size(), 1u) << projects.out;
         EXPECT_TRUE(listed[0].ends_with(" " + odd.native() + "/" + c.shown)) << listed[0];
     }
+}
+
+// The first raw control character (C0 other than a line break, DEL, or C1) in `text`, as its
+// bytes in hex; "" when there is none.
+std::string raw_control(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F)
+            return fmt::format("{:02x} at {}", byte, i);
+        if (byte == 0xC2 && next >= 0x80 && next < 0xA0)
+            return fmt::format("c2 {:02x} at {}", next, i);
+    }
+    return "";
+}
+
+TEST(EscapedNames, TypedSpecsAndNamesAreEscapedWhereverTheyAreEchoed) {
+    FixtureServer feeds;
+    feeds.route("/node/index.json", FixtureResponse::ok("[]"));
+    test_support::TestHome h;
+    h.service_base = feeds.base_url();
+    // A text from a repository's file: an escape sequence, a line break and a C1 control (CSI).
+    const std::string hostile = "\x1b[31mx\ninjected\xc2\x9b";
+    const std::string shown = "\\x1b[31mx\\x0ainjected\\u{9b}";
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+    };
+    const Case cases[] = {
+        {{"install", "node@lts/" + hostile}, 1},  // resolving it, and no release for it
+        {{"install", "node@lts/" + hostile, "--json"}, 1},
+        {{"uninstall", "node@lts/" + hostile}, 1},  // not an exact version
+        {{"use", "node@lts/" + hostile}, 1},        // nothing installed matches
+        {{"pin", "node@" + hostile}, 1},            // not a spec
+        {{"unpin", hostile}, 1},                    // not a runtime
+        {{"ls-remote", hostile}, 1},
+        {{"ls-remote", "node", "--line", hostile}, 0},  // no release in that line
+        {{"which", hostile}, 1},                        // no runtime provides it
+        {{"__exec", hostile}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        const ChildRun run = h.zavlin(c.words);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::string both = run.out + run.err;
+        EXPECT_EQ(raw_control(both), "") << both;
+        EXPECT_TRUE(lines_starting(both, "injected").empty()) << both;
+        EXPECT_NE(both.find(shown), std::string::npos) << both;
+    }
+
+    // A version file's request: shown escaped, and exact in JSON.
+    const fs::path dir = h.folder("repo");
+    const std::string request =
+        "\x1b[31m20\xc2\x9b"
+        "2J";
+    test_support::write_text(dir / ".nvmrc", request + "\n");
+    const ChildRun current = h.zavlin({"current", "--dir", dir.native()});
+    EXPECT_EQ(current.status, 1) << current.err;
+    EXPECT_EQ(raw_control(current.out + current.err), "") << current.err;
+    EXPECT_NE(current.err.find("node version `\\x1b[31m20\\u{9b}2J`"), std::string::npos)
+        << current.err;
+    const ChildRun json = h.zavlin({"current", "--dir", dir.native(), "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto node = nlohmann::json::parse(json.out)["resolutions"][0];
+    EXPECT_EQ(node["source"]["raw"], request);
+    EXPECT_NE(node["detail"].get<std::string>().find(request), std::string::npos) << node;
 }
 
 }  // namespace

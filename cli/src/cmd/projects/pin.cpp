@@ -6,6 +6,7 @@
 #include "cmd/projects/project_folder.hpp"
 #include "cmd/projects/resolution_problem.hpp"
 #include "cmd/projects/target_dir.hpp"
+#include "cmd/runtimes/spec_argument.hpp"
 #include "model/installed.hpp"
 #include "model/version_spec.hpp"
 #include "ui/output.hpp"
@@ -24,17 +25,11 @@ Expected<std::vector<PinRequest>, CliError> match_specs(const CoreContext& conte
                                                         const std::vector<std::string>& specs) {
     std::vector<PinRequest> pins;
     for (const std::string& text : specs) {
-        auto spec = parse_runtime_spec(text);
-        if (!spec) return CliError(spec.error()).context(fmt::format("invalid spec `{}`", text));
+        auto spec = parse_spec_argument(text);
+        if (!spec) return std::move(spec).error();
         auto match = best_installed_match(context.home, spec->kind, spec->version);
         if (!match) return CliError(match.error());
-        if (!*match) {
-            const std::string_view kind = runtime_kind_name(spec->kind);
-            const std::string version = version_spec_to_string(spec->version);
-            return CliError(
-                fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}",
-                            kind, version, shell_quote(fmt::format("{}@{}", kind, version))));
-        }
+        if (!*match) return no_installed_match(*spec);
         pins.push_back({spec->kind, (*match)->version});
     }
     return pins;

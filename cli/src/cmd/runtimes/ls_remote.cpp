@@ -7,6 +7,7 @@
 
 #include "ui/output.hpp"
 #include "ui/paint.hpp"
+#include "ui/quoting.hpp"
 #include "ui/table.hpp"
 #include "view/runtime_view_json.hpp"
 #include "workflow/core_context.hpp"
@@ -87,7 +88,7 @@ std::string render_remote(RuntimeKind kind, std::span<const RemoteVersionView> a
     if (shown.empty()) {
         if (args.line)
             return dim(fmt::format("no {} releases in the {} line", runtime_kind_name(kind),
-                                   wanted_line(*args.line))) +
+                                   display_text(wanted_line(*args.line)))) +
                    "\n";
         return dim("no releases matched") + "\n";
     }

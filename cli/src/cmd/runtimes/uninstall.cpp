@@ -31,7 +31,7 @@ CommandResult run_uninstall(const Uninstall& args) {
         return CliError(fmt::format(
             "`uninstall` needs an exact version, got `{}`.\n  Run `zv ls` and repeat the version "
             "you want removed, e.g. `zv uninstall {}@20.18.0`.",
-            version_spec_to_string(spec->version), kind_name));
+            display_text(version_spec_to_string(spec->version)), kind_name));
     }
     const std::string version = version_to_string(exact->version);
 

@@ -21,12 +21,7 @@ CommandResult run_use(const Use& args) {
     // The newest installed version the request accepts.
     auto matched = best_installed_match(context->home, spec->kind, spec->version);
     if (!matched) return CliError(matched.error());
-    if (!*matched) {
-        return CliError(
-            fmt::format("no installed {} matches `{}`.\n  Install it first: zv install {}",
-                        runtime_kind_name(spec->kind), version_spec_to_string(spec->version),
-                        runtime_spec_text(*spec)));
-    }
+    if (!*matched) return no_installed_match(*spec);
     const InstalledRuntime& runtime = **matched;
     const std::string version = version_to_string(runtime.version);
 
