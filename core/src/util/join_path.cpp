@@ -2,12 +2,11 @@
 
 namespace zavlin {
 
-std::string join_path_text(const std::filesystem::path& folder, std::string_view name) {
-    const std::string& text = folder.native();
-    const bool needs_slash = !text.empty() && text.back() != '/';
+std::string join_path_text(std::string_view folder, std::string_view name) {
+    const bool needs_slash = !folder.empty() && folder.back() != '/';
     std::string joined;
-    joined.reserve(text.size() + (needs_slash ? 1 : 0) + name.size());
-    joined += text;
+    joined.reserve(folder.size() + (needs_slash ? 1 : 0) + name.size());
+    joined += folder;
     if (needs_slash) joined += '/';
     joined += name;
     return joined;

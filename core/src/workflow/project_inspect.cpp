@@ -30,9 +30,11 @@ bool skipped(std::string_view name) {
            k_scan_skip_names.end();
 }
 
-std::vector<ProjectRuntime> declared_runtimes(const DirResolver& resolver, const fs::path& folder) {
+std::vector<ProjectRuntime> declared_runtimes(const DirResolver& resolver, const fs::path& folder,
+                                              VersionFileCache& version_files) {
     std::vector<ProjectRuntime> runtimes;
-    for (const KindResolution& kind : resolve_dir_runtimes(resolver, folder).runtimes) {
+    for (const KindResolution& kind :
+         resolve_dir_runtimes(resolver, folder, version_files).runtimes) {
         if (kind.declaration() != nullptr) runtimes.push_back(project_runtime_from(kind));
     }
     return runtimes;
@@ -74,11 +76,17 @@ std::optional<std::string> last_modified_date(const fs::path& folder) {
 
 ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
                               bool sizes) {
+    VersionFileCache version_files;
+    return inspect_project(project, resolver, version_files, sizes);
+}
+
+ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
+                              VersionFileCache& version_files, bool sizes) {
     ProjectRecord record;
     record.path = project.path;
     record.name = project_name(project.path, project.package_json);
     record.workspace_members = project.members;
-    record.runtimes = declared_runtimes(resolver, project.path);
+    record.runtimes = declared_runtimes(resolver, project.path, version_files);
     record.git = read_git_info(project.path);
     record.last_modified = last_modified_date(project.path);
     if (sizes) {
@@ -91,8 +99,10 @@ ProjectRecord inspect_project(const FoundProject& project, const DirResolver& re
 Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
                                                              const DirResolver& resolver,
                                                              bool sizes) {
+    // The projects share the folders above them: one cache reads their version files once.
+    VersionFileCache version_files;
     return inspect_in_parallel(found, [&](const FoundProject& project) {
-        return inspect_project(project, resolver, sizes);
+        return inspect_project(project, resolver, version_files, sizes);
     });
 }
 

@@ -28,6 +28,10 @@ std::optional<std::string> last_modified_date(const std::filesystem::path& folde
 // (running out of memory) pass through.
 ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver, bool sizes);
 
+// The same, its version files read through `version_files`, which other inspections share.
+ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
+                              VersionFileCache& version_files, bool sizes);
+
 // One record per found project, in input order, inspected in parallel. Fails with
 // CoreError::ScanFailed when an inspection fails, and with interrupted_error() when the program
 // asks its work to end; no partial list is returned.

@@ -24,8 +24,8 @@ namespace zavlin {
 namespace fs = std::filesystem;
 namespace {
 
-// The fewest projects one thread takes at a time: fewer would read the shared outer folders'
-// version files more often than threads gain.
+// The fewest projects one thread takes at a time: neighbours mostly share their parent folder,
+// whose real path each run looks up once.
 constexpr std::size_t k_rehash_run_length = 64;
 
 // The folder part of a file's path text, as parent_path() names it when compared component by
@@ -36,14 +36,84 @@ std::string_view folder_text(std::string_view file) {
     return slash == 0 ? file.substr(0, 1) : file.substr(0, slash);
 }
 
-// The stamp of version file `name` in the walk's i-th folder, from what reading it saw when it
-// was read.
-ShimStamp stamp_version_file(const VersionFileCache& files, const std::vector<fs::path>& walk,
-                             std::size_t i, std::string_view name) {
-    const FileSeen seen = files.look(i, name);
-    std::string path = join_path_text(walk[i], name);
-    if (!seen.present) return {std::move(path), 0, 0};
-    return {std::move(path), mtime_nanos(seen.mtime_seconds, seen.mtime_nanoseconds), seen.size};
+// The number of components of a path text, as path_components counts them: no empty and no "."
+// ones.
+std::size_t component_count(std::string_view text) {
+    std::size_t count = 0;
+    while (!text.empty()) {
+        const std::size_t slash = text.find('/');
+        const std::string_view piece = text.substr(0, slash);
+        if (!piece.empty() && piece != ".") ++count;
+        text.remove_prefix(slash == std::string_view::npos ? text.size() : slash + 1);
+    }
+    return count;
+}
+
+// The positions of k_version_file_names in byte order of the names.
+const std::array<std::size_t, std::size(k_version_file_names)>& names_in_byte_order() {
+    static const auto order = [] {
+        std::array<std::size_t, std::size(k_version_file_names)> out{};
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
+        std::sort(out.begin(), out.end(), [](std::size_t a, std::size_t b) {
+            return k_version_file_names[a] < k_version_file_names[b];
+        });
+        return out;
+    }();
+    return order;
+}
+
+// The stamps of the six version files of the walk's folders 0 to `last`, in path order.
+//
+// Path order compares component by component, so a folder's files and everything below its
+// child on the walk sort by the file names against that child's name, and the whole is: the
+// files of the last folder that sort before its child's name, those of the next folder down
+// likewise, and so on; all files of the first folder; then the files after the child's name, from
+// the second folder back up to the last. Built in that order, no path is compared whole.
+std::vector<ShimStamp> walk_stamps(const std::vector<fs::path>& walk, std::size_t last,
+                                   VersionFileCache& files, const WalkStop& stop) {
+    struct Folder {
+        std::string_view child;  // the last component of the folder below on the walk
+        std::array<FileSeen, std::size(k_version_file_names)> seen;
+    };
+    std::vector<Folder> folders(last + 1);
+    for (std::size_t i = 0; i <= last; ++i) {
+        folders[i].seen = files.look(walk[i], stop);
+        if (i > 0) folders[i].child = path_components(walk[i - 1]).back();
+    }
+    std::vector<ShimStamp> stamps;
+    stamps.reserve(std::size(k_version_file_names) * (last + 1));
+    const auto add = [&](std::size_t i, std::size_t name) {
+        const FileSeen& seen = folders[i].seen[name];
+        std::string path = join_path_text(walk[i].native(), k_version_file_names[name]);
+        if (!seen.present) {
+            stamps.push_back({std::move(path), 0, 0});
+            return;
+        }
+        stamps.push_back(
+            {std::move(path), mtime_nanos(seen.mtime_seconds, seen.mtime_nanoseconds), seen.size});
+    };
+    // A file named as the child folder is a prefix of the paths below it, so it comes first.
+    const auto before_child = [&](std::size_t i, std::size_t name) {
+        return k_version_file_names[name] <= folders[i].child;
+    };
+    for (std::size_t i = last; i > 0; --i)
+        for (std::size_t name : names_in_byte_order())
+            if (before_child(i, name)) add(i, name);
+    for (std::size_t name : names_in_byte_order()) add(0, name);
+    for (std::size_t i = 1; i <= last; ++i)
+        for (std::size_t name : names_in_byte_order())
+            if (!before_child(i, name)) add(i, name);
+    return stamps;
+}
+
+// Adds `stamp` to stamps in path order, unless its path is there already.
+void insert_stamp(std::vector<ShimStamp>& stamps, ShimStamp stamp) {
+    const auto at = std::lower_bound(stamps.begin(), stamps.end(), stamp,
+                                     [](const ShimStamp& a, const ShimStamp& b) {
+                                         return compare_path_texts(a.path, b.path) < 0;
+                                     });
+    if (at != stamps.end() && compare_path_texts(at->path, stamp.path) == 0) return;
+    stamps.insert(at, std::move(stamp));
 }
 
 // Removes the elements whose flag is set, keeping the others in their order, in place; returns
@@ -62,13 +132,11 @@ std::size_t erase_marked(std::vector<T>& items, const std::vector<char>& marked)
 }
 
 // A registered project's folder, opened once: whether it is still a folder (or gone, rather than
-// just not opened), the real path its entry goes under, and the handle its own version files are
-// read through.
+// just not opened), and the real path its entry goes under.
 struct ProjectFolder {
     bool exists = false;
     bool gone = false;
     fs::path real;
-    FileDescriptor handle;
 };
 
 // The real path of the folder that held the last project opened: the projects of one run are
@@ -95,10 +163,11 @@ ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_par
     const std::size_t slash = text.rfind('/');
     const std::string_view name =
         slash == std::string::npos ? std::string_view() : std::string_view(text).substr(slash + 1);
+    FileDescriptor handle;
     if (!name.empty() && name != "." && name != "..") {
-        folder.handle =
+        handle =
             FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.handle.valid()) {
+        if (handle.valid()) {
             folder.exists = true;
             const std::string_view parent =
                 slash == 0 ? std::string_view("/") : std::string_view(text).substr(0, slash);
@@ -114,17 +183,16 @@ ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_par
         }
     }
     // A link, or a path written otherwise: the system names the folder it reaches.
-    if (!folder.handle.valid())
-        folder.handle = FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    folder.exists = folder.handle.valid();
+    if (!handle.valid())
+        handle = FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    folder.exists = handle.valid();
     if (!folder.exists) {
         folder.gone = folder_gone_error(errno);
         return folder;
     }
-    if (auto real = path_of_open_file(folder.handle.get())) {
+    if (auto real = path_of_open_file(handle.get())) {
         folder.real = std::move(*real);
     } else {
-        folder.handle.reset();
         auto resolved = real_path(path);
         folder.real = resolved ? std::move(*resolved) : path;
     }
@@ -153,15 +221,22 @@ ShimStamp stamp_file(const fs::path& path) {
 
 ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
                            const EntryWatch& watch, VersionFileCache& files) {
-    // The folders the kinds were looked up in, nearest first, as resolution walked them.
-    const std::vector<fs::path>& walk = files.walk(resolution.dir, watch.stop);
-    std::size_t farthest = 0;  // the last folder of the walk whose files decide a resolved kind
-    bool took_default = false;
+    const fs::path& dir = resolution.dir;
+    const std::size_t dir_depth = component_count(dir.native());
     ShimEntry entry;
+    std::vector<ShimStamp> outside;  // declaring files that lie off the walk
 
-    // The executables of each resolved kind, and how far up its declaration was found. A version
-    // file created in any folder up to there, or earlier in the probing order in that folder,
-    // would take the kind's place.
+    // The executables of each resolved kind, and how far up its declaration was found: the
+    // walk's k-th folder has k components fewer than the first. A version file created in any
+    // folder up to there, or earlier in the probing order in that folder, would take the kind's
+    // place.
+    struct Declared {
+        std::string_view folder;
+        std::size_t position;
+        const fs::path* file;
+    };
+    std::vector<Declared> declared;
+    bool took_default = false;
     std::array<const std::vector<ShimTool>*, std::size(k_all_kinds)> kind_tools{};
     std::size_t kinds_with_tools = 0, tool_count = 0;
     for (const KindResolution& kind : resolution.runtimes) {
@@ -169,14 +244,11 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
         if (resolved == nullptr) continue;
         if (const auto& source = resolved->declaration.source) {
             const std::string_view folder = folder_text(source->native());
-            const auto in_walk = std::find_if(walk.begin(), walk.end(), [&](const fs::path& f) {
-                return !folder.empty() && compare_path_texts(f.native(), folder) == 0;
-            });
-            if (in_walk != walk.end()) {
-                farthest = std::max(farthest, static_cast<std::size_t>(in_walk - walk.begin()));
-            } else {
-                entry.stamps.push_back(stamp_file(*source));
-            }
+            const std::size_t depth = component_count(folder);
+            if (!folder.empty() && depth <= dir_depth)
+                declared.push_back({folder, dir_depth - depth, &*source});
+            else
+                outside.push_back(stamp_file(*source));
         } else {
             took_default = true;
         }
@@ -189,32 +261,26 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
     entry.tools.reserve(tool_count);
     for (std::size_t k = 0; k < kinds_with_tools; ++k)
         entry.tools.insert(entry.tools.end(), kind_tools[k]->begin(), kind_tools[k]->end());
-    // A default holds only while no folder of the walk declares the kind, and while config.json
-    // says the same.
-    if (took_default) {
-        farthest = walk.empty() ? 0 : walk.size() - 1;
-        entry.stamps.push_back(stamp_file(watch.config_file));
+
+    // The walk's folders up to the farthest declaration; a default holds only while no folder of
+    // the walk declares the kind, and while config.json says the same.
+    std::size_t limit = 1;
+    for (const Declared& d : declared) limit = std::max(limit, d.position + 1);
+    const std::vector<fs::path> walk = files.walk(dir, watch.stop, took_default ? SIZE_MAX : limit);
+    std::size_t farthest = took_default ? walk.size() - 1 : 0;
+    for (const Declared& d : declared) {
+        if (d.position < walk.size() &&
+            compare_path_texts(walk[d.position].native(), d.folder) == 0)
+            farthest = std::max(farthest, d.position);
+        else
+            outside.push_back(stamp_file(*d.file));
     }
+    if (took_default) outside.push_back(stamp_file(watch.config_file));
 
     // The six version files of the folder itself and of the folders up to the farthest, present
-    // or not.
-    entry.stamps.reserve(entry.stamps.size() +
-                         std::size(k_version_file_names) * std::min(farthest + 1, walk.size()));
-    for (std::size_t i = 0; i <= farthest && i < walk.size(); ++i) {
-        for (std::string_view name : k_version_file_names)
-            entry.stamps.push_back(stamp_version_file(files, walk, i, name));
-    }
-
-    // Stamps in path order, each path once.
-    std::stable_sort(entry.stamps.begin(), entry.stamps.end(),
-                     [](const ShimStamp& a, const ShimStamp& b) {
-                         return compare_path_texts(a.path, b.path) < 0;
-                     });
-    const auto duplicate = std::unique(entry.stamps.begin(), entry.stamps.end(),
-                                       [](const ShimStamp& a, const ShimStamp& b) {
-                                           return compare_path_texts(a.path, b.path) == 0;
-                                       });
-    entry.stamps.erase(duplicate, entry.stamps.end());
+    // or not, then the others, each path once, all in path order.
+    entry.stamps = walk_stamps(walk, farthest, files, watch.stop);
+    for (ShimStamp& stamp : outside) insert_stamp(entry.stamps, std::move(stamp));
     return entry;
 }
 
@@ -266,9 +332,9 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
     // no version file decides them, not even one in "/".
     const EntryWatch watch{resolver.stop, config_path(context.home)};
     ShimEntryMap entries;
-    VersionFileCache root_files;
+    VersionFileCache version_files;
     ShimEntry global =
-        build_shim_entry(resolve_defaults(resolver, "/"), executables, watch, root_files);
+        build_shim_entry(resolve_defaults(resolver, "/"), executables, watch, version_files);
     global.stamps = {stamp_file(watch.config_file)};
     entries.emplace("", std::move(global));
 
@@ -277,9 +343,9 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
     // files.
     //
     // Each project's entry depends on nothing but its own folders, so runs of neighbouring
-    // projects are built on several threads. Neighbours share their outer folders (the user's
-    // home, a code folder): one cache per run lets each version file there be read once per run
-    // instead of once per project.
+    // projects are built on several threads. Projects share their outer folders (the user's
+    // home, a code folder, the folders of a deep tree): one cache for all of them reads each
+    // version file once, and resolves each folder once on top of its parent.
     std::vector<std::pair<std::string, ShimEntry>> built;
     const auto build_entries = [&](ProjectRegistry& stored) -> Result<SaveChoice> {
         const std::vector<ProjectRecord>& projects = stored.projects;
@@ -288,7 +354,6 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
         const std::size_t run_length =
             std::max<std::size_t>(k_rehash_run_length, projects.size() / (4 * usable_processors()));
         parallel_for((projects.size() + run_length - 1) / run_length, [&](std::size_t run) {
-            VersionFileCache version_files;
             ParentRealPath last_parent;
             const std::size_t end = std::min(projects.size(), (run + 1) * run_length);
             for (std::size_t i = run * run_length; i < end; ++i) {
@@ -297,7 +362,6 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
                 // A folder whose name is not UTF-8 gets no entry: the launcher never looks such a
                 // folder up, and a key mended with U+FFFD would name another folder.
                 if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;
-                version_files.enter(folder.real, resolver.stop, folder.handle.get());
                 built[i] = {
                     path_to_text(folder.real),
                     build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files),

@@ -10,6 +10,7 @@
 #include "model/home.hpp"
 #include "shimdb/read.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/path_compare.hpp"
 
 namespace zavlin {
 namespace {
@@ -241,6 +242,24 @@ TEST_F(Rehash, EntriesWatchTheWayUpToWhatDecidedThem) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(got, expected);
     }
+}
+
+TEST_F(Rehash, StampsComeInPathOrderWhateverTheFoldersAreNamed) {
+    // Folder names that sort before the version files' names, among them, equal to one and after
+    // them; a global default watches every folder up to the user's home.
+    install(RuntimeKind::node, "20.11.0", {"node"});
+    m_context.config.defaults[RuntimeKind::node] = "20";
+    const fs::path project = m_context.user_home / "-x" / ".nvmrc" / ".a" / "m" / "zz" / "p";
+    fs::create_directories(project);
+    register_projects({project});
+    ASSERT_TRUE(rebuild_shim_db(m_context));
+    const DecodedShimDb db = read_db();
+    ASSERT_EQ(db.entries.size(), 2u);
+    const auto& stamps = db.entries[1].stamps;
+    ASSERT_EQ(stamps.size(), 7u * std::size(k_version_file_names) + 1);  // and config.json
+    for (std::size_t i = 1; i < stamps.size(); ++i)
+        EXPECT_TRUE(compare_path_texts(stamps[i - 1].path, stamps[i].path) < 0)
+            << stamps[i - 1].path << " before " << stamps[i].path;
 }
 
 TEST_F(Rehash, RecordsItsHomesAndStopsAtTheUsersHomeReachedThroughALink) {

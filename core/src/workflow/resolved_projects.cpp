@@ -11,8 +11,10 @@ Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& con
     auto index = build_installed_index(context.home);
     if (!index) return std::move(index).error();
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
+    VersionFileCache version_files;  // the projects share their outer folders
     for (ProjectRecord& project : registry->projects) {
-        const DirResolution resolution = resolve_dir_runtimes(resolver, project.path);
+        const DirResolution resolution =
+            resolve_dir_runtimes(resolver, project.path, version_files);
         project.runtimes.clear();
         for (const KindResolution& kind : resolution.runtimes)
             project.runtimes.push_back(project_runtime_from(kind));

@@ -1,0 +1,94 @@
+#pragma once
+// The version files of folders as resolution reads them, shared by every resolution made through
+// one cache: a scan's inspection workers all at once, the rehash's, or the kinds of one call.
+//
+// Each folder is a node holding its six version files, read once, and, for each kind, the
+// nearest declaration from that folder up to the end of the walk. A folder's answer is built on
+// its parent's, so a deep tree costs each folder's files one reading and each folder one step,
+// however many projects lie below it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/version_file.hpp"
+#include "util/ancestors.hpp"
+#include "util/read_file.hpp"
+
+namespace zavlin {
+
+struct FileWarning {
+    std::filesystem::path file;
+    std::string message;
+};
+
+// Called with a version file's path each time the cache reads one (a seam for tests).
+using VersionFileReadObserver = std::function<void(const std::filesystem::path& file)>;
+
+// Thread-safe: any number of threads may resolve through one cache at once. Nothing it reads is
+// looked at again while it lives, so a cache lives for one scan, one rehash or one call.
+class VersionFileCache {
+public:
+    class Tree;     // the folders of the walks that end at one stop folder
+    struct Folder;  // one folder: its files as read and its nearest declarations
+
+    VersionFileCache();
+    explicit VersionFileCache(VersionFileReadObserver observer);
+    ~VersionFileCache();
+    VersionFileCache(const VersionFileCache&) = delete;
+    VersionFileCache& operator=(const VersionFileCache&) = delete;
+
+    // Where the walk from a folder found a kind declared.
+    struct Found {
+        const VersionDeclaration* declaration;  // owned by the cache
+        std::filesystem::path file;             // the declaring file, named as the walk names it
+    };
+
+    // `dir` as a walk up to `stop` starts from it; `dir` must outlive it. Its text as passed names
+    // the walk's first folder, the others are named by their components ("." and extra slashes
+    // dropped).
+    struct Start {
+        Folder* folder;
+        std::string_view dir;
+    };
+    Start start(const std::filesystem::path& dir, const WalkStop& stop);
+
+    // The nearest declaration of `kind` on the walk from `start`, reading the files of the
+    // folders it reaches on first need; none when no folder declares the kind. The warnings of
+    // the files this walk reaches that no earlier walk through the cache reported are appended to
+    // `warnings`, in the order a walk reads them.
+    std::optional<Found> find(const Start& start, RuntimeKind kind,
+                              std::vector<FileWarning>& warnings);
+
+    // The folders a walk from `dir` up to `stop` reads, nearest first, at most `limit` of them.
+    std::vector<std::filesystem::path> walk(const std::filesystem::path& dir, const WalkStop& stop,
+                                            std::size_t limit = SIZE_MAX);
+
+    // The six version files of `folder` (k_version_file_names order) as reading them saw them,
+    // reading them now when the cache has not; a file the read could not tell of is looked at
+    // with stat (not present when that fails).
+    std::array<FileSeen, std::size(k_version_file_names)> look(const std::filesystem::path& folder,
+                                                               const WalkStop& stop);
+
+    // Warnings kept for a caller that resolves kinds one at a time (resolve_kind), then taken.
+    void keep_warnings(std::vector<FileWarning> warnings);
+    std::vector<FileWarning> take_warnings();
+
+private:
+    Tree& tree(const WalkStop& stop);
+
+    VersionFileReadObserver m_observer;
+    std::mutex m_mutex;                          // guards the two members below
+    std::vector<std::unique_ptr<Tree>> m_trees;  // one per stop folder, nearly always one
+    std::vector<FileWarning> m_warnings;
+};
+
+}  // namespace zavlin
