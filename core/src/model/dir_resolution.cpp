@@ -67,10 +67,10 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& 
 }
 
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir,
-                                   VersionFileCache& cache) {
+                                   VersionFileCache& cache, int dir_fd) {
     DirResolution out{dir, {}, {}};
     out.runtimes.reserve(std::size(k_all_kinds));
-    const VersionFileCache::Start start = cache.start(dir, resolver.stop);
+    const VersionFileCache::Start start = cache.start(dir, resolver.stop, dir_fd);
     for (RuntimeKind kind : k_all_kinds)
         out.runtimes.push_back(resolve_declaration(
             resolver, kind, find_declaration(resolver, kind, start, cache, out.warnings)));

@@ -58,8 +58,9 @@ DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::files
 // All five kinds for `dir` through a cache that outlives the call, for callers that resolve many
 // folders at one moment (the scan, the rehash), from any number of threads; the answer is a
 // fresh one's, but carries only the warnings that no earlier resolution through the cache did.
+// `dir_fd`, when the caller has `dir` open, is the handle its own files are read through.
 DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir,
-                                   VersionFileCache& cache);
+                                   VersionFileCache& cache, int dir_fd = -1);
 
 // All five kinds as the global defaults alone answer them, for `dir` where no version file
 // declares anything; no file is read.

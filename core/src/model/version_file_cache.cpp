@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <shared_mutex>
 #include <unordered_map>
 
 #include "util/file_descriptor.hpp"
@@ -77,10 +76,14 @@ std::optional<std::string_view> parent_text(std::string_view text) {
 // One folder of the walks made through the cache.
 struct VersionFileCache::Folder {
     struct File {
-        std::optional<ParsedVersionFile> parsed;    // when it was read as UTF-8 text
-        std::vector<std::string> messages;          // the warnings reading it gave
+        // Its declarations and the warnings reading it gave; none for a file that is absent
+        // (missing or unreadable) and worth no word, as most are. Kept apart so that a folder
+        // costs little when it holds few version files.
+        std::unique_ptr<const ParsedVersionFile> read;
         std::optional<FileSeen> seen;               // when the read could tell
         mutable std::atomic<bool> reported{false};  // its warnings went to a resolution
+
+        bool warns() const { return read && !read->warnings.empty(); }
     };
     // The nearest declaration of one kind from this folder up.
     struct Nearest {
@@ -119,54 +122,73 @@ public:
 
     // The folder with normal path text `text`, made on first use with the folders above it.
     Folder& folder(std::string_view text) {
-        {
-            std::shared_lock lock(m_mutex);
-            if (const auto it = m_folders.find(text); it != m_folders.end()) return *it->second;
-        }
-        std::unique_lock lock(m_mutex);
-        // The folders not made yet, nearest first, up to one that is, or to the end of the walk.
+        if (Folder* found = find(text)) return *found;
+        // The folders not made yet, nearest first, up to one that is, or to the end of the walk;
+        // then made from the top down, each knowing its parent.
         std::vector<std::string_view> missing;
         Folder* above = nullptr;
         for (std::string_view t = text;;) {
-            if (const auto it = m_folders.find(t); it != m_folders.end()) {
-                above = it->second.get();
-                break;
-            }
+            if ((above = find(t)) != nullptr) break;
             missing.push_back(t);
             if (is_stop(t)) break;
             const auto parent = parent_text(t);
             if (!parent) break;
             t = *parent;
         }
-        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-            auto made = std::make_unique<Folder>();
-            made->path = std::string(*it);
-            made->parent = above;
-            above = made.get();
-            m_folders.emplace(std::string_view(made->path), std::move(made));
-        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) above = &insert(*it, above);
         return *above;
     }
 
 private:
+    // The folders are spread over shards by their text's hash, each behind its own lock, so that
+    // threads making folders of many projects at once seldom wait for one another.
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string_view, std::unique_ptr<Folder>, TextHash, std::equal_to<>>
+            folders;  // keyed by each folder's own path text
+    };
+    static constexpr std::size_t k_shards = 64;
+
+    Shard& shard(std::string_view text) { return m_shards[TextHash{}(text) % k_shards]; }
+
+    Folder* find(std::string_view text) {
+        Shard& s = shard(text);
+        std::lock_guard lock(s.mutex);
+        const auto it = s.folders.find(text);
+        return it == s.folders.end() ? nullptr : it->second.get();
+    }
+
+    // The folder `text` below `parent`; the one another thread made meanwhile, if it did.
+    Folder& insert(std::string_view text, Folder* parent) {
+        Shard& s = shard(text);
+        std::lock_guard lock(s.mutex);
+        if (const auto it = s.folders.find(text); it != s.folders.end()) return *it->second;
+        auto made = std::make_unique<Folder>();
+        made->path = std::string(text);
+        made->parent = parent;
+        Folder& folder = *made;
+        s.folders.emplace(std::string_view(folder.path), std::move(made));
+        return folder;
+    }
+
     bool is_stop(std::string_view text) const {
         return text == m_stop_named || text == m_stop_real;
     }
 
     WalkStop m_stop;
     std::string m_stop_named, m_stop_real;
-    std::shared_mutex m_mutex;
-    std::unordered_map<std::string_view, std::unique_ptr<Folder>, TextHash, std::equal_to<>>
-        m_folders;  // keyed by each folder's own path text
+    std::array<Shard, k_shards> m_shards;
 };
 
 namespace {
 
 using Folder = VersionFileCache::Folder;
 
-// A folder opened to read its files through, or why it could not be.
+// A folder open to read its files through (by a handle of its own or one the caller lent), or
+// why it could not be opened.
 struct OpenFolder {
-    FileDescriptor handle;
+    FileDescriptor own;
+    int fd = -1;
     int error = 0;
 };
 
@@ -174,15 +196,16 @@ struct OpenFolder {
 // path: a chain of folders opened from the top down costs one walk down the path in all.
 OpenFolder open_folder(const Folder& folder, const OpenFolder& above) {
     OpenFolder opened;
-    if (above.handle.valid()) {
+    if (above.fd >= 0) {
         const std::string name = folder.path.substr(folder.path.rfind('/') + 1);
-        opened.handle = FileDescriptor(
-            ::openat(above.handle.get(), name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        opened.own =
+            FileDescriptor(::openat(above.fd, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     } else {
         const char* at = folder.path.empty() ? "." : folder.path.c_str();
-        opened.handle = FileDescriptor(::open(at, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        opened.own = FileDescriptor(::open(at, O_PATH | O_DIRECTORY | O_CLOEXEC));
     }
-    if (!opened.handle.valid()) opened.error = errno;
+    opened.fd = opened.own.get();
+    if (opened.fd < 0) opened.error = errno;
     return opened;
 }
 
@@ -193,19 +216,24 @@ constexpr std::size_t k_longest_name = [] {
     return longest;
 }();
 
-// Reads the six files of `folder` unless that was done, through a handle on the folder (opened
-// through `above`), so that each costs one look-up of its name instead of a walk down the whole
-// path. Returns that handle; none when the files were read before.
-OpenFolder read_folder(Folder& folder, const OpenFolder& above,
+// Reads the six files of `folder` unless that was done, through a handle on the folder (`lent`
+// when the caller has one, else opened through `above`), so that each costs one look-up of its
+// name instead of a walk down the whole path. Returns that handle; none when the files were read
+// before.
+OpenFolder read_folder(Folder& folder, const OpenFolder& above, int lent,
                        const VersionFileReadObserver& observer) {
     OpenFolder opened;
     std::call_once(folder.read, [&] {
-        opened = open_folder(folder, above);
+        if (lent >= 0) {
+            opened.fd = lent;
+        } else {
+            opened = open_folder(folder, above);
+        }
         // Files whose whole path the system would refuse as too long, or in a folder that could
         // not be opened for a reason other than its absence, are read by their whole paths: they
         // answer as they would without the cache.
         const bool whole_paths =
-            !opened.handle.valid() || folder.path.size() + 1 + k_longest_name >= PATH_MAX;
+            opened.fd < 0 || folder.path.size() + 1 + k_longest_name >= PATH_MAX;
         for (std::size_t i = 0; i < k_file_count; ++i) {
             Folder::File& file = folder.files[i];
             // No folder there: none of its files is.
@@ -219,16 +247,16 @@ OpenFolder read_folder(Folder& folder, const OpenFolder& above,
             const std::string path = whole_paths ? join_path_text(folder.path, name) : name;
             const auto text = read_file_if_exists(
                 path.c_str(), {.max_bytes = version_file_limit(probes().formats[i]),
-                               .dir_fd = whole_paths ? AT_FDCWD : opened.handle.get(),
+                               .dir_fd = whole_paths ? AT_FDCWD : opened.fd,
                                .seen = &file.seen});
             if (text && *text && is_valid_utf8(**text)) {
-                file.parsed = parse_version_file(probes().formats[i], **text);
-                file.messages = std::move(file.parsed->warnings);
-                file.parsed->warnings.clear();
+                file.read = std::make_unique<const ParsedVersionFile>(
+                    parse_version_file(probes().formats[i], **text));
             } else if (!text && is_unfit_file(text.error())) {
                 // Absent like any unreadable file; but a pipe, a device or a giant file where a
                 // version file belongs is worth a word.
-                file.messages.push_back("skipped: " + text.error().message());
+                file.read = std::make_unique<const ParsedVersionFile>(ParsedVersionFile{
+                    .declarations = {}, .warnings = {"skipped: " + text.error().message()}});
             }
         }
     });
@@ -241,9 +269,9 @@ Folder::Nearest own_declaration(const Folder& folder, RuntimeKind kind, bool* wa
     const KindFiles& files = probes().kinds[static_cast<std::size_t>(kind)];
     for (std::size_t p = 0; p < files.count; ++p) {
         const Folder::File& file = folder.files[files.files[p]];
-        if (warned != nullptr && !file.messages.empty()) *warned = true;
-        if (!file.parsed) continue;
-        for (const VersionDeclaration& d : file.parsed->declarations)
+        if (warned != nullptr && file.warns()) *warned = true;
+        if (!file.read) continue;
+        for (const VersionDeclaration& d : file.read->declarations)
             if (d.kind == kind) return {&folder, files.files[p], &d};
     }
     return {};
@@ -261,19 +289,19 @@ void settle_folder(Folder& folder) {
     }
 }
 
-// Settles `folder`: reads the files of the folders from the first one above it that is settled
-// already (or from the end of the walk) down to it, and settles them in that order, each on its
-// parent's answers.
-void settle_walk(Folder& folder, const VersionFileReadObserver& observer) {
-    if (folder.settled.load(std::memory_order_acquire)) return;
+// Settles the walk's first folder: reads the files of the folders from the first one above it
+// that is settled already (or from the end of the walk) down to it, and settles them in that
+// order, each on its parent's answers.
+void settle_walk(const VersionFileCache::Start& start, const VersionFileReadObserver& observer) {
+    if (start.folder->settled.load(std::memory_order_acquire)) return;
     std::vector<Folder*> unsettled;  // nearest first
-    for (Folder* f = &folder; f != nullptr && !f->settled.load(std::memory_order_acquire);
+    for (Folder* f = start.folder; f != nullptr && !f->settled.load(std::memory_order_acquire);
          f = f->parent)
         unsettled.push_back(f);
     OpenFolder above;
     for (auto it = unsettled.rbegin(); it != unsettled.rend(); ++it) {
         Folder& f = **it;
-        OpenFolder opened = read_folder(f, above, observer);
+        OpenFolder opened = read_folder(f, above, &f == start.folder ? start.dir_fd : -1, observer);
         std::call_once(f.settle, [&] {
             settle_folder(f);
             f.settled.store(true, std::memory_order_release);
@@ -290,19 +318,25 @@ VersionFileCache::VersionFileCache(VersionFileReadObserver observer)
 VersionFileCache::~VersionFileCache() = default;
 
 VersionFileCache::Tree& VersionFileCache::tree(const WalkStop& stop) {
+    // Nearly every walk through a cache ends at the same stop: its tree is found without a lock.
+    if (Tree* last = m_last_tree.load(std::memory_order_acquire); last && last->stop() == stop)
+        return *last;
     std::lock_guard lock(m_mutex);
-    for (const auto& tree : m_trees)
-        if (tree->stop() == stop) return *tree;
-    return *m_trees.emplace_back(std::make_unique<Tree>(stop));
+    auto it = std::find_if(m_trees.begin(), m_trees.end(),
+                           [&](const std::unique_ptr<Tree>& tree) { return tree->stop() == stop; });
+    if (it == m_trees.end()) it = m_trees.insert(it, std::make_unique<Tree>(stop));
+    m_last_tree.store(it->get(), std::memory_order_release);
+    return **it;
 }
 
-VersionFileCache::Start VersionFileCache::start(const fs::path& dir, const WalkStop& stop) {
-    return {&tree(stop).folder(normal_path_text(dir.native())), dir.native()};
+VersionFileCache::Start VersionFileCache::start(const fs::path& dir, const WalkStop& stop,
+                                                int dir_fd) {
+    return {&tree(stop).folder(normal_path_text(dir.native())), dir.native(), dir_fd};
 }
 
 std::optional<VersionFileCache::Found> VersionFileCache::find(const Start& start, RuntimeKind kind,
                                                               std::vector<FileWarning>& warnings) {
-    settle_walk(*start.folder, m_observer);
+    settle_walk(start, m_observer);
     const auto k = static_cast<std::size_t>(kind);
     // The first folder is named as the caller wrote it, the others by their components.
     const auto file_path = [&](const Folder& folder, std::uint8_t file) {
@@ -318,8 +352,8 @@ std::optional<VersionFileCache::Found> VersionFileCache::find(const Start& start
         for (std::size_t p = 0; p < files.count; ++p) {
             const std::uint8_t i = files.files[p];
             const Folder::File& file = f->files[i];
-            if (!file.messages.empty() && !file.reported.exchange(true)) {
-                for (const std::string& message : file.messages)
+            if (file.warns() && !file.reported.exchange(true)) {
+                for (const std::string& message : file.read->warnings)
                     warnings.push_back({file_path(*f, i), message});
             }
             if (declares && f->nearest[k].file == i) break;
@@ -347,7 +381,7 @@ std::vector<fs::path> VersionFileCache::walk(const fs::path& dir, const WalkStop
 std::array<FileSeen, k_file_count> VersionFileCache::look(const fs::path& folder,
                                                           const WalkStop& stop) {
     Folder& node = *start(folder, stop).folder;
-    read_folder(node, {}, m_observer);
+    read_folder(node, {}, -1, m_observer);
     std::array<FileSeen, k_file_count> seen;
     for (std::size_t i = 0; i < k_file_count; ++i) {
         if (node.files[i].seen) {

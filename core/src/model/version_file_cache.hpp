@@ -8,6 +8,7 @@
 // however many projects lie below it.
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -54,12 +55,14 @@ public:
 
     // `dir` as a walk up to `stop` starts from it; `dir` must outlive it. Its text as passed names
     // the walk's first folder, the others are named by their components ("." and extra slashes
-    // dropped).
+    // dropped). `dir_fd`, when given, is `dir` open (O_PATH will do) and stays open while the
+    // Start is used: the folder's own files, when they are read now, are read through it.
     struct Start {
         Folder* folder;
         std::string_view dir;
+        int dir_fd = -1;
     };
-    Start start(const std::filesystem::path& dir, const WalkStop& stop);
+    Start start(const std::filesystem::path& dir, const WalkStop& stop, int dir_fd = -1);
 
     // The nearest declaration of `kind` on the walk from `start`, reading the files of the
     // folders it reaches on first need; none when no folder declares the kind. The warnings of
@@ -89,6 +92,7 @@ private:
     std::mutex m_mutex;                          // guards the two members below
     std::vector<std::unique_ptr<Tree>> m_trees;  // one per stop folder, nearly always one
     std::vector<FileWarning> m_warnings;
+    std::atomic<Tree*> m_last_tree{nullptr};  // the tree found last
 };
 
 }  // namespace zavlin

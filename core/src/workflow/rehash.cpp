@@ -132,11 +132,13 @@ std::size_t erase_marked(std::vector<T>& items, const std::vector<char>& marked)
 }
 
 // A registered project's folder, opened once: whether it is still a folder (or gone, rather than
-// just not opened), and the real path its entry goes under.
+// just not opened), the real path its entry goes under, and the handle its own version files are
+// read through.
 struct ProjectFolder {
     bool exists = false;
     bool gone = false;
     fs::path real;
+    FileDescriptor handle;
 };
 
 // The real path of the folder that held the last project opened: the projects of one run are
@@ -163,11 +165,10 @@ ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_par
     const std::size_t slash = text.rfind('/');
     const std::string_view name =
         slash == std::string::npos ? std::string_view() : std::string_view(text).substr(slash + 1);
-    FileDescriptor handle;
     if (!name.empty() && name != "." && name != "..") {
-        handle =
+        folder.handle =
             FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (handle.valid()) {
+        if (folder.handle.valid()) {
             folder.exists = true;
             const std::string_view parent =
                 slash == 0 ? std::string_view("/") : std::string_view(text).substr(0, slash);
@@ -183,16 +184,17 @@ ProjectFolder open_project_folder(const fs::path& path, ParentRealPath& last_par
         }
     }
     // A link, or a path written otherwise: the system names the folder it reaches.
-    if (!handle.valid())
-        handle = FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    folder.exists = handle.valid();
+    if (!folder.handle.valid())
+        folder.handle = FileDescriptor(::open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    folder.exists = folder.handle.valid();
     if (!folder.exists) {
         folder.gone = folder_gone_error(errno);
         return folder;
     }
-    if (auto real = path_of_open_file(handle.get())) {
+    if (auto real = path_of_open_file(folder.handle.get())) {
         folder.real = std::move(*real);
     } else {
+        folder.handle.reset();
         auto resolved = real_path(path);
         folder.real = resolved ? std::move(*resolved) : path;
     }
@@ -364,7 +366,8 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
                 if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;
                 built[i] = {
                     path_to_text(folder.real),
-                    build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files),
+                    build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files,
+                                                          folder.handle.get()),
                                      executables, watch, version_files)};
             }
         });
