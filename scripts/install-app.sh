@@ -100,7 +100,8 @@ fi
 # The clean-up knows every temporary of the run before it exists: its name is chosen first
 # (mktemp -u only names it) and recorded, then it is made exclusively under that name, so a
 # signal landing at any moment finds nothing it does not know of. (The lock keeps other
-# installers out; a name taken in between makes the creation fail, never shared.)
+# installers out; a name taken in between makes the creation fail, never shared, and is
+# forgotten before the script ends, so the clean-up leaves it alone.)
 #
 #   work       a private folder beside the versions: new/ (the build, installed), old/ (the
 #              installed folder of the same version, moved aside) and current (the new link)
@@ -149,7 +150,7 @@ trap finish EXIT
 # the only copy, so whatever ends the script in between (a failed rename or a signal) moves it
 # back; it is deleted only once the new one is in place. Then `current` moves in one rename.
 work=$(mktemp -u "$app_root/.staging-XXXXXX")
-mkdir -m 700 "$work"
+mkdir -m 700 "$work" || { work=""; exit 1; }
 cmake --install "$build" --prefix "$work/new" >/dev/null
 chmod 755 "$work/new"
 if present "$target"; then
@@ -166,9 +167,11 @@ put_file() {
   local folder=$1 name=$2
   mkdir -p "$folder"
   temporary=$(mktemp -u "$folder/.$name.XXXXXX")
-  set -C
+  if ! (set -C && : >"$temporary"); then
+    temporary=""
+    exit 1
+  fi
   cat >"$temporary"
-  set +C
   chmod 644 "$temporary"
   mv -f "$temporary" "$folder/$name"
   temporary=""

@@ -2,6 +2,7 @@
 // Opening a path below an open folder one name at a time, so that no symbolic link on the way is
 // followed unless the caller asks for it.
 
+#include <cerrno>
 #include <string_view>
 
 #include "util/file_descriptor.hpp"
@@ -13,5 +14,12 @@ namespace zavlin {
 // names (doubled or trailing separators) are passed over; nothing but separators opens `dir_fd`'s
 // folder itself. Not valid on failure, with errno telling why.
 FileDescriptor open_below(int dir_fd, std::string_view relative, int flags, int last_flags);
+
+// Whether opening a folder by name without following links failed because no folder is there
+// (nothing by that name, a file on the way, or a link in its place), rather than because a folder
+// that is there could not be read.
+inline bool is_no_folder_error(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
+}
 
 }  // namespace zavlin

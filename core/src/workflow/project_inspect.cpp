@@ -75,12 +75,6 @@ std::optional<std::string> last_modified_date(const fs::path& folder) {
 }
 
 ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
-                              bool sizes) {
-    VersionFileCache version_files;
-    return inspect_project(project, resolver, version_files, sizes);
-}
-
-ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
                               VersionFileCache& version_files, bool sizes) {
     ProjectRecord record;
     record.path = project.path;

@@ -24,11 +24,9 @@ std::string project_name(const std::filesystem::path& folder,
 // list, as a UTC date YYYY-MM-DD; none when the folder cannot be listed or no entry has a time.
 std::optional<std::string> last_modified_date(const std::filesystem::path& folder);
 
-// The record of one found project. Unreadable files only leave values absent; exceptions
-// (running out of memory) pass through.
-ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver, bool sizes);
-
-// The same, its version files read through `version_files`, which other inspections share.
+// The record of one found project, its version files read through `version_files`, which other
+// inspections may share. Unreadable files only leave values absent; exceptions (running out of
+// memory) pass through.
 ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
                               VersionFileCache& version_files, bool sizes);
 

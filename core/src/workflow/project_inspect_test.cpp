@@ -86,7 +86,8 @@ protected:
         const DirResolver resolver(m_user, *index, {{RuntimeKind::node, "20"}});
         const auto text = test_support::read_text(folder / "package.json");
         FoundProject found{folder, {}, text.empty() ? std::nullopt : std::optional(text)};
-        return inspect_project(found, resolver, sizes);
+        VersionFileCache version_files;
+        return inspect_project(found, resolver, version_files, sizes);
     }
 
     TempDir m_tmp{"zavlin-inspect"};

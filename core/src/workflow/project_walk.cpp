@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "util/file_descriptor.hpp"
+#include "util/open_below.hpp"
 #include "util/path_compare.hpp"
 #include "util/path_text.hpp"
 #include "util/read_file.hpp"
@@ -29,13 +30,6 @@ constexpr int k_folder_open_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int k_folder_open_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
-
-// Whether a failure to open a folder the walk met means it is no longer there as a folder (gone,
-// or a link or a file in its place), which the walk passes over, rather than a folder it could
-// not read.
-bool no_longer_a_folder(int error) {
-    return error == ENOENT || error == ENOTDIR || error == ELOOP;
-}
 
 // The text of `name` in the folder open at `dir_fd`; none unless it is a regular file of valid
 // UTF-8 within the size of a manifest (the one reader's rules: a pipe in its place cannot stall
@@ -65,7 +59,7 @@ public:
     std::vector<UnreadFolder> take(const std::vector<WalkError>& walk_errors) {
         std::lock_guard lock(m_mutex);
         for (const WalkError& error : walk_errors) {
-            if (error.kind == WalkErrorKind::io && !no_longer_a_folder(error.error_number))
+            if (error.kind == WalkErrorKind::io && !is_no_folder_error(error.error_number))
                 m_folders.push_back(UnreadFolder{error.path, error.message});
         }
         std::stable_sort(m_folders.begin(), m_folders.end(),
@@ -186,7 +180,7 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
         const FileDescriptor folder = open_walk_entry(entry, k_folder_open_flags);
         if (!folder.valid()) {
             const int error = errno;
-            if (!no_longer_a_folder(error))
+            if (!is_no_folder_error(error))
                 unread.add(entry.path, IoError::from_errno(error).message());
             return;
         }

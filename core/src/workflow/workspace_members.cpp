@@ -35,14 +35,10 @@ void append_strings(const JsonNode& array, std::vector<std::string>& out) {
 constexpr int k_way_flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr int k_list_flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
 
-// Whether failing to reach a pattern's folder only means there is no such folder.
-bool no_folder_there(int error) {
-    return error == ENOENT || error == ENOTDIR || error == ELOOP;
-}
-
-// An error when the failure `error` is one of reading rather than of there being no folder.
+// An error when failing to reach a pattern's folder with `error` is one of reading rather than of
+// there being no such folder.
 std::optional<IoError> read_error(int error) {
-    if (no_folder_there(error)) return std::nullopt;
+    if (is_no_folder_error(error)) return std::nullopt;
     return IoError::from_errno(error);
 }
 
