@@ -82,6 +82,16 @@ bool set_trust(CURL* h, HttpAgentOptions::Trust trust) {
            set(h, CURLOPT_CAPATH, static_cast<char*>(nullptr));
 }
 
+// A transfer ended while it still looks a host name up (a signal, Quit, a time-out) returns at
+// once and leaves the lookup's thread to finish on its own, instead of waiting for the system's
+// resolver, which can take many seconds to give up on a silent name server. A libcurl older than
+// 7.87 does not know the option: its transfers work as before and such an end waits for the
+// lookup.
+bool set_lookup_abandoned_on_end(CURL* h) {
+    const CURLcode code = curl().easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+    return code == CURLE_OK || code == CURLE_UNKNOWN_OPTION;
+}
+
 }  // namespace
 
 CurlEasy make_configured_handle(HttpAgent::Shared& shared) {
@@ -116,7 +126,8 @@ CurlEasy make_configured_handle(HttpAgent::Shared& shared) {
             options.decode_content ? "" : static_cast<char*>(nullptr)) &&
         // The connection is read through one buffer of this size: a body arrives in chunks of
         // what one read returned, up to that.
-        set(h, CURLOPT_BUFFERSIZE, static_cast<long>(k_body_chunk_size));
+        set(h, CURLOPT_BUFFERSIZE, static_cast<long>(k_body_chunk_size)) &&
+        set_lookup_abandoned_on_end(h);
     if (!ok) return nullptr;
     CURLSH* pool = shared.pool();
     if (pool != nullptr && !set(h, CURLOPT_SHARE, pool)) return nullptr;

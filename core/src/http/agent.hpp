@@ -6,8 +6,9 @@
 // and follows up to 5 redirects. The core's agent (the default options) gives up reading
 // after 60 s without data (there is no overall time-out), never uses a proxy, trusts only the
 // built-in root certificates and accepts gzip-compressed answers; the desktop app's updater
-// makes its own with other options. Copies of an agent share one connection pool and may be
-// used from several threads at once.
+// makes its own with other options. A request stopped while it looks a host name up ends at once,
+// without waiting for the lookup. Copies of an agent share one connection pool and may be used
+// from several threads at once.
 
 #include <chrono>
 #include <cstdint>

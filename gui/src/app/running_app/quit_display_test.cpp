@@ -1,5 +1,6 @@
 // The built app ending while a command waits for another zavlin process's lock, while an update
-// check, a runtime's download or a scan's walk is under way, and on a signal: every way it takes
+// check (its answer or its host name's lookup), a runtime's download or a scan's walk is under
+// way, and on a signal: every way it takes
 // the road of "Quit" (its tray icon's folder removed) within a moment, and the work it left
 // changes nothing.
 
@@ -165,6 +166,8 @@ struct QuitScene {
     fs::path tree() const { return work / "dev"; }
     // The tree's folders that a walk opened, one a line, as the slow disk notes them.
     fs::path opened() const { return work / "opened"; }
+    // Made when the lookup that the silent name server never answers began.
+    fs::path looked_up() const { return work / "looked-up"; }
 };
 
 // How many folders the tree of the slow disk holds: walking them all takes many seconds.
@@ -172,12 +175,15 @@ constexpr std::size_t k_slow_folders = 500;
 
 enum class QuitRoad { close_window, sigterm };
 
+// What stands in for the machine's slow parts: the folders of the tree open as slowly as on a
+// busy disk, or the lookup of the services' host name never ends.
+enum class StandIn { none, slow_disk, silent_name_server };
+
 struct QuitCase {
     const char* name;
     // Serves what the work fetches and lays out what it reads.
     std::function<void(QuitScene&)> prepare;
-    // The folders of the tree open as slowly as on a busy disk.
-    bool slow_disk;
+    StandIn stand_in;
     // What the user does, then whether the work is under way.
     std::function<void(PageDriver&, const QuitScene&)> start;
     std::function<bool(const QuitScene&)> running;
@@ -194,8 +200,11 @@ TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
                  return FixtureResponse::status_only(404);
              });
          },
-         false, [](PageDriver&, const QuitScene&) {},
+         StandIn::none, [](PageDriver&, const QuitScene&) {},
          [](const QuitScene& scene) { return scene.gate.reached(); }, QuitRoad::sigterm},
+        {"an update check whose host name is never looked up", [](QuitScene&) {},
+         StandIn::silent_name_server, [](PageDriver&, const QuitScene&) {},
+         [](const QuitScene& scene) { return fs::exists(scene.looked_up()); }, QuitRoad::sigterm},
         {"a runtime's download that the server holds after its first piece",
          [](QuitScene& scene) {
              ReleaseFixtures releases(scene.server);
@@ -208,7 +217,7 @@ TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
                      return false;
                  }));
          },
-         false,
+         StandIn::none,
          [](PageDriver& page, const QuitScene&) {
              page.open_view("runtimes");
              page.click("#view .toolbar button", "Install a runtime…");
@@ -220,7 +229,7 @@ TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
              for (std::size_t i = 0; i < k_slow_folders; ++i)
                  fs::create_directories(scene.tree() / ("zavlin-slow-" + std::to_string(i)));
          },
-         true,
+         StandIn::slow_disk,
          [](PageDriver& page, const QuitScene& scene) {
              page.open_view("projects");
              page.type("#view [data-focus='scan-path']", scene.tree().string());
@@ -234,9 +243,15 @@ TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
         c.prepare(scene);
         std::map<std::string, std::string> environment = {
             {"ZAVLIN_SERVICE_BASE", scene.server.base_url()}};
-        if (c.slow_disk) {
+        if (c.stand_in == StandIn::slow_disk) {
             environment["LD_PRELOAD"] = ZAVLIN_SLOW_FOLDERS_PATH;
             environment["ZAVLIN_TEST_SLOW_FOLDERS"] = scene.opened().string();
+        }
+        if (c.stand_in == StandIn::silent_name_server) {
+            environment["LD_PRELOAD"] = ZAVLIN_SILENT_NAME_SERVER_PATH;
+            environment["ZAVLIN_TEST_SILENT_NAME_SERVER"] = scene.looked_up().string();
+            environment["ZAVLIN_SERVICE_BASE"] =
+                std::string("https://") + ZAVLIN_SILENTLY_LOOKED_UP_HOST;
         }
         DesktopFixture fixture("quit-under-way", DesktopFixture::Automation::Allowed, environment);
         // The home's folders as any run leaves them, a version installed and a project
@@ -256,7 +271,7 @@ TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
         ASSERT_TRUE(eventually([&] { return c.running(scene); }));
 
         // Gone within moments (the limit only guards against a hang), while the work still
-        // waits on the server or the disk.
+        // waits on the server, the name server or the disk.
         if (c.road == QuitRoad::close_window)
             app->close_window();
         else
@@ -265,7 +280,7 @@ TEST(AppQuit, WorkUnderWayStopsAndChangesNothing) {
         EXPECT_TRUE(fixture.tray_icon_folders().empty());
         EXPECT_EQ(home_state(home), before);
         // The walk left the folders it had not reached unopened.
-        if (c.slow_disk) {
+        if (c.stand_in == StandIn::slow_disk) {
             EXPECT_LT(count_of(read_text(scene.opened()), "\n"), k_slow_folders);
         }
     }
