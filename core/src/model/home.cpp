@@ -71,6 +71,7 @@ Result<void> ensure_home_dirs(const fs::path& home) {
 }
 
 Result<void> write_file_atomically_or_error(const fs::path& target, std::string_view bytes) {
+    sweep_abandoned_temporaries(target.parent_path());
     auto written = write_file_atomically(target, bytes);
     if (!written) return CoreError(std::move(written).error());
     return {};

@@ -38,7 +38,8 @@ std::filesystem::path cache_dir(const std::filesystem::path& home);
 // with CoreError::Io naming that folder.
 Result<void> ensure_home_dirs(const std::filesystem::path& home);
 
-// write_file_atomically with its failure as CoreError::Io.
+// write_file_atomically of a file of the home, with its failure as CoreError::Io. The
+// temporaries that killed writes left in the file's folder are swept first, freeing their space.
 Result<void> write_file_atomically_or_error(const std::filesystem::path& target,
                                             std::string_view bytes);
 

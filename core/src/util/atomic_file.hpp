@@ -1,7 +1,9 @@
 #pragma once
 // The one routine through which persistent files are written: a new temporary file beside the
 // target (".tmp" and six random letters or digits, mode 0600), then a rename over the target.
-// Readers see the old or the new content, never a mix; no sync is requested.
+// Readers see the old or the new content, never a mix; no sync is requested. While a temporary
+// file exists, SIGINT, SIGTERM and SIGHUP are held back (util/interrupt_scope), so a program they
+// end leaves none; one killed outright does, and a sweep of its folder removes it later.
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,12 @@ Expected<void, PathIoError> write_file_atomically(const std::filesystem::path& t
 Expected<void, PathIoError> write_file_atomically_with_mode(const std::filesystem::path& target,
                                                             std::string_view bytes,
                                                             unsigned create_mode);
+
+// Removes from `folder` (not its subfolders) the temporary files that atomic writes ended before
+// their rename left behind, never one whose write is still under way in any process or thread,
+// nor anything else (links, folders, files of other names or with other names linked to them).
+// Never waits; what cannot be looked at or removed is left.
+void sweep_abandoned_temporaries(const std::filesystem::path& folder);
 
 // How many names are tried before giving up with "too many temporary files exist".
 inline constexpr unsigned k_atomic_write_attempts = 65536;

@@ -1,6 +1,8 @@
 #include "util/atomic_file.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "testing/temp_dir.hpp"
+#include "util/file_descriptor.hpp"
 
 namespace zavlin {
 namespace {
@@ -166,6 +169,37 @@ TEST_F(AtomicFile, FailedWriteKeepsTheOldContentAndLeavesNoTemporary) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read(target), "old");
     EXPECT_TRUE(temporaries(m_dir).empty());
+}
+
+// A sweep removes the temporaries whose writers are gone; one whose write is under way (its
+// lock held, here by this process) stays, and so does everything that only looks like one.
+TEST_F(AtomicFile, SweepRemovesOnlyAbandonedTemporaries) {
+    put(m_dir / ".tmpKILLED", "left by a kill");
+    put(m_dir / ".tmp0dead9", "left by a kill");
+    put(m_dir / ".tmpWRITES", "under way");
+    const FileDescriptor writing(::open((m_dir / ".tmpWRITES").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writing.get(), LOCK_EX), 0);
+    // Names of another form, a folder, a pipe, links (the one followed leads to an abandoned
+    // temporary elsewhere) and a second name of a file.
+    for (const char* name : {".tmpSHORT", ".tmpTOOLONG", ".tmp-dash-", "other0"})
+        put(m_dir / name, "not a temporary");
+    fs::create_directories(m_dir / ".tmpFOLDER" / ".tmpINSIDE");
+    ASSERT_EQ(::mkfifo((m_dir / ".tmpPIPE00").c_str(), 0600), 0);
+    fs::create_directories(m_dir / "elsewhere");
+    put(m_dir / "elsewhere" / ".tmpTARGET", "left by a kill elsewhere");
+    fs::create_symlink(m_dir / "elsewhere" / ".tmpTARGET", m_dir / ".tmpLINKED");
+    fs::create_hard_link(m_dir / "other0", m_dir / ".tmpSECOND");
+
+    sweep_abandoned_temporaries(m_dir);
+
+    std::vector<std::string> left = temporaries(m_dir);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{".tmp-dash-", ".tmpFOLDER", ".tmpLINKED", ".tmpPIPE00",
+                                        ".tmpSECOND", ".tmpSHORT", ".tmpTOOLONG", ".tmpWRITES"}));
+    EXPECT_EQ(read(m_dir / ".tmpWRITES"), "under way");
+    EXPECT_TRUE(fs::exists(m_dir / ".tmpFOLDER" / ".tmpINSIDE"));
+    EXPECT_EQ(read(m_dir / "elsewhere" / ".tmpTARGET"), "left by a kill elsewhere");
 }
 
 }  // namespace

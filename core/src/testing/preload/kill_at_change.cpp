@@ -1,8 +1,10 @@
-// A library that tests preload (LD_PRELOAD) into a program to kill it with SIGKILL just before
-// its Nth change of a name in the file system: a call of rename, renameat, renameat2, unlink,
+// A library that tests preload (LD_PRELOAD) into a program to send it a signal just before its
+// Nth change of a name in the file system: a call of rename, renameat, renameat2, unlink,
 // unlinkat or rmdir. N is read from ZAVLIN_TEST_KILL_AT_CHANGE; without it the program runs
-// unchanged. Stopping the program before each change in turn shows what a kill -9 or a power
-// cut at any point of an operation leaves behind.
+// unchanged. The signal is SIGKILL, or the number ZAVLIN_TEST_KILL_SIGNAL names. Stopping the
+// program before each change in turn shows what a kill -9 or a power cut at any point of an
+// operation leaves behind; another signal, what the program makes of it there (SIGSTOP holds it
+// at that point until it is continued).
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -13,17 +15,20 @@
 
 namespace {
 
+long number_in(const char* variable, long otherwise) {
+    const char* text = std::getenv(variable);
+    return text != nullptr ? std::strtol(text, nullptr, 10) : otherwise;
+}
+
 long kill_at() {
-    static const long at = [] {
-        const char* text = std::getenv("ZAVLIN_TEST_KILL_AT_CHANGE");
-        return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
-    }();
+    static const long at = number_in("ZAVLIN_TEST_KILL_AT_CHANGE", 0);
     return at;
 }
 
 void before_change() {
     static std::atomic<long> changes{0};
-    if (kill_at() > 0 && ++changes == kill_at()) ::kill(::getpid(), SIGKILL);
+    static const int signal = static_cast<int>(number_in("ZAVLIN_TEST_KILL_SIGNAL", SIGKILL));
+    if (kill_at() > 0 && ++changes == kill_at()) ::kill(::getpid(), signal);
 }
 
 template <class Function>
