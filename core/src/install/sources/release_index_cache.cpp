@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include "model/home.hpp"
-#include "util/atomic_file.hpp"
 #include "util/read_file.hpp"
 
 namespace zavlin {
@@ -59,7 +58,7 @@ Result<std::vector<RemoteRelease>> cached_release_list(const std::filesystem::pa
     if (!releases) return releases;
 
     // Keep the text for the next hour; a cache that cannot be written only costs a request.
-    (void)write_file_atomically(path, *text);
+    (void)write_file_atomically_or_error(path, *text);
     return releases;
 }
 
