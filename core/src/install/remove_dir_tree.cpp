@@ -11,13 +11,13 @@
 namespace zavlin {
 namespace {
 
-// Unlinks every entry once its content is gone, until the program is asked to end. A name
-// already gone was removed by someone else (another removal of the same leftover) and counts as
-// removed.
+// Unlinks every entry once its content is gone, until the program is ending (ending_requested).
+// A name already gone was removed by someone else (another removal of the same leftover) and
+// counts as removed.
 class Remover final : public TreeVisitor {
 public:
     Expected<TreeStep, IoError> visit(const TreeEntry& entry) override {
-        if (interrupt_requested()) return TreeStep::stop;
+        if (ending_requested()) return TreeStep::stop;
         if (S_ISDIR(entry.status.st_mode)) return TreeStep::next;
         if (::unlinkat(entry.folder, entry.name.c_str(), 0) != 0 && errno != ENOENT) {
             return IoError::from_errno(errno);

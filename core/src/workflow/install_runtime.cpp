@@ -52,7 +52,7 @@ Result<std::string> download_and_verify(const HttpAgent& agent, const AssetPlan&
 }
 
 // download_and_verify, with the archive deleted when it fails: the staging folder is then empty
-// again, so that even an install stopped by the program's end leaves nothing behind.
+// again, so that even an install stopped as the program ends leaves nothing behind.
 Result<std::string> download_verified(const HttpAgent& agent, const AssetPlan& plan,
                                       const fs::path& archive, InstallProgress& progress) {
     auto sha256 = download_and_verify(agent, plan, archive, progress);
@@ -110,8 +110,8 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     const InterruptScope interrupts;
 
     // The staging folder; it goes away with everything in it when this function returns, except
-    // that once the program is asked to end, what the unpack put there is left, hidden, to the
-    // sweep of the next install or uninstall rather than deleted entry by entry.
+    // that once the program is ending (ending_requested), what the unpack put there is left,
+    // hidden, to the sweep of the next install or uninstall rather than deleted entry by entry.
     auto staging = StagingFolder::create(runtimes, kind, version);
     if (!staging) return staging.error();
 
