@@ -162,10 +162,12 @@ StagingFolder& StagingFolder::operator=(StagingFolder&& other) noexcept {
 
 Result<void> StagingFolder::remove() {
     if (m_path.empty()) return {};
-    // Deleted while still locked, so no sweep works on it at the same time.
+    // Deleted while still locked, so no sweep works on it at the same time; a stopped deletion
+    // leaves it unlocked, for the sweep.
     auto removed = remove_dir_tree(std::exchange(m_path, {}));
     m_lock.reset();
-    return removed;
+    if (!removed) return std::move(removed).error();
+    return {};
 }
 
 Result<void> remove_out_of_sight(const fs::path& runtimes, RuntimeKind kind,
@@ -190,7 +192,8 @@ void remove_abandoned_staging(const fs::path& runtimes) {
         // A folder whose owner is alive is locked; the lock of a killed process went with it.
         FileDescriptor folder = open_folder(path);
         if (!folder.valid() || !try_lock(folder) || !still_named(folder, path)) continue;
-        (void)remove_dir_tree(path);
+        const auto removed = remove_dir_tree(path);
+        if (removed && *removed == TreeRemoval::stopped) return;
     }
 }
 

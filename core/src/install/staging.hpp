@@ -6,7 +6,8 @@
 // ".node-22.11.0-Xa81Qz": the leading dot keeps them out of the inventory, so a folder left
 // behind by a killed process is never listed as a version. Each is locked (flock) by the
 // process that uses it for as long as it does; one whose lock is free was left by a process
-// that died, and the next install or uninstall deletes it.
+// that died, or by one that was ending before it had deleted it (a tree of thousands of entries
+// would hold up its end), and the next install or uninstall deletes it.
 
 #include <filesystem>
 #include <optional>
@@ -20,7 +21,7 @@
 namespace zavlin {
 
 // Owns a staging folder and its lock: removes the folder, with everything in it, when it goes
-// away (errors are then ignored: a later install clears what is left).
+// away as remove() does (errors are then ignored: a later install clears what is left).
 class StagingFolder {
 public:
     // A new, empty staging folder in `runtimes` for `version` of `kind`; CoreError::Io naming
@@ -44,7 +45,9 @@ public:
     // The folder that becomes the version folder: path()/"root".
     std::filesystem::path root() const { return m_path / "root"; }
     // Deletes the folder now: CoreError::Io naming it when that fails (what is left stays hidden
-    // until a later install clears it).
+    // until a later install clears it). Once the program is ending (ending_requested), the
+    // deletion stops before its next entry and what is left, hidden and unlocked, goes to the
+    // sweep of the next install or uninstall (remove_abandoned_staging); an empty folder goes.
     Result<void> remove();
 
 private:
@@ -56,15 +59,16 @@ private:
 };
 
 // Deletes `folder` so that readers see it whole or not at all: it is moved out of sight first
-// (StagingFolder::take), then deleted. A folder that is not there counts as removed.
+// (StagingFolder::take), then deleted (or left to the sweep, as StagingFolder::remove says, once
+// the program is ending). A folder that is not there counts as removed.
 // CoreError::Io naming `folder` when it cannot be moved, or the staging folder when it cannot be
 // deleted.
 Result<void> remove_out_of_sight(const std::filesystem::path& runtimes, RuntimeKind kind,
                                  std::string_view version, const std::filesystem::path& folder);
 
 // Deletes the staging folders in `runtimes` whose lock is free: left by an install or removal
-// that was killed. Folders still in use are left alone. Failures are ignored: the folder stays
-// hidden and the next call tries again.
+// that was killed or ending. Folders still in use are left alone. Failures are ignored, and the
+// sweep stops once the program is ending: what is left stays hidden and the next call goes on.
 void remove_abandoned_staging(const std::filesystem::path& runtimes);
 
 // "." + kind name + "-" + version + "-" + `suffix`.

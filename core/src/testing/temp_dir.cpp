@@ -28,7 +28,8 @@ TempDir::~TempDir() {
     std::error_code ec;
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
     // Deep trees defeat remove_all; what the walk leaves (unwritable folders) it may still take.
-    if (!remove_dir_tree(m_path)) fs::remove_all(m_path, ec);
+    const auto removed = remove_dir_tree(m_path);
+    if (!removed || *removed != TreeRemoval::done) fs::remove_all(m_path, ec);
 }
 
 std::string read_text(const fs::path& path) {

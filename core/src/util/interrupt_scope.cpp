@@ -63,6 +63,10 @@ bool interrupt_requested() {
     return g_caught.load() != 0 || g_requested.load();
 }
 
+bool ending_requested() {
+    return g_requested.load();
+}
+
 void request_interrupt() {
     g_requested.store(true);
 }

@@ -24,6 +24,12 @@ public:
 // program asked its work to end with request_interrupt().
 bool interrupt_requested();
 
+// Whether the program asked its work to end with request_interrupt(): it is ending on its own
+// terms (the desktop app's Quit), so work may leave what takes long to undo (a big tree to
+// delete) to the next run. A signal held back by scopes does not count: the command line cleans
+// up before the signal has its effect.
+bool ending_requested();
+
 // Asks all work that polls interrupt_requested() to wind down as a held-back signal would, with
 // or without scopes open, and for the rest of the process's life; no signal is raised when the
 // scopes close. For a program that is ending on its own terms (the desktop app's Quit).

@@ -32,10 +32,10 @@ const std::string* checksum_text_url(const ChecksumSource& checksum) {
     return nullptr;
 }
 
-// Downloads the archive into `archive` and checks it against the published digest; the
-// archive is deleted when it does not match. Returns its SHA-256.
-Result<std::string> download_verified(const HttpAgent& agent, const AssetPlan& plan,
-                                      const fs::path& archive, InstallProgress& progress) {
+// Downloads the archive into `archive` and checks it against the published digest. Returns its
+// SHA-256.
+Result<std::string> download_and_verify(const HttpAgent& agent, const AssetPlan& plan,
+                                        const fs::path& archive, InstallProgress& progress) {
     auto downloaded = download_archive(agent, plan.url, archive, plan.file_name, progress);
     if (!downloaded) return downloaded.error();
 
@@ -46,14 +46,21 @@ Result<std::string> download_verified(const HttpAgent& agent, const AssetPlan& p
         checksum_text = std::move(*fetched);
     }
 
-    auto verified = verify_download(plan.checksum, archive, plan.file_name, checksum_text,
-                                    downloaded->sha256_hex);
-    if (!verified) {
+    ZV_TRY(verify_download(plan.checksum, archive, plan.file_name, checksum_text,
+                           downloaded->sha256_hex));
+    return std::move(downloaded->sha256_hex);
+}
+
+// download_and_verify, with the archive deleted when it fails: the staging folder is then empty
+// again, so that even an install stopped as the program ends leaves nothing behind.
+Result<std::string> download_verified(const HttpAgent& agent, const AssetPlan& plan,
+                                      const fs::path& archive, InstallProgress& progress) {
+    auto sha256 = download_and_verify(agent, plan, archive, progress);
+    if (!sha256) {
         std::error_code ignored;
         fs::remove(archive, ignored);
-        return verified.error();
     }
-    return std::move(downloaded->sha256_hex);
+    return sha256;
 }
 
 Result<void> create_folders(const fs::path& folder) {
@@ -102,7 +109,9 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
     // folder goes first, then the signal has its effect, since the scope outlives the folder.
     const InterruptScope interrupts;
 
-    // The staging folder; it goes away with everything in it when this function returns.
+    // The staging folder; it goes away with everything in it when this function returns, except
+    // that once the program is ending (ending_requested), what the unpack put there is left,
+    // hidden, to the sweep of the next install or uninstall rather than deleted entry by entry.
     auto staging = StagingFolder::create(runtimes, kind, version);
     if (!staging) return staging.error();
 

@@ -37,8 +37,9 @@ using InstallInterlude = std::function<void()>;
 // a kind also becomes the kind's default: it is set in context.config and config.json is saved
 // (a failed save is returned although the version stays installed). The home's folders are
 // created first. Nothing unverified is ever unpacked, and whatever happens the staging folder is
-// removed, so a failure leaves no trace under runtimes; staging folders that killed installs or
-// removals left are cleared first. Errors: CoreError::Io for a home folder that cannot be
+// removed, so a failure leaves no trace under runtimes, except once the program is ending
+// (ending_requested): then what the unpack put there is left, hidden, for the next install or
+// uninstall to clear, as staging folders that killed installs or removals left are cleared first. Errors: CoreError::Io for a home folder that cannot be
 // created, CoreError::AlreadyInstalled before any download when the version has metadata, HTTP
 // errors, CoreError::PlainIo for a broken download, the checksum and unpack errors, the layout
 // error, CoreError::Io naming the path that failed, CoreError::NotInstalled when the moved folder

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "testing/recording_progress.hpp"
 #include "testing/release_fixtures.hpp"
 #include "testing/temp_dir.hpp"
+#include "util/interrupt_scope.hpp"
 #include "util/process.hpp"
 #include "util/time.hpp"
 
@@ -379,6 +382,44 @@ TEST_F(InstallRuntime, AVersionMovedInMeanwhileCountsAsInstalled) {
         EXPECT_EQ(ctx.config.defaults.at(RuntimeKind::bun), "1.1.34");
         EXPECT_EQ(load_config(ctx.home)->defaults.at(RuntimeKind::bun), "1.1.34");
     }
+}
+
+// The program asked to end (the desktop app's Quit) once the version is unpacked: its staging
+// folder, thousands of entries for a real runtime, is left hidden and whole rather than deleted
+// entry by entry, and the next install sweeps it.
+TEST_F(InstallRuntime, QuitAfterTheUnpackLeavesTheStagingFolderToTheNextInstall) {
+    m_releases.add({.kind = RuntimeKind::node, .version = "20.11.1"});
+    CoreContext ctx = context();
+    // The request lasts for the process, so the install runs in a child, which exits with 0
+    // when it answered that it was stopped.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        auto chosen = choose_release(ctx, *parse_runtime_spec("node@20.11.1"));
+        RecordingProgress progress;
+        const auto installed =
+            chosen ? install_release(ctx, *chosen, progress, [] { request_interrupt(); })
+                   : Result<InstalledRuntime>(chosen.error());
+        ::_exit(!installed && installed.error().message() == interrupted_error().message() ? 0
+                                                                                          : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // Nothing is listed; the unpacked version waits, hidden, in its staging folder.
+    EXPECT_TRUE(list_installed(ctx.home, RuntimeKind::node)->empty());
+    std::vector<std::string> hidden;
+    for (const std::string& entry : runtimes_content()) {
+        if (entry.starts_with(".") && entry.find('/') == std::string::npos) hidden.push_back(entry);
+    }
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(hidden[0].starts_with(".node-20.11.1-")) << hidden[0];
+    EXPECT_TRUE(fs::is_regular_file(runtimes_dir(ctx.home) / hidden[0] / "root/bin/node"));
+
+    RecordingProgress progress;
+    const auto installed = install(ctx, "node@20.11.1", progress);
+    ASSERT_TRUE(installed) << installed.error().message();
+    for (const std::string& entry : runtimes_content()) EXPECT_FALSE(entry.starts_with(".")) << entry;
 }
 
 }  // namespace

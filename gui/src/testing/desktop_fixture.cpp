@@ -53,8 +53,9 @@ DesktopFixture::DesktopFixture(const std::string& label, Automation automation,
                                                  artifacts() / (m_label + "-webdriver.log"));
 }
 
-std::unique_ptr<WebDriverSession> DesktopFixture::start_app(std::chrono::seconds limit) {
-    auto session = std::make_unique<WebDriverSession>(m_driver->port(), ZAVLIN_GUI_BINARY, limit);
+std::unique_ptr<WebDriverSession> DesktopFixture::start_app(std::chrono::seconds limit,
+                                                            const fs::path& program) {
+    auto session = std::make_unique<WebDriverSession>(m_driver->port(), program.string(), limit);
     session->wait_for("document.readyState === 'complete' && typeof window.__SHELL__ === 'object'");
     return session;
 }

@@ -31,9 +31,12 @@ public:
                             const std::map<std::string, std::string>& environment = {});
 
     // Starts the app as a new session and waits until its page has loaded with the bridge;
-    // throws when that takes longer than `limit`.
+    // throws when that takes longer than `limit`. The driver starts `program`, which is the app
+    // or a script that ends by replacing itself with it (the driver gives the program it starts
+    // every signal's default effect, a script can ignore some).
     std::unique_ptr<WebDriverSession> start_app(
-        std::chrono::seconds limit = std::chrono::seconds(60));
+        std::chrono::seconds limit = std::chrono::seconds(60),
+        const std::filesystem::path& program = ZAVLIN_GUI_BINARY);
 
     // What the fixture's desktop handler was asked to open, one address a line.
     std::string opened_addresses() const;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -122,6 +123,41 @@ TEST(AppQuit, ASignalEndsTheAppAsQuitDoes) {
     const auto app = fixture.start_app();
     const pid_t pid = fixture.app_pid();
     ASSERT_EQ(fixture.tray_icon_folders().size(), 1u);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(DesktopFixture::ended(pid));
+    EXPECT_TRUE(fixture.tray_icon_folders().empty());
+}
+
+// Which of the signals that end a program process `pid` ignores.
+std::set<int> ignored_signals(pid_t pid) {
+    const std::string status = read_text(fs::path("/proc") / std::to_string(pid) / "status");
+    const auto line = status.find("\nSigIgn:\t");
+    if (line == std::string::npos) throw std::runtime_error("no SigIgn line for the app");
+    const unsigned long long mask = std::stoull(status.substr(line + 9, 16), nullptr, 16);
+    std::set<int> ignored;
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+        if ((mask >> (signal - 1)) & 1U) ignored.insert(signal);
+    return ignored;
+}
+
+// A signal ignored when the app started (SIGHUP under nohup, SIGINT from a script) stays
+// ignored: the app survives it, and SIGTERM still ends it as Quit does.
+TEST(AppQuit, ASignalIgnoredAtStartStaysIgnored) {
+    DesktopFixture fixture("quit-ignored");
+    const fs::path nohup = fixture.root() / "nohup.sh";
+    write_text(nohup, std::string("#!/bin/sh\ntrap '' HUP INT\nexec '") + ZAVLIN_GUI_BINARY +
+                          "' \"$@\"\n");
+    fs::permissions(nohup, fs::perms::owner_all);
+    const auto app = fixture.start_app(60s, nohup);
+    const pid_t pid = fixture.app_pid();
+    EXPECT_EQ(ignored_signals(pid), (std::set<int>{SIGHUP, SIGINT}));
+
+    // The signals are dropped where they are sent: the app still answers through its main loop.
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    ASSERT_EQ(::kill(pid, SIGINT), 0);
+    EXPECT_EQ(app->execute("return document.readyState;"), "complete");
+    EXPECT_EQ(fixture.tray_icon_folders().size(), 1u);
+
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     ASSERT_TRUE(DesktopFixture::ended(pid));
     EXPECT_TRUE(fixture.tray_icon_folders().empty());

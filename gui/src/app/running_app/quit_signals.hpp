@@ -4,7 +4,8 @@
 // down (request_interrupt, util/interrupt_scope.hpp), before the main loop even hears of it, so
 // that no step which checks for that request is taken after the signal; then the main loop runs
 // `quit`. While an InterruptScope is open the scope takes the signal first and hands it on when
-// it closes. Main thread only; one at a time.
+// it closes. A signal that was ignored when they are taken stays ignored. Main thread only; one
+// at a time.
 
 #include <glib.h>
 #include <signal.h>
@@ -16,8 +17,8 @@ namespace zavlin::gui {
 
 class QuitSignals {
 public:
-    // Takes the signals from now on. When no pipe can be made to wake the main loop, they keep
-    // their earlier effect.
+    // Takes the signals that are not ignored from now on. When no pipe can be made to wake the
+    // main loop, they keep their earlier effect.
     explicit QuitSignals(std::function<void()> quit);
     // Gives the signals back to what they did before.
     ~QuitSignals();
