@@ -197,10 +197,12 @@ TEST_F(ScanCommand, AProjectFolderThatCannotBeEnteredKeepsItsRecordAndPin) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.size() > 2 ? "at the depth limit" : "listed");
-        test_support::ChildSpec spec = zv_spec(c.words);
-        spec.env["LD_PRELOAD"] = ZAVLIN_UNENTERABLE_FOLDER_PATH;
-        spec.env["ZAVLIN_TEST_UNENTERABLE"] = web.string();
-        const auto run = test_support::run_child(spec);
+        std::map<std::string, std::string> env = {
+            {"LD_PRELOAD", ZAVLIN_UNENTERABLE_FOLDER_PATH},
+            {"ZAVLIN_TEST_UNENTERABLE", web.string()}};
+        for (const auto& setting : test_support::private_git_env())
+            env[setting.name] = setting.value;
+        const auto run = m_zv.zavlin(c.words, m_zv.user(), env);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\nwarning: could not read " +
                                web.string() +
