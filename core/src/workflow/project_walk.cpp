@@ -55,7 +55,8 @@ public:
         m_folders.push_back(UnreadFolder{fs::path(folder), std::move(reason)});
     }
     // The walk's own read errors joined to the list, which comes sorted by path, each path once
-    // (with its first reason).
+    // (with its first reason), and without the folders below another one of the list: what lies
+    // there is unknown already.
     std::vector<UnreadFolder> take(const std::vector<WalkError>& walk_errors) {
         std::lock_guard lock(m_mutex);
         for (const WalkError& error : walk_errors) {
@@ -66,12 +67,13 @@ public:
                          [](const UnreadFolder& a, const UnreadFolder& b) {
                              return compare_paths(a.path, b.path) < 0;
                          });
-        m_folders.erase(std::unique(m_folders.begin(), m_folders.end(),
-                                    [](const UnreadFolder& a, const UnreadFolder& b) {
-                                        return same_path(a.path, b.path);
-                                    }),
-                        m_folders.end());
-        return std::move(m_folders);
+        // Sorted by path, a folder comes right before the folders below it.
+        std::vector<UnreadFolder> outermost;
+        for (UnreadFolder& folder : m_folders) {
+            if (outermost.empty() || !path_is_within(folder.path, outermost.back().path))
+                outermost.push_back(std::move(folder));
+        }
+        return outermost;
     }
 
 private:
@@ -105,30 +107,60 @@ private:
     std::string m_message;
 };
 
-}  // namespace
-
-bool has_project_marker(int dir_fd) {
-    struct stat st {};
-    for (std::string_view marker : k_project_markers)
-        if (::fstatat(dir_fd, marker.data(), &st, 0) == 0) return true;
-    return false;
+// Whether looking a marker up failed because nothing is there: no such name, a link to nothing
+// (its target missing, a file on its way, or a loop of links). Anything else, such as a folder
+// that may be listed but not entered, leaves it unknown.
+bool is_no_marker_error(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
-bool has_project_marker(int dir_fd, std::span<const std::string_view> names) {
-    struct stat st {};
+// Tracks the markers looked up in one folder: present once one is there, else the first error
+// that left one unknown.
+class MarkerSearch {
+public:
+    explicit MarkerSearch(int dir_fd) : m_dir_fd(dir_fd) {}
+    // True once the marker is there.
+    bool look_up(const char* marker) {
+        struct stat st {};
+        if (::fstatat(m_dir_fd, marker, &st, 0) == 0) return true;
+        if (m_error == 0 && !is_no_marker_error(errno)) m_error = errno;
+        return false;
+    }
+    // What the search gives when no marker was there.
+    Expected<bool, IoError> none_found() const {
+        if (m_error != 0) return IoError::from_errno(m_error);
+        return false;
+    }
+
+private:
+    int m_dir_fd;
+    int m_error = 0;
+};
+
+}  // namespace
+
+Expected<bool, IoError> has_project_marker(int dir_fd) {
+    MarkerSearch search(dir_fd);
+    for (std::string_view marker : k_project_markers)
+        if (search.look_up(marker.data())) return true;
+    return search.none_found();
+}
+
+Expected<bool, IoError> has_project_marker(int dir_fd, std::span<const std::string_view> names) {
+    MarkerSearch search(dir_fd);
     for (std::string_view name : names) {
         // The markers are constants: the one that matches gives the NUL-terminated name.
         const auto marker = std::find(k_project_markers.begin(), k_project_markers.end(), name);
-        if (marker == k_project_markers.end()) continue;
-        if (::fstatat(dir_fd, marker->data(), &st, 0) == 0) return true;
+        if (marker != k_project_markers.end() && search.look_up(marker->data())) return true;
     }
-    return false;
+    return search.none_found();
 }
 
 FolderProbeResult probe_folder(std::string_view folder, const FolderListing& listing) {
-    const bool marked = listing.names ? has_project_marker(listing.fd, *listing.names)
+    const auto marked = listing.names ? has_project_marker(listing.fd, *listing.names)
                                       : has_project_marker(listing.fd);
-    if (!marked) return std::optional<FoundProject>();
+    if (!marked) return std::move(marked).error();
+    if (!*marked) return std::optional<FoundProject>();
     auto package_json = read_text_at(listing.fd, "package.json");
     if (!package_json) return std::move(package_json).error();
     FoundProject project{fs::path(folder), {}, std::move(*package_json)};

@@ -46,7 +46,7 @@ struct UnreadFolder {
 
 struct ProjectWalk {
     std::vector<FoundProject> found;   // in no particular order
-    std::vector<UnreadFolder> unread;  // sorted by path, each path once
+    std::vector<UnreadFolder> unread;  // sorted by path, none at or below another
     std::uint64_t visited = 0;         // folders handed to the visitor, roots included
 };
 
@@ -79,14 +79,17 @@ Result<ProjectWalk> walk_projects(const std::vector<std::filesystem::path>& root
 
 // The project at `folder` when it holds a marker: its workspace members and package.json text,
 // all read below `listing.fd`. With the folder's names only the listed markers are looked at;
-// without, every marker. The error of a package.json or a workspace folder that is there but
-// could not be read (no permission, no descriptor left...).
+// without, every marker. The error of a marker that could not be looked up (see
+// has_project_marker), or of a package.json or a workspace folder that is there but could not be
+// read (no permission, no descriptor left...).
 FolderProbeResult probe_folder(std::string_view folder, const FolderListing& listing);
 
-// Whether the folder open at `dir_fd` holds one of the markers, tried in order.
-bool has_project_marker(int dir_fd);
-// Whether one of `names`, listed in the folder open at `dir_fd`, is a marker that is there (a
-// link to nothing is not).
-bool has_project_marker(int dir_fd, std::span<const std::string_view> names);
+// Whether the folder open at `dir_fd` holds one of the markers, tried in order. Only a marker
+// that is not there (or is a link to nothing) counts as missing: when none is found and one
+// could not be looked up (a folder that may be listed but not entered, a failing disk), the
+// error of the first such.
+Expected<bool, IoError> has_project_marker(int dir_fd);
+// The same for the markers among `names`, listed in the folder open at `dir_fd`.
+Expected<bool, IoError> has_project_marker(int dir_fd, std::span<const std::string_view> names);
 
 }  // namespace zavlin

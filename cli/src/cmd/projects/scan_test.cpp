@@ -172,6 +172,50 @@ TEST_F(ScanCommand, NamesTheFoldersItCouldNotRead) {
     EXPECT_TRUE(nlohmann::json::accept(run.out)) << run.out;
 }
 
+// A project folder that may be listed but not entered (read permission without search
+// permission, as `chmod -R 644` leaves it) is not taken for a folder without a project, whether
+// the walk lists it or looks at it at the depth limit: it is named once (with the folder below
+// it, which cannot be opened either), its record stays as it was, pin included, and the count is
+// of the projects registered. Root ignores modes: a preloaded library refuses the lookups.
+TEST_F(ScanCommand, AProjectFolderThatCannotBeEnteredKeepsItsRecordAndPin) {
+    const fs::path web = dev() / "web";
+    write_text(web / "src/index.js", "");
+    ASSERT_EQ(zv({"scan", dev().string()}).status, 0);
+    ASSERT_EQ(zv({"pin", "node@20", "--dir", web.string()}).status, 0);
+    const auto before = load_registry(m_zv.home());
+    ASSERT_TRUE(before);
+    const ProjectRecord* pinned = find_project_by_path(before->projects, web);
+    ASSERT_NE(pinned, nullptr);
+    ASSERT_TRUE(pinned->pinned);
+
+    const struct {
+        std::vector<std::string> words;
+        std::string count;
+    } cases[] = {
+        {{"scan", dev().string()}, "\n1 projects, "},  // deep/a/b
+        {{"scan", dev().string(), "--max-depth", "1"}, "No projects found under "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.size() > 2 ? "at the depth limit" : "listed");
+        std::map<std::string, std::string> env = {
+            {"LD_PRELOAD", ZAVLIN_UNENTERABLE_FOLDER_PATH},
+            {"ZAVLIN_TEST_UNENTERABLE", web.string()}};
+        for (const auto& setting : test_support::private_git_env())
+            env[setting.name] = setting.value;
+        const auto run = m_zv.zavlin(c.words, m_zv.user(), env);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "Scanning " + dev().string() + "\u2026\nwarning: could not read " +
+                               web.string() +
+                               ": Permission denied; the projects registered below it were kept\n");
+        EXPECT_NE(run.out.find(c.count), std::string::npos) << run.out;
+        const auto after = load_registry(m_zv.home());
+        ASSERT_TRUE(after);
+        const ProjectRecord* kept = find_project_by_path(after->projects, web);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(*kept, *pinned);
+    }
+}
+
 // With few descriptors to spare a scan walks more slowly (32), or cannot read some folders (6),
 // but it loses no project: everything registered before is registered after, the pin included.
 // The projects wait beside a chain of folders, which a walk holding its folders open would run

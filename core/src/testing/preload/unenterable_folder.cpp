@@ -1,0 +1,81 @@
+// A library that tests preload (LD_PRELOAD) into a program to make the folder that
+// ZAVLIN_TEST_UNENTERABLE names one its user may list but not enter, as a folder with read but
+// no search permission is for anyone but root: looking a name up through a descriptor of that
+// folder (openat, fstatat) fails with EACCES, while opening and listing the folder itself works.
+// Without the variable the program runs unchanged.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+
+namespace {
+
+struct FolderId {
+    bool set = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+template <class Function>
+Function next_definition(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+const FolderId& unenterable() {
+    static const FolderId id = [] {
+        FolderId folder;
+        struct stat st {};
+        const char* path = std::getenv("ZAVLIN_TEST_UNENTERABLE");
+        if (path != nullptr && ::stat(path, &st) == 0) folder = {true, st.st_dev, st.st_ino};
+        return folder;
+    }();
+    return id;
+}
+
+// Whether looking `name` up below the open folder `folder` is refused: a relative name, and the
+// folder is the unenterable one.
+bool refused(int folder, const char* name) {
+    const FolderId& id = unenterable();
+    if (!id.set || folder < 0 || name == nullptr || name[0] == '/' || name[0] == '\0') return false;
+    const int saved = errno;
+    struct stat st {};
+    const bool inside = ::fstat(folder, &st) == 0 && st.st_dev == id.dev && st.st_ino == id.ino;
+    errno = saved;
+    return inside;
+}
+
+}  // namespace
+
+extern "C" {
+
+int openat(int folder, const char* path, int flags, ...) {
+    static const auto real = next_definition<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = va_arg(args, mode_t);
+        va_end(args);
+    }
+    if (refused(folder, path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(folder, path, flags, mode);
+}
+
+int fstatat(int folder, const char* path, struct stat* st, int flags) {
+    static const auto real =
+        next_definition<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    if (refused(folder, path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return real(folder, path, st, flags);
+}
+
+}  // extern "C"
