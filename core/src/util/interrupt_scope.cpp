@@ -23,13 +23,22 @@ std::mutex g_mutex;
 int g_open_scopes = 0;
 std::array<struct sigaction, k_signals.size()> g_previous{};
 std::array<bool, k_signals.size()> g_handled{};
+// Whether the signal's earlier disposition is a handler of the program's own. Written before the
+// scope's handler is installed, so the handler reads it safely.
+std::array<bool, k_signals.size()> g_program_handles{};
 
 extern "C" void note_signal(int signal) {
     g_caught.store(signal);
+    for (std::size_t i = 0; i < k_signals.size(); ++i)
+        if (k_signals[i] == signal && g_program_handles[i]) g_requested.store(true);
 }
 
 bool is_ignored(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+bool is_default(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
 
 }  // namespace
@@ -44,8 +53,10 @@ InterruptScope::InterruptScope() {
     // Interrupted system calls resume; the work notices the flag at its next check.
     ours.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < k_signals.size(); ++i) {
-        g_handled[i] = ::sigaction(k_signals[i], nullptr, &g_previous[i]) == 0 &&
-                       !is_ignored(g_previous[i]) && ::sigaction(k_signals[i], &ours, nullptr) == 0;
+        const bool known = ::sigaction(k_signals[i], nullptr, &g_previous[i]) == 0;
+        g_program_handles[i] = known && !is_ignored(g_previous[i]) && !is_default(g_previous[i]);
+        g_handled[i] = known && !is_ignored(g_previous[i]) &&
+                       ::sigaction(k_signals[i], &ours, nullptr) == 0;
     }
 }
 

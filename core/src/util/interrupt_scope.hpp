@@ -7,7 +7,10 @@
 // its owners clean up, and when the last scope closes the earlier dispositions come back and a
 // signal that arrived meanwhile is raised again: by default it then ends the program as it would
 // have at once, with the signal's own exit status. A signal that was ignored when the first
-// scope opened (as under nohup) stays ignored. Scopes may be open on several threads at a time.
+// scope opened (as under nohup) stays ignored. A signal the program handles itself reaches its
+// handler late too, but counts as the program's request to end (request_interrupt) the moment it
+// arrives: such a handler is the program's way of ending on its own terms (the desktop app's
+// Quit). Scopes may be open on several threads at a time.
 
 namespace zavlin {
 
@@ -26,8 +29,8 @@ bool interrupt_requested();
 
 // Whether the program asked its work to end with request_interrupt(): it is ending on its own
 // terms (the desktop app's Quit), so work may leave what takes long to undo (a big tree to
-// delete) to the next run. A signal held back by scopes does not count: the command line cleans
-// up before the signal has its effect.
+// delete) to the next run. A signal held back by scopes counts only when the program handles it
+// itself: by default, as on the command line, the work cleans up before the signal has its effect.
 bool ending_requested();
 
 // Asks all work that polls interrupt_requested() to wind down as a held-back signal would, with

@@ -95,17 +95,25 @@ TEST(InterruptScope, EarlierDispositionsStayInCharge) {
              say("survived;");
          },
          {0, 0, "not requested;survived;"}},
-        {"a handler of the program's own hears the signal late",
+        {"a handler of the program's own hears the signal late, the program ending from its arrival",
          [] {
              ::signal(SIGINT, own_handler);
              {
                  InterruptScope scope;
                  ::raise(SIGINT);
-                 say("in scope;");
+                 say(ending_requested() ? "in scope, ending;" : "in scope;");
              }
              report_request();
          },
-         {0, 0, "in scope;own handler;not requested;"}},
+         {0, 0, "in scope, ending;own handler;requested;"}},
+        {"a signal left to its default does not make the program end on its own terms",
+         [] {
+             InterruptScope scope;
+             ::raise(SIGTERM);
+             say(ending_requested() ? "ending;" : "cleaning up;");
+             report_request();
+         },
+         {SIGTERM, -1, "cleaning up;requested;"}},
         {"without a signal nothing happens, and the handlers come back",
          [] {
              ::signal(SIGTERM, own_handler);

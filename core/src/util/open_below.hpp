@@ -15,10 +15,10 @@ namespace zavlin {
 // folder itself. Not valid on failure, with errno telling why.
 FileDescriptor open_below(int dir_fd, std::string_view relative, int flags, int last_flags);
 
-// Whether opening a folder by name without following links failed because no folder is there
-// (nothing by that name, a file on the way, or a link in its place), rather than because a folder
-// that is there could not be read.
-inline bool is_no_folder_error(int error) {
+// Whether looking a name up below a folder without following links failed because nothing is
+// there to reach (no such name, a file on the way, or a link in its place or leading nowhere),
+// rather than because what is there could not be read.
+inline bool is_nothing_there_error(int error) {
     return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 

@@ -60,7 +60,7 @@ public:
     std::vector<UnreadFolder> take(const std::vector<WalkError>& walk_errors) {
         std::lock_guard lock(m_mutex);
         for (const WalkError& error : walk_errors) {
-            if (error.kind == WalkErrorKind::io && !is_no_folder_error(error.error_number))
+            if (error.kind == WalkErrorKind::io && !is_nothing_there_error(error.error_number))
                 m_folders.push_back(UnreadFolder{error.path, error.message});
         }
         std::stable_sort(m_folders.begin(), m_folders.end(),
@@ -107,13 +107,6 @@ private:
     std::string m_message;
 };
 
-// Whether looking a marker up failed because nothing is there: no such name, a link to nothing
-// (its target missing, a file on its way, or a loop of links). Anything else, such as a folder
-// that may be listed but not entered, leaves it unknown.
-bool is_no_marker_error(int error) {
-    return error == ENOENT || error == ENOTDIR || error == ELOOP;
-}
-
 // Tracks the markers looked up in one folder: present once one is there, else the first error
 // that left one unknown.
 class MarkerSearch {
@@ -123,7 +116,7 @@ public:
     bool look_up(const char* marker) {
         struct stat st {};
         if (::fstatat(m_dir_fd, marker, &st, 0) == 0) return true;
-        if (m_error == 0 && !is_no_marker_error(errno)) m_error = errno;
+        if (m_error == 0 && !is_nothing_there_error(errno)) m_error = errno;
         return false;
     }
     // What the search gives when no marker was there.
@@ -212,7 +205,7 @@ Result<ProjectWalk> walk_projects(const std::vector<fs::path>& roots, WalkOption
         const FileDescriptor folder = open_walk_entry(entry, k_folder_open_flags);
         if (!folder.valid()) {
             const int error = errno;
-            if (!is_no_folder_error(error))
+            if (!is_nothing_there_error(error))
                 unread.add(entry.path, IoError::from_errno(error).message());
             return;
         }

@@ -38,7 +38,7 @@ constexpr int k_list_flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | 
 // An error when failing to reach a pattern's folder with `error` is one of reading rather than of
 // there being no such folder.
 std::optional<IoError> read_error(int error) {
-    if (is_no_folder_error(error)) return std::nullopt;
+    if (is_nothing_there_error(error)) return std::nullopt;
     return IoError::from_errno(error);
 }
 
