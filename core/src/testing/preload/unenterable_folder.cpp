@@ -12,6 +12,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "testing/preload/open_mode.hpp"
+
 namespace {
 
 struct FolderId {
@@ -54,13 +56,10 @@ extern "C" {
 
 int openat(int folder, const char* path, int flags, ...) {
     static const auto real = next_definition<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = zavlin::test_support::open_mode(flags, args);
+    va_end(args);
     if (refused(folder, path)) {
         errno = EACCES;
         return -1;

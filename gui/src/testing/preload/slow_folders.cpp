@@ -15,6 +15,8 @@
 #include <ctime>
 #include <string>
 
+#include "testing/preload/open_mode.hpp"
+
 namespace {
 
 constexpr char k_prefix[] = "zavlin-slow-";
@@ -59,13 +61,10 @@ void open_slowly(const char* name) {
 }  // namespace
 
 extern "C" int openat(int folder, const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list args;
-        va_start(args, flags);
-        mode = va_arg(args, mode_t);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = zavlin::test_support::open_mode(flags, args);
+    va_end(args);
     if (const char* name = slow_name(path, flags)) open_slowly(name);
     return real_openat()(folder, path, flags, mode);
 }
