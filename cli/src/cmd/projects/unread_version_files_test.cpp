@@ -25,12 +25,12 @@ using test_support::write_text;
 // `zavlin` with `args` in `cwd`, allowed `limit` open descriptors as `ulimit -n` allows them.
 ChildRun zavlin_with_descriptors(const TestHome& h, int limit, const std::vector<std::string>& args,
                                  const fs::path& cwd) {
-    test_support::ChildSpec spec = h.zavlin_spec(args, cwd);
-    spec.args.insert(spec.args.begin(), {"-c", "ulimit -n " + std::to_string(limit) +
-                                                   " && exec \"$0\" \"$@\"",
-                                         spec.exe.native()});
-    spec.exe = "/bin/sh";
-    return test_support::run_child(spec);
+    test_support::ChildSpec child = h.zavlin_spec(args, cwd);
+    child.args.insert(child.args.begin(), {"-c", "ulimit -n " + std::to_string(limit) +
+                                                     " && exec \"$0\" \"$@\"",
+                                           child.exe.native()});
+    child.exe = "/bin/sh";
+    return test_support::run_child(child);
 }
 
 // ~/o/.zavlinrc says node 18 and ~/o/m/.tool-versions names pnpm; below them, in the folders of
