@@ -4,6 +4,7 @@
 #include <string>
 
 #include "lexical_path.hpp"
+#include "shimdb/layout.hpp"
 
 namespace zavlin::shim {
 namespace {
@@ -24,6 +25,8 @@ std::uint64_t mtime_nanos(const struct timespec& time) {
 }
 
 bool stamp_unchanged(std::string_view path, std::uint64_t mtime_ns, std::uint64_t size) {
+    // What the rebuild could not read it cannot vouch for, whatever the file's time and size.
+    if (size == k_shim_db_unread_size) return false;
     struct stat st {};
     if (::stat(std::string(path).c_str(), &st) != 0) return mtime_ns == 0 && size == 0;
     return mtime_nanos(st.st_mtim) == mtime_ns && static_cast<std::uint64_t>(st.st_size) == size;

@@ -14,7 +14,8 @@ namespace zavlin::shim {
 std::uint64_t mtime_nanos(const struct timespec& time);
 
 // The file at `path` (links followed) still has the recorded time and size; a file that cannot
-// be examined matches only a record of 0 and 0.
+// be examined matches only a record of 0 and 0, and a record of a file the rebuild could not read
+// (k_shim_db_unread_size) matches nothing.
 bool stamp_unchanged(std::string_view path, std::uint64_t mtime_ns, std::uint64_t size);
 
 // Whether the folder where the search stops is itself searched.

@@ -16,14 +16,16 @@ std::optional<Declaration> default_declaration(const DirResolver& resolver, Runt
 
 // The nearest declaration of `kind` on the walk from the cache's `start`, else the global
 // default; the warnings of the files read go to `warnings`.
-std::optional<Declaration> find_declaration(const DirResolver& resolver, RuntimeKind kind,
-                                            const VersionFileCache::Start& start,
-                                            VersionFileCache& cache,
-                                            std::vector<FileWarning>& warnings) {
-    if (auto found = cache.find(start, kind, warnings))
-        return Declaration{found->declaration->text, std::move(found->file),
-                           found->declaration->source_kind};
-    return default_declaration(resolver, kind);
+Result<std::optional<Declaration>> find_declaration(const DirResolver& resolver, RuntimeKind kind,
+                                                    const VersionFileCache::Start& start,
+                                                    VersionFileCache& cache,
+                                                    std::vector<FileWarning>& warnings) {
+    auto found = cache.find(start, kind, warnings);
+    if (!found) return std::move(found).error();
+    if (!*found) return default_declaration(resolver, kind);
+    return std::optional<Declaration>(Declaration{(*found)->declaration->text,
+                                                  std::move((*found)->file),
+                                                  (*found)->declaration->source_kind});
 }
 
 // The installed version that answers `declaration` of `kind`.
@@ -52,28 +54,31 @@ const Declaration* KindResolution::declaration() const {
     return nullptr;
 }
 
-KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind, const fs::path& dir,
-                            VersionFileCache& cache) {
+Result<KindResolution> resolve_kind(const DirResolver& resolver, RuntimeKind kind,
+                                    const fs::path& dir, VersionFileCache& cache) {
     std::vector<FileWarning> warnings;
     auto declaration =
         find_declaration(resolver, kind, cache.start(dir, resolver.stop), cache, warnings);
     cache.keep_warnings(std::move(warnings));
-    return resolve_declaration(resolver, kind, std::move(declaration));
+    if (!declaration) return std::move(declaration).error();
+    return resolve_declaration(resolver, kind, std::move(*declaration));
 }
 
-DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir) {
+Result<DirResolution> resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir) {
     VersionFileCache cache;
     return resolve_dir_runtimes(resolver, dir, cache);
 }
 
-DirResolution resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir,
-                                   VersionFileCache& cache, int dir_fd) {
+Result<DirResolution> resolve_dir_runtimes(const DirResolver& resolver, const fs::path& dir,
+                                           VersionFileCache& cache, int dir_fd) {
     DirResolution out{dir, {}, {}};
     out.runtimes.reserve(std::size(k_all_kinds));
     const VersionFileCache::Start start = cache.start(dir, resolver.stop, dir_fd);
-    for (RuntimeKind kind : k_all_kinds)
-        out.runtimes.push_back(resolve_declaration(
-            resolver, kind, find_declaration(resolver, kind, start, cache, out.warnings)));
+    for (RuntimeKind kind : k_all_kinds) {
+        auto declaration = find_declaration(resolver, kind, start, cache, out.warnings);
+        if (!declaration) return std::move(declaration).error();
+        out.runtimes.push_back(resolve_declaration(resolver, kind, std::move(*declaration)));
+    }
     return out;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Which version of each runtime a folder asks for, and which installed version answers.
-// Resolution never fails: unreadable files are absent, malformed ones give warnings, and a
-// request nothing satisfies is reported as unresolved.
+// Missing files and files the user may not read are absent, malformed ones give warnings, and a
+// request nothing satisfies is reported as unresolved. Resolution fails only when a version file
+// it needs could not be read for another reason (no descriptor left, an I/O error): CoreError::Io
+// naming the file, never an answer that passed over it.
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "error/core_error.hpp"
 #include "model/installed_index.hpp"
 #include "model/version_file.hpp"
 #include "model/version_file_cache.hpp"
@@ -53,21 +56,23 @@ struct DirResolution {
 };
 
 // All five kinds for `dir` with one fresh cache.
-DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir);
+Result<DirResolution> resolve_dir_runtimes(const DirResolver& resolver,
+                                           const std::filesystem::path& dir);
 
 // All five kinds for `dir` through a cache that outlives the call, for callers that resolve many
 // folders at one moment (the scan, the rehash), from any number of threads; the answer is a
 // fresh one's, but carries only the warnings that no earlier resolution through the cache did.
 // `dir_fd`, when the caller has `dir` open, is the handle its own files are read through.
-DirResolution resolve_dir_runtimes(const DirResolver& resolver, const std::filesystem::path& dir,
-                                   VersionFileCache& cache, int dir_fd = -1);
+Result<DirResolution> resolve_dir_runtimes(const DirResolver& resolver,
+                                           const std::filesystem::path& dir,
+                                           VersionFileCache& cache, int dir_fd = -1);
 
 // All five kinds as the global defaults alone answer them, for `dir` where no version file
 // declares anything; no file is read.
 DirResolution resolve_defaults(const DirResolver& resolver, const std::filesystem::path& dir);
 
 // One kind for `dir`; the warnings of the files read are kept in `cache` (take_warnings).
-KindResolution resolve_kind(const DirResolver& resolver, RuntimeKind kind,
-                            const std::filesystem::path& dir, VersionFileCache& cache);
+Result<KindResolution> resolve_kind(const DirResolver& resolver, RuntimeKind kind,
+                                    const std::filesystem::path& dir, VersionFileCache& cache);
 
 }  // namespace zavlin

@@ -119,7 +119,7 @@ TEST(DirResolution, ResolvesEachKindFromTheNearestDeclaration) {
         for (const auto& [rel, text] : c.files) write_text(tmp / rel, text);
         fs::create_directories(tmp / c.dir);
         const DirResolver resolver(tmp / "home", index, {{RuntimeKind::node, "20"}});
-        const DirResolution got = resolve_dir_runtimes(resolver, tmp / c.dir);
+        const DirResolution got = resolve_dir_runtimes(resolver, tmp / c.dir).value();
         EXPECT_EQ(describe(got.runtimes[static_cast<std::size_t>(c.kind)], tmp.path()), c.expected)
             << c.name;
     }
@@ -132,7 +132,7 @@ TEST(DirResolution, WalksOutsideTheHomeUpToTheRootAndReportsWarningsOnce) {
     const InstalledIndex index = make_index({{RuntimeKind::node, {"18.20.0"}}});
     // The stop folder is elsewhere, so the walk passes the temporary folder on its way to "/".
     const DirResolver resolver(tmp / "elsewhere", index, {});
-    const DirResolution got = resolve_dir_runtimes(resolver, tmp / "a" / "b");
+    const DirResolution got = resolve_dir_runtimes(resolver, tmp / "a" / "b").value();
     EXPECT_EQ(got.dir, tmp / "a" / "b");
     ASSERT_EQ(got.runtimes.size(), 5u);
     EXPECT_EQ(describe(got.runtimes[0], tmp.path()), "18.20.0 <- .zavlinrc@.zavlinrc");
@@ -181,7 +181,7 @@ TEST(DirResolution, HostileVersionFilesAreSkippedAndNamed) {
         const fs::path hostile = tmp / "home" / "p" / c.file;
         c.place(hostile);
         const DirResolver resolver(tmp / "home", index, {});
-        const DirResolution got = resolve_dir_runtimes(resolver, tmp / "home" / "p");
+        const DirResolution got = resolve_dir_runtimes(resolver, tmp / "home" / "p").value();
         // Absent like any unreadable file: the outer declaration decides.
         EXPECT_EQ(describe(got.runtimes[0], tmp.path()), "18.20.0 <- .nvmrc@home/.nvmrc") << c.name;
         if (c.warning.empty()) {
@@ -215,7 +215,7 @@ TEST(DirResolution, StopsAtTheUserHomeByItsTextOrItsRealPath) {
     };
     for (const Case& c : cases) {
         const DirResolver resolver(c.user_home, index, {});
-        EXPECT_EQ(describe(resolve_dir_runtimes(resolver, c.dir).runtimes[0], tmp.path()), c.node)
+        EXPECT_EQ(describe(resolve_dir_runtimes(resolver, c.dir)->runtimes[0], tmp.path()), c.node)
             << c.user_home << " " << c.dir;
     }
 }
@@ -246,10 +246,10 @@ TEST(DirResolution, OneCacheOverNeighboursAnswersAsFreshOnes) {
     VersionFileCache shared;
     std::size_t pipe_warnings = 0;
     for (const std::string& dir : dirs) {
-        const DirResolution got = resolve_dir_runtimes(resolver, dir, shared);
+        const DirResolution got = resolve_dir_runtimes(resolver, dir, shared).value();
         for (const FileWarning& warning : got.warnings)
             pipe_warnings += same_path(warning.file, pipe) ? 1 : 0;
-        const DirResolution fresh = resolve_dir_runtimes(resolver, dir);
+        const DirResolution fresh = resolve_dir_runtimes(resolver, dir).value();
         for (std::size_t k = 0; k < got.runtimes.size(); ++k)
             EXPECT_EQ(describe(got.runtimes[k], tmp.path()),
                       describe(fresh.runtimes[k], tmp.path()))

@@ -56,6 +56,11 @@ const ProbeTable& probes() {
     return table;
 }
 
+// The error of a file whose read failed with `failure` and left it unknown.
+CoreError unread_error(const std::string& path, int failure) {
+    return io_error_at(path, IoError::from_errno(failure));
+}
+
 // A package.json may be a long manifest; every other version file is a few lines.
 std::size_t version_file_limit(const VersionFileFormat& format) {
     return format.reader == VersionFileFormat::Reader::package_json ? k_document_limit
@@ -73,6 +78,21 @@ std::optional<std::string_view> parent_text(std::string_view text) {
 
 }  // namespace
 
+bool unread_file_counts_as_absent(const IoError& error) {
+    switch (error.code.value()) {
+        case ENOENT:
+        case ENOTDIR:
+        case EISDIR:
+        case ELOOP:
+        case ENAMETOOLONG:
+        case ENXIO:
+        case ENODEV:
+        case EACCES:
+        case EPERM: return true;
+        default: return false;
+    }
+}
+
 // One folder of the walks made through the cache.
 struct VersionFileCache::Folder {
     struct File {
@@ -80,16 +100,21 @@ struct VersionFileCache::Folder {
         // (missing or unreadable) and worth no word, as most are. Kept apart so that a folder
         // costs little when it holds few version files.
         std::unique_ptr<const ParsedVersionFile> read;
-        std::optional<FileSeen> seen;               // when the read could tell
+        std::optional<FileSeen> seen;  // when the read could tell
+        // The error of a read that left the file unknown (unread_file_counts_as_absent false),
+        // 0 otherwise.
+        int failure = 0;
         mutable std::atomic<bool> reported{false};  // its warnings went to a resolution
 
         bool warns() const { return read && !read->warnings.empty(); }
     };
-    // The nearest declaration of one kind from this folder up.
+    // The nearest declaration of one kind from this folder up; or, when `unread`, the nearest
+    // file on the way whose read failed, which leaves the kind unknown.
     struct Nearest {
         const Folder* folder = nullptr;
         std::uint8_t file = 0;
         const VersionDeclaration* declaration = nullptr;
+        bool unread = false;
     };
 
     std::string path;          // its components joined, as the walk names the folders above
@@ -257,19 +282,23 @@ OpenFolder read_folder(Folder& folder, const OpenFolder& above, int lent,
                 // version file belongs is worth a word.
                 file.read = std::make_unique<const ParsedVersionFile>(ParsedVersionFile{
                     .declarations = {}, .warnings = {"skipped: " + text.error().message()}});
+            } else if (!text && !unread_file_counts_as_absent(text.error())) {
+                file.failure = text.error().code.value();
             }
         }
     });
     return opened;
 }
 
-// The first declaration of `kind` in the folder's own files, in the kind's probing order; with
-// `warned` set when a file read on the way (that one included) gave warnings.
+// The first declaration of `kind` in the folder's own files, in the kind's probing order, or the
+// first file on the way whose read failed; with `warned` set when a file read on the way (that
+// one included) gave warnings.
 Folder::Nearest own_declaration(const Folder& folder, RuntimeKind kind, bool* warned) {
     const KindFiles& files = probes().kinds[static_cast<std::size_t>(kind)];
     for (std::size_t p = 0; p < files.count; ++p) {
         const Folder::File& file = folder.files[files.files[p]];
         if (warned != nullptr && file.warns()) *warned = true;
+        if (file.failure != 0) return {&folder, files.files[p], nullptr, true};
         if (!file.read) continue;
         for (const VersionDeclaration& d : file.read->declarations)
             if (d.kind == kind) return {&folder, files.files[p], &d};
@@ -283,7 +312,7 @@ void settle_folder(Folder& folder) {
         const auto k = static_cast<std::size_t>(kind);
         bool warned = false;
         folder.nearest[k] = own_declaration(folder, kind, &warned);
-        const bool open = folder.nearest[k].declaration == nullptr && folder.parent != nullptr;
+        const bool open = folder.nearest[k].folder == nullptr && folder.parent != nullptr;
         if (open) folder.nearest[k] = folder.parent->nearest[k];
         folder.warned[k] = warned ? &folder : open ? folder.parent->warned[k] : nullptr;
     }
@@ -334,8 +363,8 @@ VersionFileCache::Start VersionFileCache::start(const fs::path& dir, const WalkS
     return {&tree(stop).folder(normal_path_text(dir.native())), dir.native(), dir_fd};
 }
 
-std::optional<VersionFileCache::Found> VersionFileCache::find(const Start& start, RuntimeKind kind,
-                                                              std::vector<FileWarning>& warnings) {
+Result<std::optional<VersionFileCache::Found>> VersionFileCache::find(
+    const Start& start, RuntimeKind kind, std::vector<FileWarning>& warnings) {
     settle_walk(start, m_observer);
     const auto k = static_cast<std::size_t>(kind);
     // The first folder is named as the caller wrote it, the others by their components.
@@ -362,8 +391,11 @@ std::optional<VersionFileCache::Found> VersionFileCache::find(const Start& start
     }
 
     const Folder::Nearest& nearest = start.folder->nearest[k];
-    if (nearest.declaration == nullptr) return std::nullopt;
-    return Found{nearest.declaration, file_path(*nearest.folder, nearest.file)};
+    if (nearest.unread)
+        return unread_error(file_path(*nearest.folder, nearest.file),
+                            nearest.folder->files[nearest.file].failure);
+    if (nearest.declaration == nullptr) return std::optional<Found>();
+    return std::optional<Found>(Found{nearest.declaration, file_path(*nearest.folder, nearest.file)});
 }
 
 std::vector<fs::path> VersionFileCache::walk(const fs::path& dir, const WalkStop& stop,
@@ -378,21 +410,27 @@ std::vector<fs::path> VersionFileCache::walk(const fs::path& dir, const WalkStop
     return folders;
 }
 
-std::array<FileSeen, k_file_count> VersionFileCache::look(const fs::path& folder,
-                                                          const WalkStop& stop) {
+Result<std::array<LookedFile, k_file_count>> VersionFileCache::look(const fs::path& folder,
+                                                                    const WalkStop& stop) {
     Folder& node = *start(folder, stop).folder;
     read_folder(node, {}, -1, m_observer);
-    std::array<FileSeen, k_file_count> seen;
+    std::array<LookedFile, k_file_count> looked;
     for (std::size_t i = 0; i < k_file_count; ++i) {
-        if (node.files[i].seen) {
-            seen[i] = *node.files[i].seen;
+        const Folder::File& file = node.files[i];
+        const auto path = [&] { return join_path_text(node.path, k_version_file_names[i]); };
+        if (file.failure != 0) return unread_error(path(), file.failure);
+        if (file.seen) {
+            looked[i].seen = *file.seen;
             continue;
         }
+        // Not read, and not known to be missing: the user may not read it, or cannot even look.
+        // Only a regular file has a content the read would have used.
         struct ::stat st {};
-        const std::string path = join_path_text(node.path, k_version_file_names[i]);
-        if (::stat(path.c_str(), &st) == 0) seen[i] = file_seen(st);
+        if (::stat(path().c_str(), &st) != 0) continue;
+        looked[i].seen = file_seen(st);
+        looked[i].unread = S_ISREG(st.st_mode);
     }
-    return seen;
+    return looked;
 }
 
 void VersionFileCache::keep_warnings(std::vector<FileWarning> warnings) {

@@ -20,8 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "error/core_error.hpp"
 #include "model/version_file.hpp"
 #include "util/ancestors.hpp"
+#include "util/io_error.hpp"
 #include "util/read_file.hpp"
 
 namespace zavlin {
@@ -34,8 +36,23 @@ struct FileWarning {
 // Called with a version file's path each time the cache reads one (a seam for tests).
 using VersionFileReadObserver = std::function<void(const std::filesystem::path& file)>;
 
+// A version file as a cache entry of the launcher may stamp it: what reading it saw, or, for a
+// regular file that is there but that the user may not read, that its content is unknown.
+struct LookedFile {
+    FileSeen seen;
+    bool unread = false;
+};
+
+// Whether a version file that could not be read counts as absent: nothing is there (ENOENT,
+// ENOTDIR), nothing there is a file to read (a folder, a link loop, a name too long, a socket),
+// or the user may not read it (EACCES, EPERM). Any other failure (no descriptor left, an I/O
+// error) tells nothing of what the file declares.
+bool unread_file_counts_as_absent(const IoError& error);
+
 // Thread-safe: any number of threads may resolve through one cache at once. Nothing it reads is
-// looked at again while it lives, so a cache lives for one scan, one rehash or one call.
+// looked at again while it lives, so a cache lives for one scan, one rehash or one call; a file
+// whose read failed (unread_file_counts_as_absent false) fails every walk that needs it while the
+// cache lives.
 class VersionFileCache {
 public:
     class Tree;     // the folders of the walks that end at one stop folder
@@ -67,9 +84,11 @@ public:
     // The nearest declaration of `kind` on the walk from `start`, reading the files of the
     // folders it reaches on first need; none when no folder declares the kind. The warnings of
     // the files this walk reaches that no earlier walk through the cache reported are appended to
-    // `warnings`, in the order a walk reads them.
-    std::optional<Found> find(const Start& start, RuntimeKind kind,
-                              std::vector<FileWarning>& warnings);
+    // `warnings`, in the order a walk reads them. Fails with CoreError::Io naming the file when
+    // a file the walk reaches before the declaration could not be read for a reason that leaves
+    // it unknown.
+    Result<std::optional<Found>> find(const Start& start, RuntimeKind kind,
+                                      std::vector<FileWarning>& warnings);
 
     // The folders a walk from `dir` up to `stop` reads, nearest first, at most `limit` of them.
     std::vector<std::filesystem::path> walk(const std::filesystem::path& dir, const WalkStop& stop,
@@ -77,9 +96,10 @@ public:
 
     // The six version files of `folder` (k_version_file_names order) as reading them saw them,
     // reading them now when the cache has not; a file the read could not tell of is looked at
-    // with stat (not present when that fails).
-    std::array<FileSeen, std::size(k_version_file_names)> look(const std::filesystem::path& folder,
-                                                               const WalkStop& stop);
+    // with stat (not present when that fails; unread when it is a regular file). Fails as find
+    // does for a file whose read failed.
+    Result<std::array<LookedFile, std::size(k_version_file_names)>> look(
+        const std::filesystem::path& folder, const WalkStop& stop);
 
     // Warnings kept for a caller that resolves kinds one at a time (resolve_kind), then taken.
     void keep_warnings(std::vector<FileWarning> warnings);

@@ -93,7 +93,7 @@ TEST(VersionFileCache, SharedByThreadsItAnswersAsFreshCachesAndReadsEachFileOnce
     std::vector<DirResolution> fresh;
     std::set<std::string> fresh_warnings;
     for (const Case& c : cases) {
-        fresh.push_back(resolve_dir_runtimes(resolver, dir_of(c)));
+        fresh.push_back(resolve_dir_runtimes(resolver, dir_of(c)).value());
         std::vector<std::string> warnings;
         for (const FileWarning& w : fresh.back().warnings)
             warnings.push_back(describe(w, tmp.path()));
@@ -111,7 +111,7 @@ TEST(VersionFileCache, SharedByThreadsItAnswersAsFreshCachesAndReadsEachFileOnce
     const std::size_t n = std::size(cases);
     std::vector<DirResolution> got(4 * n);
     parallel_for(got.size(), [&](std::size_t i) {
-        got[i] = resolve_dir_runtimes(resolver, dir_of(cases[i % n]), shared);
+        got[i] = resolve_dir_runtimes(resolver, dir_of(cases[i % n]), shared).value();
     });
     std::multiset<std::string> shared_warnings;
     for (std::size_t i = 0; i < got.size(); ++i) {

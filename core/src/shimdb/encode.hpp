@@ -17,7 +17,8 @@ struct ShimTool {
     std::string executable;
 };
 
-// A watched file as it was when the cache was built; time and size both 0 when it was missing.
+// A watched file as it was when the cache was built; time and size both 0 when it was missing,
+// size k_shim_db_unread_size when it was there but could not be read.
 struct ShimStamp {
     std::string path;
     std::uint64_t mtime_ns = 0;

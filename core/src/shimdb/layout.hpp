@@ -49,7 +49,9 @@
 //   6   u16 executable: length       8   u32 executable: text offset
 //   12  u32 reserved
 //
-// Stamp (24 bytes): a watched file; time and size both 0 record a file that did not exist.
+// Stamp (24 bytes): a watched file; time and size both 0 record a file that did not exist, and
+// the size 2^64 - 1 (k_shim_db_unread_size, no file's size) a file that was there but could not
+// be read, which a check therefore always sees as changed.
 //   0   u32 path: text offset        4   u16 path: length      6  u16 reserved
 //   8   u64 modification time, nanoseconds since 1970 (saturating)
 //   16  u64 size in bytes
@@ -76,6 +78,9 @@ inline constexpr std::uint32_t k_shim_db_entry_size = 24;
 inline constexpr std::uint32_t k_shim_db_tool_size = 16;
 inline constexpr std::uint32_t k_shim_db_stamp_size = 24;
 inline constexpr std::size_t k_shim_db_max_text = 65535;
+// The size a stamp records for a file that was there but could not be read: a file's size is a
+// signed 64-bit count, so no file ever has it.
+inline constexpr std::uint64_t k_shim_db_unread_size = UINT64_MAX;
 
 // Bounds-checked little-endian reads over a borrowed byte buffer; a read that does not lie
 // wholly inside the buffer gives nothing.

@@ -30,11 +30,13 @@ bool skipped(std::string_view name) {
            k_scan_skip_names.end();
 }
 
-std::vector<ProjectRuntime> declared_runtimes(const DirResolver& resolver, const fs::path& folder,
-                                              VersionFileCache& version_files) {
+Result<std::vector<ProjectRuntime>> declared_runtimes(const DirResolver& resolver,
+                                                      const fs::path& folder,
+                                                      VersionFileCache& version_files) {
+    auto resolution = resolve_dir_runtimes(resolver, folder, version_files);
+    if (!resolution) return std::move(resolution).error();
     std::vector<ProjectRuntime> runtimes;
-    for (const KindResolution& kind :
-         resolve_dir_runtimes(resolver, folder, version_files).runtimes) {
+    for (const KindResolution& kind : resolution->runtimes) {
         if (kind.declaration() != nullptr) runtimes.push_back(project_runtime_from(kind));
     }
     return runtimes;
@@ -74,13 +76,16 @@ std::optional<std::string> last_modified_date(const fs::path& folder) {
     return format_iso_date(std::chrono::floor<std::chrono::days>(*latest));
 }
 
-ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
-                              VersionFileCache& version_files, bool sizes) {
+Expected<ProjectRecord, UnreadFolder> inspect_project(const FoundProject& project,
+                                                      const DirResolver& resolver,
+                                                      VersionFileCache& version_files, bool sizes) {
+    auto runtimes = declared_runtimes(resolver, project.path, version_files);
+    if (!runtimes) return UnreadFolder{project.path, runtimes.error().message()};
     ProjectRecord record;
     record.path = project.path;
     record.name = project_name(project.path, project.package_json);
     record.workspace_members = project.members;
-    record.runtimes = declared_runtimes(resolver, project.path, version_files);
+    record.runtimes = std::move(*runtimes);
     record.git = read_git_info(project.path);
     record.last_modified = last_modified_date(project.path);
     if (sizes) {
@@ -90,9 +95,8 @@ ProjectRecord inspect_project(const FoundProject& project, const DirResolver& re
     return record;
 }
 
-Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
-                                                             const DirResolver& resolver,
-                                                             bool sizes) {
+Result<ProjectInspection> inspect_projects_parallel(const std::vector<FoundProject>& found,
+                                                    const DirResolver& resolver, bool sizes) {
     // The projects share the folders above them: one cache reads their version files once.
     VersionFileCache version_files;
     return inspect_in_parallel(found, [&](const FoundProject& project) {
@@ -100,12 +104,12 @@ Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<F
     });
 }
 
-Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,
-                                                       const ProjectInspector& inspect) {
+Result<ProjectInspection> inspect_in_parallel(const std::vector<FoundProject>& found,
+                                              const ProjectInspector& inspect) {
     try {
         // Each task fills its own slot and shares nothing else. A task that throws cancels the
         // rest, and the loop rethrows its exception here.
-        std::vector<ProjectRecord> records(found.size());
+        std::vector<std::optional<Expected<ProjectRecord, UnreadFolder>>> results(found.size());
         std::atomic<bool> interrupted{false};
         parallel_for(found.size(), [&](std::size_t i) {
             // Once the program asks its work to end, the projects not begun are let go.
@@ -114,14 +118,21 @@ Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundPr
                 return;
             }
             try {
-                records[i] = inspect(found[i]);
+                results[i] = inspect(found[i]);
             } catch (const std::exception& e) {
                 throw std::runtime_error(fmt::format("the project scan failed at {}: {}",
                                                      path_to_text(found[i].path), e.what()));
             }
         });
         if (interrupted.load()) return interrupted_error();
-        return records;
+        ProjectInspection inspection;
+        for (auto& result : results) {
+            if (*result)
+                inspection.records.push_back(std::move(**result));
+            else
+                inspection.unread.push_back(std::move(*result).error());
+        }
+        return inspection;
     } catch (const std::exception& e) {
         return CoreError::ScanFailed{e.what()};
     } catch (...) {

@@ -25,25 +25,35 @@ std::string project_name(const std::filesystem::path& folder,
 std::optional<std::string> last_modified_date(const std::filesystem::path& folder);
 
 // The record of one found project, its version files read through `version_files`, which other
-// inspections may share. Unreadable files only leave values absent; exceptions (running out of
+// inspections may share. Files that are missing or that the user may not read only leave values
+// absent; a version file it resolves through that could not be read otherwise (no descriptor
+// left, an I/O error) leaves the project unread: its folder, and why. Exceptions (running out of
 // memory) pass through.
-ProjectRecord inspect_project(const FoundProject& project, const DirResolver& resolver,
-                              VersionFileCache& version_files, bool sizes);
+Expected<ProjectRecord, UnreadFolder> inspect_project(const FoundProject& project,
+                                                      const DirResolver& resolver,
+                                                      VersionFileCache& version_files, bool sizes);
 
-// One record per found project, in input order, inspected in parallel. Fails with
-// CoreError::ScanFailed when an inspection fails, and with interrupted_error() when the program
-// asks its work to end; no partial list is returned.
-Result<std::vector<ProjectRecord>> inspect_projects_parallel(const std::vector<FoundProject>& found,
-                                                             const DirResolver& resolver,
-                                                             bool sizes);
+// The records of the projects inspected, in input order, and the project folders left unread, in
+// input order too.
+struct ProjectInspection {
+    std::vector<ProjectRecord> records;
+    std::vector<UnreadFolder> unread;
+};
 
-// How one found project becomes its record.
-using ProjectInspector = std::function<ProjectRecord(const FoundProject&)>;
+// Every found project inspected in parallel. Fails with CoreError::ScanFailed when an inspection
+// fails, and with interrupted_error() when the program asks its work to end; no partial list is
+// returned.
+Result<ProjectInspection> inspect_projects_parallel(const std::vector<FoundProject>& found,
+                                                    const DirResolver& resolver, bool sizes);
+
+// How one found project becomes its record, or is left unread.
+using ProjectInspector =
+    std::function<Expected<ProjectRecord, UnreadFolder>(const FoundProject&)>;
 
 // `inspect` run on the thread pool for every found project, results in input order; an exception
 // of any task fails the whole call with CoreError::ScanFailed; once interrupt_requested() the
 // projects not begun are left and the call fails with interrupted_error().
-Result<std::vector<ProjectRecord>> inspect_in_parallel(const std::vector<FoundProject>& found,
-                                                       const ProjectInspector& inspect);
+Result<ProjectInspection> inspect_in_parallel(const std::vector<FoundProject>& found,
+                                              const ProjectInspector& inspect);
 
 }  // namespace zavlin

@@ -87,7 +87,7 @@ protected:
         const auto text = test_support::read_text(folder / "package.json");
         FoundProject found{folder, {}, text.empty() ? std::nullopt : std::optional(text)};
         VersionFileCache version_files;
-        return inspect_project(found, resolver, version_files, sizes);
+        return inspect_project(found, resolver, version_files, sizes).value();
     }
 
     TempDir m_tmp{"zavlin-inspect"};
@@ -154,8 +154,8 @@ TEST(InspectInParallel, KeepsInputOrderOrFailsWhole) {
         return record_named(project.path, project.path.filename().string());
     });
     ASSERT_TRUE(names);
-    ASSERT_EQ(names->size(), 200u);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ((*names)[i].name, std::to_string(i));
+    ASSERT_EQ(names->records.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(names->records[i].name, std::to_string(i));
 
     const auto failed = inspect_in_parallel(found, [](const FoundProject& project) {
         if (project.path == "/p/150") throw std::runtime_error("cannot start git");

@@ -10,6 +10,7 @@
 
 #include "error/try.hpp"
 #include "model/home.hpp"
+#include "shimdb/layout.hpp"
 #include "util/ancestors.hpp"
 #include "util/file_descriptor.hpp"
 #include "util/join_path.hpp"
@@ -62,31 +63,40 @@ const std::array<std::size_t, std::size(k_version_file_names)>& names_in_byte_or
     return order;
 }
 
-// The stamps of the six version files of the walk's folders 0 to `last`, in path order.
+// The stamps of the six version files of the walk's folders 0 to `last`, in path order; the
+// error of a file whose read failed.
 //
 // Path order compares component by component, so a folder's files and everything below its
 // child on the walk sort by the file names against that child's name, and the whole is: the
 // files of the last folder that sort before its child's name, those of the next folder down
 // likewise, and so on; all files of the first folder; then the files after the child's name, from
 // the second folder back up to the last. Built in that order, no path is compared whole.
-std::vector<ShimStamp> walk_stamps(const std::vector<fs::path>& walk, std::size_t last,
-                                   VersionFileCache& files, const WalkStop& stop) {
+Result<std::vector<ShimStamp>> walk_stamps(const std::vector<fs::path>& walk, std::size_t last,
+                                           VersionFileCache& files, const WalkStop& stop) {
     struct Folder {
         std::string_view child;  // the last component of the folder below on the walk
-        std::array<FileSeen, std::size(k_version_file_names)> seen;
+        std::array<LookedFile, std::size(k_version_file_names)> looked;
     };
     std::vector<Folder> folders(last + 1);
     for (std::size_t i = 0; i <= last; ++i) {
-        folders[i].seen = files.look(walk[i], stop);
+        auto looked = files.look(walk[i], stop);
+        if (!looked) return std::move(looked).error();
+        folders[i].looked = *looked;
         if (i > 0) folders[i].child = path_components(walk[i - 1]).back();
     }
     std::vector<ShimStamp> stamps;
     stamps.reserve(std::size(k_version_file_names) * (last + 1));
     const auto add = [&](std::size_t i, std::size_t name) {
-        const FileSeen& seen = folders[i].seen[name];
+        const LookedFile& looked = folders[i].looked[name];
+        const FileSeen& seen = looked.seen;
         std::string path = join_path_text(walk[i].native(), k_version_file_names[name]);
         if (!seen.present) {
             stamps.push_back({std::move(path), 0, 0});
+            return;
+        }
+        // What it declares is unknown: the launcher must never take it for unchanged.
+        if (looked.unread) {
+            stamps.push_back({std::move(path), 0, k_shim_db_unread_size});
             return;
         }
         stamps.push_back(
@@ -221,17 +231,43 @@ ShimStamp stamp_file(const fs::path& path) {
             static_cast<std::uint64_t>(st.st_size)};
 }
 
-ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
-                           const EntryWatch& watch, VersionFileCache& files) {
+namespace {
+
+// The executables of the kinds `resolution` resolves, kind by kind.
+std::vector<ShimTool> resolved_tools(const DirResolution& resolution,
+                                     const InstalledExecutables& executables) {
+    std::array<const std::vector<ShimTool>*, std::size(k_all_kinds)> kind_tools{};
+    std::size_t kinds_with_tools = 0, tool_count = 0;
+    for (const KindResolution& kind : resolution.runtimes) {
+        const auto* resolved = kind.resolved();
+        if (resolved == nullptr) continue;
+        const auto tools = executables.find({kind.kind, resolved->version});
+        if (tools != executables.end() && kinds_with_tools < kind_tools.size()) {
+            kind_tools[kinds_with_tools++] = &tools->second;
+            tool_count += tools->second.size();
+        }
+    }
+    std::vector<ShimTool> out;
+    out.reserve(tool_count);
+    for (std::size_t k = 0; k < kinds_with_tools; ++k)
+        out.insert(out.end(), kind_tools[k]->begin(), kind_tools[k]->end());
+    return out;
+}
+
+}  // namespace
+
+Result<ShimEntry> build_shim_entry(const DirResolution& resolution,
+                                   const InstalledExecutables& executables,
+                                   const EntryWatch& watch, VersionFileCache& files) {
     const fs::path& dir = resolution.dir;
     const std::size_t dir_depth = component_count(dir.native());
     ShimEntry entry;
+    entry.tools = resolved_tools(resolution, executables);
     std::vector<ShimStamp> outside;  // declaring files that lie off the walk
 
-    // The executables of each resolved kind, and how far up its declaration was found: the
-    // walk's k-th folder has k components fewer than the first. A version file created in any
-    // folder up to there, or earlier in the probing order in that folder, would take the kind's
-    // place.
+    // How far up each resolved kind's declaration was found: the walk's k-th folder has k
+    // components fewer than the first. A version file created in any folder up to there, or
+    // earlier in the probing order in that folder, would take the kind's place.
     struct Declared {
         std::string_view folder;
         std::size_t position;
@@ -239,8 +275,6 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
     };
     std::vector<Declared> declared;
     bool took_default = false;
-    std::array<const std::vector<ShimTool>*, std::size(k_all_kinds)> kind_tools{};
-    std::size_t kinds_with_tools = 0, tool_count = 0;
     for (const KindResolution& kind : resolution.runtimes) {
         const auto* resolved = kind.resolved();
         if (resolved == nullptr) continue;
@@ -254,15 +288,7 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
         } else {
             took_default = true;
         }
-        const auto tools = executables.find({kind.kind, resolved->version});
-        if (tools != executables.end() && kinds_with_tools < kind_tools.size()) {
-            kind_tools[kinds_with_tools++] = &tools->second;
-            tool_count += tools->second.size();
-        }
     }
-    entry.tools.reserve(tool_count);
-    for (std::size_t k = 0; k < kinds_with_tools; ++k)
-        entry.tools.insert(entry.tools.end(), kind_tools[k]->begin(), kind_tools[k]->end());
 
     // The walk's folders up to the farthest declaration; a default holds only while no folder of
     // the walk declares the kind, and while config.json says the same.
@@ -281,7 +307,9 @@ ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecu
 
     // The six version files of the folder itself and of the folders up to the farthest, present
     // or not, then the others, each path once, all in path order.
-    entry.stamps = walk_stamps(walk, farthest, files, watch.stop);
+    auto stamps = walk_stamps(walk, farthest, files, watch.stop);
+    if (!stamps) return std::move(stamps).error();
+    entry.stamps = std::move(*stamps);
     for (ShimStamp& stamp : outside) insert_stamp(entry.stamps, std::move(stamp));
     return entry;
 }
@@ -334,11 +362,8 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
     // no version file decides them, not even one in "/".
     const EntryWatch watch{resolver.stop, config_path(context.home)};
     ShimEntryMap entries;
-    VersionFileCache version_files;
-    ShimEntry global =
-        build_shim_entry(resolve_defaults(resolver, "/"), executables, watch, version_files);
-    global.stamps = {stamp_file(watch.config_file)};
-    entries.emplace("", std::move(global));
+    entries.emplace("", ShimEntry{resolved_tools(resolve_defaults(resolver, "/"), executables),
+                                  {stamp_file(watch.config_file)}});
 
     // The projects' entries are built under the registry's lock, from the registry as it stands:
     // opening each folder once tells whether it exists, names its real path and reads its version
@@ -348,6 +373,11 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
     // projects are built on several threads. Projects share their outer folders (the user's
     // home, a code folder, the folders of a deep tree): one cache for all of them reads each
     // version file once, and resolves each folder once on top of its parent.
+    //
+    // A project whose entry would rest on a version file that could not be read (no descriptor
+    // left, an I/O error) gets none: the launcher then finds the folder's version files between
+    // it and an entry above, and hands the call to the tool, which resolves afresh.
+    VersionFileCache version_files;
     std::vector<std::pair<std::string, ShimEntry>> built;
     const auto build_entries = [&](ProjectRegistry& stored) -> Result<SaveChoice> {
         const std::vector<ProjectRecord>& projects = stored.projects;
@@ -364,11 +394,12 @@ Result<ShimEntryMap> build_shim_entries(const CoreContext& context, const DirRes
                 // A folder whose name is not UTF-8 gets no entry: the launcher never looks such a
                 // folder up, and a key mended with U+FFFD would name another folder.
                 if (!folder.exists || !is_valid_utf8(folder.real.native())) continue;
-                built[i] = {
-                    path_to_text(folder.real),
-                    build_shim_entry(resolve_dir_runtimes(resolver, folder.real, version_files,
-                                                          folder.handle.get()),
-                                     executables, watch, version_files)};
+                const auto resolution = resolve_dir_runtimes(resolver, folder.real, version_files,
+                                                             folder.handle.get());
+                if (!resolution) continue;
+                auto entry = build_shim_entry(*resolution, executables, watch, version_files);
+                if (!entry) continue;
+                built[i] = {path_to_text(folder.real), std::move(*entry)};
             }
         });
         erase_marked(built, missing);

@@ -58,9 +58,13 @@ struct EntryWatch {
 // one a resolved kind was declared in, so that a version file appearing anywhere on that way is
 // noticed; up to the end of the walk and config.json as well when a kind took its global default.
 // `files` is the cache the resolution read through: a version file it read is stamped with what
-// that read saw instead of being looked at again.
-ShimEntry build_shim_entry(const DirResolution& resolution, const InstalledExecutables& executables,
-                           const EntryWatch& watch, VersionFileCache& files);
+// that read saw instead of being looked at again, and one the user may not read is stamped as
+// unread (k_shim_db_unread_size), so that the launcher never trusts the entry while it stays so.
+// Fails with the error of a watched file whose read failed otherwise: the entry could not be
+// vouched for.
+Result<ShimEntry> build_shim_entry(const DirResolution& resolution,
+                                   const InstalledExecutables& executables,
+                                   const EntryWatch& watch, VersionFileCache& files);
 
 // The file's modification time and size (following links); both 0 when it cannot be read.
 ShimStamp stamp_file(const std::filesystem::path& path);

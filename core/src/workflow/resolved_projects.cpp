@@ -13,10 +13,10 @@ Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& con
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
     VersionFileCache version_files;  // the projects share their outer folders
     for (ProjectRecord& project : registry->projects) {
-        const DirResolution resolution =
-            resolve_dir_runtimes(resolver, project.path, version_files);
+        auto resolution = resolve_dir_runtimes(resolver, project.path, version_files);
+        if (!resolution) return std::move(resolution).error();
         project.runtimes.clear();
-        for (const KindResolution& kind : resolution.runtimes)
+        for (const KindResolution& kind : resolution->runtimes)
             project.runtimes.push_back(project_runtime_from(kind));
     }
     return std::move(registry->projects);

@@ -9,7 +9,8 @@
 
 namespace zavlin {
 
-// The registered projects with all five runtimes freshly resolved; nothing is written.
+// The registered projects with all five runtimes freshly resolved; nothing is written. Fails when
+// the registry or the inventory cannot be read, or a version file could not be (resolve_dir_runtimes).
 Result<std::vector<ProjectRecord>> load_resolved_projects(const CoreContext& context);
 
 }  // namespace zavlin

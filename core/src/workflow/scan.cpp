@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "error/try.hpp"
 #include "model/installed.hpp"
+#include "util/path_compare.hpp"
 #include "util/path_set.hpp"
 #include "util/path_text.hpp"
 #include "util/time.hpp"
@@ -44,6 +47,21 @@ std::vector<fs::path> take_unnameable(std::vector<FoundProject>& projects) {
         return true;
     });
     return taken;
+}
+
+// The walk's unread folders joined by the project folders the inspection left unread (added to
+// `covered` as well), by path. None of the latter lies at or below one of the former.
+std::vector<UnreadFolder> joined_unread(std::vector<UnreadFolder> walked,
+                                        std::vector<UnreadFolder> inspected, PathSet& covered) {
+    if (inspected.empty()) return walked;
+    for (UnreadFolder& folder : inspected) {
+        covered.insert(folder.path);
+        walked.push_back(std::move(folder));
+    }
+    std::stable_sort(walked.begin(), walked.end(), [](const UnreadFolder& a, const UnreadFolder& b) {
+        return compare_paths(a.path, b.path) < 0;
+    });
+    return walked;
 }
 
 }  // namespace
@@ -95,10 +113,14 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     for (const UnreadFolder& folder : walk->unread) unread.insert(folder.path);
     std::erase_if(kept, [&](const FoundProject& project) { return unread.covers(project.path); });
     ScanOutcome outcome;
-    outcome.unread = std::move(walk->unread);
     outcome.skipped = take_unnameable(kept);
-    auto records = inspect_projects_parallel(kept, resolver, options.sizes);
-    if (!records) return std::move(records).error();
+    auto inspection = inspect_projects_parallel(kept, resolver, options.sizes);
+    if (!inspection) return std::move(inspection).error();
+    // A project whose version files could not be read is unread like a folder the walk could not
+    // read, and so are the projects below it.
+    auto& records = inspection->records;
+    outcome.unread = joined_unread(std::move(walk->unread), std::move(inspection->unread), unread);
+    std::erase_if(records, [&](const ProjectRecord& record) { return unread.covers(record.path); });
 
     // The time taken, before anything is written.
     outcome.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -110,7 +132,7 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     // (under its lock, held for this step only): a pin, an ignore or a registration that
     // finished during the walk is kept.
     auto saved = update_registry(context.home, [&](ProjectRegistry& stored) -> Result<SaveChoice> {
-        merge_scan_results(stored, registry->projects, *records, unread);
+        merge_scan_results(stored, registry->projects, records, unread);
         prune_missing_projects(stored);
         stored.scanned_at = format_rfc3339_utc(system_now()).value_or("");
         stored.scan_roots = roots;
@@ -124,9 +146,9 @@ Result<ScanOutcome> scan_projects(const CoreContext& context, const std::vector<
     // The records the registry took: not those ignored meanwhile, nor those gone since the walk.
     PathSet registered;
     for (const ProjectRecord& project : saved->projects) registered.insert(project.path);
-    std::erase_if(*records,
+    std::erase_if(records,
                   [&](const ProjectRecord& record) { return !registered.contains(record.path); });
-    outcome.projects = std::move(*records);
+    outcome.projects = std::move(records);
     return outcome;
 }
 

@@ -25,8 +25,9 @@ Result<KindLookup> resolve_kind_in_dir(const CoreContext& context, RuntimeKind k
     if (!index) return std::move(index).error();
     const DirResolver resolver(context.user_home, *index, context.config.defaults);
     VersionFileCache cache;
-    KindResolution resolution = resolve_kind(resolver, kind, dir, cache);
-    return KindLookup{std::move(resolution), cache.take_warnings()};
+    auto resolution = resolve_kind(resolver, kind, dir, cache);
+    if (!resolution) return std::move(resolution).error();
+    return KindLookup{std::move(*resolution), cache.take_warnings()};
 }
 
 Result<CommandResolution> resolve_command(const CoreContext& context, std::string_view command,

@@ -31,13 +31,14 @@ struct CommandResolution {
 std::optional<RuntimeKind> kind_providing(std::string_view command);
 
 // Resolves `kind` for `dir` against the installed versions and the configured defaults, reading
-// version files up to the user's home folder. Fails only when the inventory cannot be read.
+// version files up to the user's home folder. Fails when the inventory cannot be read, or a
+// version file the answer depends on could not be (resolve_kind).
 Result<KindLookup> resolve_kind_in_dir(const CoreContext& context, RuntimeKind kind,
                                        const std::filesystem::path& dir);
 
 // Resolves the kind providing `command` for `dir`, warnings dropped. CoreError::Config
-// "`{}` is not provided by any runtime zavlin manages" for a name no kind provides; inventory
-// errors as they come.
+// "`{}` is not provided by any runtime zavlin manages" for a name no kind provides; inventory and
+// version-file errors as they come.
 Result<CommandResolution> resolve_command(const CoreContext& context, std::string_view command,
                                           const std::filesystem::path& dir);
 

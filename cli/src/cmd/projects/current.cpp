@@ -80,7 +80,9 @@ CommandResult run_current(const Current& args) {
     auto index = build_installed_index(context->home);
     if (!index) return CliError(index.error());
     const DirResolver resolver(context->user_home, *index, context->config.defaults);
-    const DirResolution resolution = resolve_dir_runtimes(resolver, *dir);
+    const auto answers = resolve_dir_runtimes(resolver, *dir);
+    if (!answers) return CliError(answers.error());
+    const DirResolution& resolution = *answers;
 
     // The machine form reports everything and never fails the command.
     if (args.json) {
