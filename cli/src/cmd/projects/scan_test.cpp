@@ -198,7 +198,7 @@ TEST_F(ScanCommand, AProjectFolderThatCannotBeEnteredKeepsItsRecordAndPin) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words.size() > 2 ? "at the depth limit" : "listed");
         std::map<std::string, std::string> env = {
-            {"LD_PRELOAD", ZAVLIN_UNENTERABLE_FOLDER_PATH},
+            {"LD_PRELOAD", ZAVLIN_DENIED_ACCESS_PATH},
             {"ZAVLIN_TEST_UNENTERABLE", web.string()}};
         for (const auto& setting : test_support::private_git_env())
             env[setting.name] = setting.value;

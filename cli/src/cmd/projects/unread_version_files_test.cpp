@@ -165,7 +165,7 @@ TEST(UnreadableVersionFile, TheLauncherReadsItOnceReadable) {
     const std::string node18 = h.executable("node", "18.20.4", "node").native();
     const std::string node20 = h.executable("node", "20.18.0", "node").native();
     const std::map<std::string, std::string> unreadable = {
-        {"LD_PRELOAD", ZAVLIN_DENY_READ_PATH}, {"ZAVLIN_TEST_DENY_READ", ".nvmrc"}};
+        {"LD_PRELOAD", ZAVLIN_DENIED_ACCESS_PATH}, {"ZAVLIN_TEST_DENY_READ", ".nvmrc"}};
 
     const ChildRun rehash = h.zavlin({"rehash"}, h.user(), unreadable);
     ASSERT_EQ(rehash.status, 0) << rehash.err;

@@ -1,8 +1,11 @@
-// A library that tests preload (LD_PRELOAD) into a program to make the folder that
-// ZAVLIN_TEST_UNENTERABLE names one its user may list but not enter, as a folder with read but
-// no search permission is for anyone but root: looking a name up through a descriptor of that
-// folder (openat, fstatat) fails with EACCES, while opening and listing the folder itself works.
-// Without the variable the program runs unchanged.
+// A library that tests preload (LD_PRELOAD) into a program to deny it what a file mode denies
+// any user but root, whom no mode stops (the tests run as root):
+// - ZAVLIN_TEST_UNENTERABLE names a folder its user may list but not enter, as one with read but
+//   no search permission: looking a name up through a descriptor of that folder (openat,
+//   fstatat) fails with EACCES, while opening and listing the folder itself works;
+// - ZAVLIN_TEST_DENY_READ names files (by their last component) its user may not read: opening
+//   one for reading fails with EACCES, while its status can still be looked at.
+// Without the variables the program runs unchanged.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include "testing/preload/open_mode.hpp"
 
@@ -50,6 +54,17 @@ bool refused(int folder, const char* name) {
     return inside;
 }
 
+// Whether `path` opened with `flags` is one of the files that may not be read.
+bool denied(const char* path, int flags) {
+    static const char* const name = std::getenv("ZAVLIN_TEST_DENY_READ");
+    if (name == nullptr || path == nullptr || (flags & O_ACCMODE) != O_RDONLY) return false;
+#ifdef O_PATH
+    if ((flags & O_PATH) != 0) return false;
+#endif
+    const char* slash = std::strrchr(path, '/');
+    return std::strcmp(slash == nullptr ? path : slash + 1, name) == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,7 +75,7 @@ int openat(int folder, const char* path, int flags, ...) {
     va_start(args, flags);
     const mode_t mode = zavlin::test_support::open_mode(flags, args);
     va_end(args);
-    if (refused(folder, path)) {
+    if (refused(folder, path) || denied(path, flags)) {
         errno = EACCES;
         return -1;
     }
