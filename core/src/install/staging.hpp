@@ -7,7 +7,8 @@
 // behind by a killed process is never listed as a version. Each is locked (flock) by the
 // process that uses it for as long as it does; one whose lock is free was left by a process
 // that died, or by one that was ending before it had deleted it (a tree of thousands of entries
-// would hold up its end), and the next install or uninstall deletes it.
+// would hold up its end), and the next install or uninstall, or the desktop app's next start,
+// deletes it.
 
 #include <filesystem>
 #include <optional>

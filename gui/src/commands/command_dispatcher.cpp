@@ -6,6 +6,8 @@
 
 #include "commands/command_table.hpp"
 #include "commands/frame/lock_wait_events.hpp"
+#include "install/staging.hpp"
+#include "model/home.hpp"
 #include "util/json_record.hpp"
 
 namespace zavlin::gui {
@@ -18,7 +20,13 @@ CommandAnswer task_failure(std::string_view reason) {
 }  // namespace
 
 CommandDispatcher::CommandDispatcher(CommandHost& host, std::size_t max_workers)
-    : m_host(host), m_workers(max_workers) {}
+    : m_host(host), m_workers(max_workers) {
+    // What an earlier run left hidden in the runtimes folder when it ended (the staging of an
+    // install or an uninstall) goes now, beside the first commands; it stops if this run ends.
+    (void)m_workers.submit([] {
+        if (const auto home = resolve_home()) remove_abandoned_staging(runtimes_dir(*home));
+    });
+}
 
 CommandDispatcher::~CommandDispatcher() {
     m_ending = true;

@@ -26,7 +26,8 @@ inline constexpr std::size_t k_command_workers = 16;
 
 class CommandDispatcher {
 public:
-    // `host` must outlive the dispatcher.
+    // `host` must outlive the dispatcher. Sweeps, on a worker, what an earlier run of the
+    // program left hidden in the runtimes folder for the next one.
     explicit CommandDispatcher(CommandHost& host, std::size_t max_workers = k_command_workers);
     // Calls off the waits for a lock of the commands still running or queued (they give up and
     // change nothing), then waits until every command already dispatched has answered. A command

@@ -12,7 +12,11 @@
 
 #include "commands/command_table.hpp"
 #include "commands/frame/worker_pool.hpp"
+#include "commands/harness/recording_host.hpp"
 #include "commands/testing/command_fixture.hpp"
+#include "install/staging.hpp"
+#include "testing/scoped_env.hpp"
+#include "testing/temp_dir.hpp"
 
 namespace zavlin::gui {
 namespace {
@@ -184,6 +188,27 @@ TEST_F(CommandFrame, TwoRehashesTogetherBothAnswer) {
                                       [&](CommandAnswer answer) { b.set_value(answer); }));
     EXPECT_EQ(a.get_future().get(), CommandAnswer::value("1"));
     EXPECT_EQ(b.get_future().get(), CommandAnswer::value("1"));
+}
+
+// An install or uninstall the app ended while it ran left its folder hidden in the runtimes
+// folder; the next run of the app removes it, leaving a folder still in use alone. (Its own home,
+// so that no other dispatcher sweeps it at the same time.)
+TEST(CommandDispatcher, TheNextRunSweepsWhatAnEndedRunLeftHidden) {
+    const zavlin::test_support::TempDir root{"zavlin-next-run"};
+    ScopedEnvironment env;
+    env.set("ZAVLIN_HOME", root.path().string());
+    const std::filesystem::path runtimes = root.path() / "runtimes";
+    const std::filesystem::path left = runtimes / ".node-22.1.0-AbCdEf";
+    std::filesystem::create_directories(left / "root" / "bin");
+    zavlin::test_support::write_text(left / "root" / "bin" / "node", "#!/bin/sh\n");
+    auto in_use = StagingFolder::create(runtimes, RuntimeKind::node, "22.2.0");
+    ASSERT_TRUE(in_use) << in_use.error().message();
+
+    RecordingHost host{"0.1.0"};
+    { CommandDispatcher next_run(host); }  // its workers finish before it is gone
+
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::is_directory(in_use->path()));
 }
 
 // Commands do not wait for each other: four tasks that each wait for all four to have started
