@@ -54,19 +54,13 @@ bool try_lock(const FileDescriptor& folder) {
     return ::flock(folder.get(), LOCK_EX | LOCK_NB) == 0;
 }
 
-// Whether `folder` is still what `path` names (not deleted, nor replaced under that name).
-bool still_named(const FileDescriptor& folder, const fs::path& path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(folder.get(), &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 // The folder just made at `path`, opened and locked; invalid when a sweep of abandoned folders
 // took it between its making and its locking.
 FileDescriptor lock_new_folder(const fs::path& path) {
     FileDescriptor folder = open_folder(path);
-    if (!folder.valid() || !try_lock(folder) || !still_named(folder, path)) return {};
+    if (!folder.valid() || !try_lock(folder) ||
+        !name_leads_to(AT_FDCWD, path.c_str(), folder.get()))
+        return {};
     return folder;
 }
 
@@ -191,7 +185,9 @@ void remove_abandoned_staging(const fs::path& runtimes) {
         const fs::path path = runtimes / name;
         // A folder whose owner is alive is locked; the lock of a killed process went with it.
         FileDescriptor folder = open_folder(path);
-        if (!folder.valid() || !try_lock(folder) || !still_named(folder, path)) continue;
+        if (!folder.valid() || !try_lock(folder) ||
+            !name_leads_to(AT_FDCWD, path.c_str(), folder.get()))
+            continue;
         const auto removed = remove_dir_tree(path);
         if (removed && *removed == TreeRemoval::stopped) return;
     }

@@ -48,7 +48,7 @@ public:
     // Deletes the folder now: CoreError::Io naming it when that fails (what is left stays hidden
     // until a later install clears it). Once the program is ending (ending_requested), the
     // deletion stops before its next entry and what is left, hidden and unlocked, goes to the
-    // sweep of the next install or uninstall (remove_abandoned_staging); an empty folder goes.
+    // next sweep (remove_abandoned_staging); an empty folder goes.
     Result<void> remove();
 
 private:

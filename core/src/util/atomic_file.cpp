@@ -55,15 +55,6 @@ bool same_file(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether `name` below the open folder `folder` (AT_FDCWD: the working folder) leads, without
-// following a link, to the file open at `fd`.
-bool still_named(int folder, const char* name, int fd) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           same_file(opened, named);
-}
-
 // Creates the temporary `temp` exclusively and takes its lock. Returns 0 with `fd` open when the
 // file is this write's, 0 with `fd` closed when the name is taken (by anything: a link there is
 // never followed) or was lost to a sweep, else the error.
@@ -75,7 +66,7 @@ int create_locked(const fs::path& temp, unsigned create_mode, FileDescriptor& fd
     const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
     if (!locked && errno != EWOULDBLOCK) return 0;
     // Held or removed by a sweep, which removes it: it is left alone.
-    if (!locked || !still_named(AT_FDCWD, temp.c_str(), fd.get())) fd.reset();
+    if (!locked || !name_leads_to(AT_FDCWD, temp.c_str(), fd.get())) fd.reset();
     return 0;
 }
 
@@ -92,7 +83,7 @@ void remove_if_abandoned(int folder, const char* name) {
         opened.st_nlink != 1 || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return;
     // Since it was opened, it may have been renamed into place and its name drawn again.
-    if (still_named(folder, name, fd.get())) ::unlinkat(folder, name, 0);
+    if (name_leads_to(folder, name, fd.get())) ::unlinkat(folder, name, 0);
 }
 
 PathIoError failure(const fs::path& at, IoError source) {

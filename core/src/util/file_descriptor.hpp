@@ -2,6 +2,8 @@
 // An owned POSIX file descriptor, closed when the owner goes away: the one owner of descriptors
 // in the code base.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -34,5 +36,14 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Whether `name` below the open folder `folder` (AT_FDCWD: the working folder) leads, without
+// following a link, to the file open at `fd`: neither removed nor replaced under that name since.
+inline bool name_leads_to(int folder, const char* name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
 
 }  // namespace zavlin

@@ -33,15 +33,15 @@ extern "C" void note_signal(int signal) {
         if (k_signals[i] == signal && g_program_handles[i]) g_requested.store(true);
 }
 
-bool is_ignored(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
-}
-
 bool is_default(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL;
 }
 
 }  // namespace
+
+bool ignores_signal(const struct sigaction& action) {
+    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
 
 InterruptScope::InterruptScope() {
     const std::lock_guard lock(g_mutex);
@@ -54,8 +54,9 @@ InterruptScope::InterruptScope() {
     ours.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < k_signals.size(); ++i) {
         const bool known = ::sigaction(k_signals[i], nullptr, &g_previous[i]) == 0;
-        g_program_handles[i] = known && !is_ignored(g_previous[i]) && !is_default(g_previous[i]);
-        g_handled[i] = known && !is_ignored(g_previous[i]) &&
+        g_program_handles[i] =
+            known && !ignores_signal(g_previous[i]) && !is_default(g_previous[i]);
+        g_handled[i] = known && !ignores_signal(g_previous[i]) &&
                        ::sigaction(k_signals[i], &ours, nullptr) == 0;
     }
 }

@@ -12,7 +12,13 @@
 // arrives: such a handler is the program's way of ending on its own terms (the desktop app's
 // Quit). Scopes may be open on several threads at a time.
 
+struct sigaction;
+
 namespace zavlin {
+
+// Whether `action` ignores its signal (SIG_IGN), as one ignored when the program started (under
+// nohup) does: such a signal is left ignored by whoever else takes the signals over.
+bool ignores_signal(const struct sigaction& action);
 
 class InterruptScope {
 public:

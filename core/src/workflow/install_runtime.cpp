@@ -111,7 +111,7 @@ Result<InstalledRuntime> install_resolved_release(CoreContext& context, const Re
 
     // The staging folder; it goes away with everything in it when this function returns, except
     // that once the program is ending (ending_requested), what the unpack put there is left,
-    // hidden, to the sweep of the next install or uninstall rather than deleted entry by entry.
+    // hidden, to the next sweep of staging folders rather than deleted entry by entry.
     auto staging = StagingFolder::create(runtimes, kind, version);
     if (!staging) return staging.error();
 

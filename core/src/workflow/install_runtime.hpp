@@ -33,20 +33,21 @@ Result<ChosenRelease> choose_release(const CoreContext& context, const RuntimeSp
 // makes another install of the same version finish first.
 using InstallInterlude = std::function<void()>;
 
-// Installs `chosen` and returns the new version as the inventory reads it. The first install of
-// a kind also becomes the kind's default: it is set in context.config and config.json is saved
-// (a failed save is returned although the version stays installed). The home's folders are
-// created first. Nothing unverified is ever unpacked, and whatever happens the staging folder is
-// removed, so a failure leaves no trace under runtimes, except once the program is ending
-// (ending_requested): then what the unpack put there is left, hidden, for the next install or
-// uninstall to clear, as staging folders that killed installs or removals left are cleared first. Errors: CoreError::Io for a home folder that cannot be
-// created, CoreError::AlreadyInstalled before any download when the version has metadata, HTTP
-// errors, CoreError::PlainIo for a broken download, the checksum and unpack errors, the layout
-// error, CoreError::Io naming the path that failed, CoreError::NotInstalled when the moved folder
-// cannot be read back. The caller rehashes afterwards. When another install of the same
-// version moved it into place meanwhile, this one counts as installed too: it returns that
-// version, stores the default as any install does, and its own copy goes with the staging folder.
-// `before_move` runs once the version is complete, before it is moved into place.
+// Installs `chosen` and returns the new version as the inventory reads it. The first install of a
+// kind also becomes the kind's default: it is set in context.config and config.json is saved (a
+// failed save is returned although the version stays installed). The home's folders are created
+// first. Nothing unverified is ever unpacked, and whatever happens the staging folder is removed,
+// so a failure leaves no trace under runtimes, except once the program is ending
+// (ending_requested): then what the unpack put there is left, hidden, to the next sweep of staging
+// folders (remove_abandoned_staging), which this function also runs first. Errors: CoreError::Io
+// for a home folder that cannot be created, CoreError::AlreadyInstalled before any download when
+// the version has metadata, HTTP errors, CoreError::PlainIo for a broken download, the checksum and
+// unpack errors, the layout error, CoreError::Io naming the path that failed,
+// CoreError::NotInstalled when the moved folder cannot be read back. The caller rehashes
+// afterwards. When another install of the same version moved it into place meanwhile, this one
+// counts as installed too: it returns that version, stores the default as any install does, and its
+// own copy goes with the staging folder. `before_move` runs once the version is complete, before it
+// is moved into place.
 Result<InstalledRuntime> install_release(CoreContext& context, const ChosenRelease& chosen,
                                          InstallProgress& progress,
                                          const InstallInterlude& before_move = {});

@@ -54,26 +54,14 @@ public:
         std::lock_guard lock(m_mutex);
         m_folders.push_back(UnreadFolder{fs::path(folder), std::move(reason)});
     }
-    // The walk's own read errors joined to the list, which comes sorted by path, each path once
-    // (with its first reason), and without the folders below another one of the list: what lies
-    // there is unknown already.
+    // The walk's own read errors joined to the list, as outermost_unread gives it.
     std::vector<UnreadFolder> take(const std::vector<WalkError>& walk_errors) {
         std::lock_guard lock(m_mutex);
         for (const WalkError& error : walk_errors) {
             if (error.kind == WalkErrorKind::io && !is_nothing_there_error(error.error_number))
                 m_folders.push_back(UnreadFolder{error.path, error.message});
         }
-        std::stable_sort(m_folders.begin(), m_folders.end(),
-                         [](const UnreadFolder& a, const UnreadFolder& b) {
-                             return compare_paths(a.path, b.path) < 0;
-                         });
-        // Sorted by path, a folder comes right before the folders below it.
-        std::vector<UnreadFolder> outermost;
-        for (UnreadFolder& folder : m_folders) {
-            if (outermost.empty() || !path_is_within(folder.path, outermost.back().path))
-                outermost.push_back(std::move(folder));
-        }
-        return outermost;
+        return outermost_unread(std::move(m_folders));
     }
 
 private:
@@ -131,6 +119,20 @@ private:
 };
 
 }  // namespace
+
+std::vector<UnreadFolder> outermost_unread(std::vector<UnreadFolder> folders) {
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const UnreadFolder& a, const UnreadFolder& b) {
+                         return compare_paths(a.path, b.path) < 0;
+                     });
+    // Sorted by path, a folder comes right before the folders below it.
+    std::vector<UnreadFolder> outermost;
+    for (UnreadFolder& folder : folders) {
+        if (outermost.empty() || !path_is_within(folder.path, outermost.back().path))
+            outermost.push_back(std::move(folder));
+    }
+    return outermost;
+}
 
 Expected<bool, IoError> has_project_marker(int dir_fd) {
     MarkerSearch search(dir_fd);

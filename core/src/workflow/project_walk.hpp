@@ -44,6 +44,10 @@ struct UnreadFolder {
     bool operator==(const UnreadFolder&) const = default;
 };
 
+// `folders` sorted by path, each kept only when it lies at or below no other (with the first
+// reason of a path given twice): what lies below an unread folder is unknown already.
+std::vector<UnreadFolder> outermost_unread(std::vector<UnreadFolder> folders);
+
 struct ProjectWalk {
     std::vector<FoundProject> found;   // in no particular order
     std::vector<UnreadFolder> unread;  // sorted by path, none at or below another

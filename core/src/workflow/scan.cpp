@@ -3,11 +3,8 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "error/try.hpp"
 #include "model/installed.hpp"
-#include "util/path_compare.hpp"
 #include "util/path_set.hpp"
 #include "util/path_text.hpp"
 #include "util/time.hpp"
@@ -50,7 +47,7 @@ std::vector<fs::path> take_unnameable(std::vector<FoundProject>& projects) {
 }
 
 // The walk's unread folders joined by the project folders the inspection left unread (added to
-// `covered` as well), by path. None of the latter lies at or below one of the former.
+// `covered` as well), as outermost_unread gives them.
 std::vector<UnreadFolder> joined_unread(std::vector<UnreadFolder> walked,
                                         std::vector<UnreadFolder> inspected, PathSet& covered) {
     if (inspected.empty()) return walked;
@@ -58,10 +55,7 @@ std::vector<UnreadFolder> joined_unread(std::vector<UnreadFolder> walked,
         covered.insert(folder.path);
         walked.push_back(std::move(folder));
     }
-    std::stable_sort(walked.begin(), walked.end(), [](const UnreadFolder& a, const UnreadFolder& b) {
-        return compare_paths(a.path, b.path) < 0;
-    });
-    return walked;
+    return outermost_unread(std::move(walked));
 }
 
 }  // namespace

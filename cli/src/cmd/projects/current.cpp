@@ -84,7 +84,7 @@ CommandResult run_current(const Current& args) {
     if (!answers) return CliError(answers.error());
     const DirResolution& resolution = *answers;
 
-    // The machine form reports everything and never fails the command.
+    // The machine form reports everything the resolution found, unresolved kinds included.
     if (args.json) {
         auto text = render_json(resolution);
         if (!text) return std::move(text).error();

@@ -42,11 +42,6 @@ void drain(int fd) {
 std::atomic<int> g_wake_fd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Whether `action` ignores its signal, as a signal ignored when the app started does.
-bool ignores(const struct sigaction& action) {
-    return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
-}
-
 extern "C" void on_quit_signal(int) {
     const int saved = errno;
     request_interrupt();
@@ -74,7 +69,8 @@ QuitSignals::QuitSignals(std::function<void()> quit) : m_quit(std::move(quit)) {
     // ignores it) stays ignored, as the command line leaves it.
     for (std::size_t i = 0; i < k_signals.size(); ++i) {
         m_taken[i] = ::sigaction(k_signals[i], nullptr, &m_previous[i]) == 0 &&
-                     !ignores(m_previous[i]) && ::sigaction(k_signals[i], &ours, nullptr) == 0;
+                     !ignores_signal(m_previous[i]) &&
+                     ::sigaction(k_signals[i], &ours, nullptr) == 0;
     }
 }
 
